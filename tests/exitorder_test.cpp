@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include <random>
+#include <fstream>
+#include <sstream>
+
+#include "brute/exitorder_brute.h"
+#include "exitorder.h"
+#include "exitorder_gen.h"
+#include "process.h"
+#include "in_process.h"
+
+namespace {
+
+struct Row {
+    const char* name;
+    std::string input;
+    std::string out;
+    int status;
+    std::string err_part;  // empty: standard error must be empty
+};
+
+void check_row(const Row& row, const ProcessResult& r) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, row.status) << "input:\n" << row.input;
+    EXPECT_EQ(r.out, row.out) << "input:\n" << row.input;
+    if (row.err_part.empty()) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.err.rfind("exitorder: error: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(row.err_part), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+}
+
+TEST(ExitorderEndToEnd, Table) {
+    const Row rows[] = {
+        {"three items K=1..3", "3\n3 10 1\n1 -1\n4 2\n5 -3\n3 10 2\n"
+                                   "5 -3\n1 -1\n4 2\n3 10 3\n4 2\n5 -3\n1 -1\n",
+         "-1\n2\n-3\n", 0, ""},
+        {"tie swaps, K=1 reads the second event", "2\n2 10 1\n2 5\n8 -3\n2 10 2\n8 -3\n2 5\n", "-3\n5\n", 0, ""},
+        {"tie without swap", "2\n2 10 1\n3 -1\n7 2\n2 10 2\n7 2\n3 -1\n", "-1\n2\n", 0, ""},
+        {"N = 1", "1\n1 0 1\n-7 -4\n", "-4\n", 0, ""},
+        {"K = N, small case after a larger one",
+         "2\n5 20 5\n1 3\n2 -4\n9 6\n12 -8\n19 2\n2 10 2\n3 -1\n7 2\n", "6\n2\n", 0, ""},
+        {"label 0 heads left", "2\n2 10 1\n3 0\n5 4\n2 10 2\n3 0\n5 4\n", "0\n4\n", 0, ""},
+        {"exit key wraps in 32 bits", "1\n2 2147483647 1\n-1 5\n0 -3\n", "-3\n", 0, ""},
+        {"trailing input ignored", "1\n1 5 1\n2 3\n junk 7", "3\n", 0, ""},
+        {"count 0", "0\n1 5 1\n2 3\n", "", 0, ""},
+        {"negative count", "-4\n1 5 1\n2 3\n", "", 0, ""},
+        {"empty input", "", "", 0, ""},
+        {"only white space", " \n\t\n", "", 0, ""},
+        {"count not an integer", "x\n", "", 1, "not a decimal integer in the case count"},
+        {"lone sign as count", "-", "", 1, "the case count"},
+        {"ends inside the header", "2\n1 5 1\n2 3\n1 5", "3\n", 1, "case 2: input ends inside the case header"},
+        {"ends inside an item", "2\n1 5 1\n2 3\n3 9 1\n1 1\n2", "3\n", 1, "case 2: input ends inside item 2 of 3"},
+        {"letters inside an item", "2\n1 5 1\n2 3\n2 9 1\n1 1\n2 abc\n", "3\n", 1,
+         "case 2: not a decimal integer in item 2 of 2"},
+        {"lone sign inside an item", "1\n2 9 1\n1 1\n- 4\n", "", 1, "case 1: not a decimal integer in item 2 of 2"},
+        {"N = 0", "2\n1 5 1\n2 3\n0 5 1\n", "3\n", 1, "case 2: N = 0 is outside 1..100000"},
+        {"N above the tables", "1\n100001 5 1\n", "", 1, "N = 100001 is outside 1..100000"},
+        {"N negative", "1\n-3 5 1\n", "", 1, "N = -3 is outside 1..100000"},
+        {"K = 0", "2\n1 5 1\n2 3\n2 5 0\n1 1\n2 2\n", "3\n", 1, "case 2: K = 0 is outside 1..N (N = 2)"},
+        {"K above N", "1\n2 5 3\n1 1\n2 2\n", "", 1, "K = 3 is outside 1..N (N = 2)"},
+        {"huge count, one case", "2147483647\n1 5 1\n2 3\n", "3\n", 1, "case 2: input ends inside the case header"},
+    };
+    for (const Row& row : rows) check_row(row, run_process(PROGRAM_BIN, row.input));
+}
+
+// All items head left, so the K-th to leave is the K-th from the left.
+TEST(ExitorderEndToEnd, LargestCase) {
+    std::mt19937_64 rng(7);
+    ExitorderCase big = exitorder_random_case(rng, MAX_ITEMS, 300000, 1000, false);
+    std::vector<std::pair<int32_t, int32_t>> by_position;
+    for (size_t i = 0; i < big.labels.size(); ++i) {
+        big.labels[i] = -1 - std::abs(big.labels[i]);
+        by_position.push_back({big.positions[i], big.labels[i]});
+    }
+    std::sort(by_position.begin(), by_position.end());
+    for (int32_t k : {1, 4321, MAX_ITEMS}) {
+        big.k = k;
+        ProcessResult r = run_process(PROGRAM_BIN, exitorder_format({big}));
+        EXPECT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, std::to_string(by_position[static_cast<size_t>(k - 1)].second) + "\n") << "K = " << k;
+    }
+}
+
+TEST(ExitorderEndToEnd, FullOutputDeviceFails) {
+    std::string input = "1\n1 5 1\n2 3\n";
+    ProcessOptions options;
+    options.stdout_path = "/dev/full";
+    ProcessResult r = run_process(PROGRAM_BIN, input, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("exitorder: error: cannot write standard output"), std::string::npos) << r.err;
+}
+
+TEST(ExitorderEndToEnd, BundledExample) {
+    std::ifstream in(std::string(EXAMPLES_DIR) + "/exitorder.in");
+    std::ifstream want(std::string(EXAMPLES_DIR) + "/exitorder.out");
+    std::stringstream a, b;
+    a << in.rdbuf();
+    b << want.rdbuf();
+    ProcessResult r = run_process(PROGRAM_BIN, a.str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, b.str());
+}
+
+// Cases with few items on short segments, so shared exit keys are common.
+std::vector<ExitorderCase> random_cases(uint64_t seed, int count) {
+    std::mt19937_64 rng(seed);
+    std::vector<ExitorderCase> cases;
+    for (int i = 0; i < count; ++i) {
+        int32_t n = std::uniform_int_distribution<int32_t>(1, 9)(rng);
+        int32_t length = n - 1 + std::uniform_int_distribution<int32_t>(0, 6)(rng);
+        int32_t label_range = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? 1000000 : 6;
+        cases.push_back(exitorder_random_case(rng, n, length, label_range, i % 5 == 0));
+    }
+    return cases;
+}
+
+TEST(ExitorderDifferential, AgainstSimulation) {
+    const uint64_t seed = 20261222;
+    std::vector<ExitorderCase> cases = random_cases(seed, 5000);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        const ExitorderCase& c = cases[i];
+        std::string input = exitorder_format({c});
+        InProcessResult r = run_in_process(in_stream, out_stream, err_stream, exitorder_run, input);
+        std::string want = std::to_string(exitorder_brute(c.length, c.k, c.positions, c.labels)) + "\n";
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.out, want) << "seed " << seed << " case " << i << " input:\n" << input;
+    }
+}
+
+TEST(ExitorderDifferential, OneRunEqualsCasesAlone) {
+    const uint64_t seed = 99;
+    std::vector<ExitorderCase> cases = random_cases(seed, 2000);
+    // A large case first leaves stale slots for the small ones after it.
+    std::mt19937_64 rng(seed);
+    cases.insert(cases.begin(), exitorder_random_case(rng, 5000, 20000, 50, false));
+    std::string alone;
+    for (const ExitorderCase& c : cases)
+        alone += run_in_process(in_stream, out_stream, err_stream, exitorder_run, exitorder_format({c})).out;
+    ProcessResult r = run_process(PROGRAM_BIN, exitorder_format(cases));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, alone) << "seed " << seed;
+}
+
+}  // namespace

@@ -1,0 +1,86 @@
+#include "process.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace {
+
+std::string temp_path() {
+    char name[] = "/tmp/solver-test-XXXXXX";
+    int fd = mkstemp(name);
+    if (fd >= 0) close(fd);
+    return name;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+}  // namespace
+
+ProcessResult run_process(const std::string& exe, const std::string& input, const ProcessOptions& options) {
+    std::string in_path = temp_path();
+    std::string out_path = options.stdout_path.empty() ? temp_path() : options.stdout_path;
+    std::string err_path = temp_path();
+    {
+        std::ofstream f(in_path, std::ios::binary);
+        f << input;
+    }
+    ProcessResult result;
+    pid_t pid = fork();
+    if (pid == 0) {
+        int in = open(in_path.c_str(), O_RDONLY);
+        int out = open(out_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        int err = open(err_path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        if (in < 0 || out < 0 || err < 0) _exit(127);
+        dup2(in, 0);
+        dup2(out, 1);
+        dup2(err, 2);
+        if (options.address_limit) {
+            rlimit lim{options.address_limit, options.address_limit};
+            setrlimit(RLIMIT_AS, &lim);
+        }
+        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    auto start = std::chrono::steady_clock::now();
+    int wstatus = 0;
+    for (;;) {
+        pid_t done = waitpid(pid, &wstatus, WNOHANG);
+        if (done == pid) break;
+        double elapsed = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (elapsed > options.timeout_seconds) {
+            kill(pid, SIGKILL);
+            waitpid(pid, &wstatus, 0);
+            result.timed_out = true;
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    if (WIFEXITED(wstatus)) {
+        result.status = WEXITSTATUS(wstatus);
+    } else if (WIFSIGNALED(wstatus)) {
+        result.signal = WTERMSIG(wstatus);
+    }
+    if (options.stdout_path.empty()) {
+        result.out = slurp(out_path);
+        std::remove(out_path.c_str());
+    }
+    result.err = slurp(err_path);
+    std::remove(in_path.c_str());
+    std::remove(err_path.c_str());
+    return result;
+}
