@@ -1,0 +1,167 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "brute/linestrike_brute.h"
+#include "in_process.h"
+#include "linestrike.h"
+#include "linestrike_gen.h"
+#include "process.h"
+
+namespace {
+
+struct Row {
+    const char* name;
+    std::string input;
+    std::string out;
+    int status;
+    std::string err_part;  // empty: standard error must be empty
+};
+
+void check_row(const Row& row, const ProcessResult& r) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, row.status) << "input:\n" << row.input;
+    EXPECT_EQ(r.out, row.out) << "input:\n" << row.input;
+    if (row.err_part.empty()) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.err.rfind("linestrike: error: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(row.err_part), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+}
+
+TEST(LinestrikeEndToEnd, Table) {
+    const Row rows[] = {
+        {"no rectangles", "1\n0 0 2\n5 1\n3 0\n", "0\n0\n", 0, ""},
+        {"no lines keeps the input in step", "2\n0 1 0\n0 0 1 1 5\n0 1 1\n0 0 1 1 7\n0 1\n", "7\n", 0, ""},
+        {"edges and corners", "1\n0 1 1\n0 0 4 4 5\n4 1\n", "5\n", 0, ""},
+        {"corner, on the y axis", "2\n0 1 1\n0 0 4 4 5\n0 0\n0 1 1\n0 0 4 4 6\n4 0\n", "5\n6\n", 0, ""},
+        {"reversed corners", "2\n0 1 2\n4 4 0 0 5\n2 1\n9 0\n0 1 1\n0 4 4 0 3\n1 0\n", "5\n0\n3\n", 0, ""},
+        {"degenerate rectangles", "1\n0 3 4\n2 0 2 5 9\n6 1 8 1 4\n7 7 7 7 2\n2 1\n3 0\n1 0\n7 1\n", "9\n0\n4\n2\n", 0,
+         ""},
+        {"line misses, then removes heavier and lighter", "1\n0 2 3\n0 0 2 2 5\n1 1 3 3 3\n9 1\n1 1\n3 1\n",
+         "0\n5\n0\n", 0, ""},
+        {"cross-axis removal", "1\n0 2 3\n0 0 2 2 5\n5 0 7 2 3\n1 0\n1 1\n6 1\n", "5\n0\n0\n", 0, ""},
+        {"cross-axis the other way", "1\n0 1 2\n0 0 2 9 5\n1 1\n4 0\n", "5\n0\n", 0, ""},
+        {"repeated line", "1\n0 1 2\n0 0 2 2 5\n2 1\n2 1\n", "5\n0\n", 0, ""},
+        {"axis 2 and -1 are x", "1\n0 2 2\n0 0 1 1 5\n5 9 6 10 4\n1 2\n5 -1\n", "5\n4\n", 0, ""},
+        {"same value on both axes ranks apart", "1\n0 1 2\n3 0 4 1 5\n3 0\n3 1\n", "0\n5\n", 0, ""},
+        {"negative coordinates", "1\n0 2 2\n-10 -5 -3 -1 6\n-11 -8 -20 -6 4\n-3 1\n-6 0\n", "6\n4\n", 0, ""},
+        {"weights 0 and below, and the largest", "1\n0 3 2\n0 0 1 1 0\n0 0 1 1 -4\n5 5 6 6 2147483647\n0 1\n5 0\n",
+         "0\n2147483647\n", 0, ""},
+        {"skipped integer may be anything", "1\n-2147483648 1 1\n0 0 1 1 5\n0 1\n", "5\n", 0, ""},
+        {"removal state stays in its case", "2\n0 1 1\n0 0 1 1 5\n0 1\n0 1 1\n0 0 1 1 8\n1 1\n", "5\n8\n", 0, ""},
+        {"trailing input ignored", "1\n0 0 1\n4 1\nzzz", "0\n", 0, ""},
+        {"count 0", "0\n0 0 1\n4 1\n", "", 0, ""},
+        {"negative count", "-1\n0 0 1\n4 1\n", "", 0, ""},
+        {"empty input", "", "", 0, ""},
+        {"only white space", "\n\n  ", "", 0, ""},
+        {"count not an integer", "?", "", 1, "not a decimal integer in the case count"},
+        {"ends inside the header", "2\n0 0 1\n4 1\n7 0", "0\n", 1, "case 2: input ends inside the case header"},
+        {"ends inside a rectangle", "2\n0 0 1\n4 1\n7 2 1\n0 0 1 1 5\n0 0 1", "0\n", 1,
+         "case 2: input ends inside rectangle 2 of 2"},
+        {"ends inside a line", "1\n7 1 2\n0 0 1 1 5\n0 1\n", "", 1, "case 1: input ends inside line 2 of 2"},
+        {"letters in a rectangle", "1\n7 1 1\n0 0 x 1 5\n0 1\n", "", 1, "case 1: not a decimal integer in rectangle 1 of 1"},
+        {"letters in the skipped integer", "1\nq 1 1\n0 0 1 1 5\n0 1\n", "", 1, "case 1: not a decimal integer in the case header"},
+        {"n negative", "2\n0 0 1\n4 1\n0 -1 1\n", "0\n", 1, "case 2: n = -1 is outside 0..100004"},
+        {"n above the tables", "1\n0 100005 1\n", "", 1, "n = 100005 is outside 0..100004"},
+        {"m negative", "1\n0 0 -2\n", "", 1, "m = -2 is outside 0..100004"},
+        {"m above the tables", "1\n0 0 100005\n", "", 1, "m = 100005 is outside 0..100004"},
+        {"huge count, one case", "2147483647\n0 0 1\n4 1\n", "0\n", 1, "case 2: input ends inside the case header"},
+    };
+    for (const Row& row : rows) check_row(row, run_process(PROGRAM_BIN, row.input));
+}
+
+TEST(LinestrikeEndToEnd, BundledExample) {
+    std::ifstream in(std::string(EXAMPLES_DIR) + "/linestrike.in");
+    std::ifstream want(std::string(EXAMPLES_DIR) + "/linestrike.out");
+    std::stringstream a, b;
+    a << in.rdbuf();
+    b << want.rdbuf();
+    ProcessResult r = run_process(PROGRAM_BIN, a.str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, b.str());
+}
+
+TEST(LinestrikeEndToEnd, FullOutputDeviceFails) {
+    ProcessOptions options;
+    options.stdout_path = "/dev/full";
+    ProcessResult r = run_process(PROGRAM_BIN, "1\n0 0 1\n4 1\n", options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("linestrike: error: cannot write standard output"), std::string::npos) << r.err;
+}
+
+// Under a small address-space limit the first case fits and the second does not: its answers are kept.
+TEST(LinestrikeEndToEnd, OutOfMemoryKeepsEarlierAnswers) {
+#if defined(SOLVERS_SANITIZE)
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+#else
+    std::mt19937_64 rng(5);
+    LinestrikeCase small = linestrike_random_case(rng, 20, 20, LinestrikeShape::dense);
+    LinestrikeCase big = linestrike_random_case(rng, MAX_RECTS, MAX_SHOTS, LinestrikeShape::thin);
+    std::string want = linestrike_brute(small);
+    ProcessOptions options;
+    options.address_limit = 40ul << 20;
+    ProcessResult r = run_process(PROGRAM_BIN, linestrike_format({small, big}), options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.signal, 0);
+    EXPECT_TRUE(r.out == want) << r.out.substr(0, 200);
+    EXPECT_EQ(r.err, "linestrike: error: case 2: out of memory while building the cover lists\n");
+    // Without the limit the same input runs through.
+    EXPECT_EQ(run_process(PROGRAM_BIN, linestrike_format({small, big})).status, 0);
+#endif
+}
+
+std::vector<LinestrikeCase> random_cases(uint64_t seed, int count) {
+    std::mt19937_64 rng(seed);
+    std::vector<LinestrikeCase> cases;
+    for (int i = 0; i < count; ++i) {
+        int32_t n = std::uniform_int_distribution<int32_t>(0, 14)(rng);
+        int32_t m = std::uniform_int_distribution<int32_t>(0, 14)(rng);
+        int32_t spread = std::uniform_int_distribution<int32_t>(1, 8)(rng);
+        cases.push_back(linestrike_random_case(rng, n, m, i % 10 == 0 ? LinestrikeShape::wide : LinestrikeShape::dense, spread));
+    }
+    return cases;
+}
+
+TEST(LinestrikeDifferential, AgainstDirectGeometry) {
+    const uint64_t seed = 424242;
+    std::vector<LinestrikeCase> cases = random_cases(seed, 5000);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::string input = linestrike_format({cases[i]});
+        InProcessResult r = run_in_process(in_stream, out_stream, err_stream, linestrike_run, input);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.out, linestrike_brute(cases[i])) << "seed " << seed << " case " << i << " input:\n" << input;
+    }
+}
+
+TEST(LinestrikeDifferential, LargerCasesAgainstDirectGeometry) {
+    const uint64_t seed = 777;
+    std::mt19937_64 rng(seed);
+    for (int i = 0; i < 20; ++i) {
+        LinestrikeCase c = linestrike_random_case(rng, 400, 400, i % 2 ? LinestrikeShape::dense : LinestrikeShape::thin, 60);
+        std::string input = linestrike_format({c});
+        InProcessResult r = run_in_process(in_stream, out_stream, err_stream, linestrike_run, input);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.out, linestrike_brute(c)) << "seed " << seed << " case " << i;
+    }
+}
+
+TEST(LinestrikeDifferential, OneRunEqualsCasesAlone) {
+    const uint64_t seed = 31337;
+    std::vector<LinestrikeCase> cases = random_cases(seed, 1000);
+    std::mt19937_64 rng(seed);
+    cases.insert(cases.begin(), linestrike_random_case(rng, 3000, 3000, LinestrikeShape::wide));
+    std::string alone;
+    for (const LinestrikeCase& c : cases)
+        alone += run_in_process(in_stream, out_stream, err_stream, linestrike_run, linestrike_format({c})).out;
+    ProcessResult r = run_process(PROGRAM_BIN, linestrike_format(cases));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, alone) << "seed " << seed;
+}
+
+}  // namespace

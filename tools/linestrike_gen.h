@@ -1,0 +1,77 @@
+// Seeded input generator for linestrike, shared by the tests, the fuzz seeds and the benchmarks.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <random>
+#include <string>
+#include <vector>
+
+struct LinestrikeCase {
+    int32_t skipped = 0;
+    std::vector<std::array<int32_t, 5>> rects;  // x1 y1 x2 y2 weight
+    std::vector<std::array<int32_t, 2>> shots;  // coord axis
+};
+
+enum class LinestrikeShape {
+    dense,   // few distinct coordinates: shared values, degenerate rectangles, repeated lines
+    wide,    // coordinates spread over the 32-bit range: about 2n + 2m/3 distinct x values
+    wide_x,  // as wide, every line on the x axis: 2n + m distinct x values
+    thin,    // long thin rectangles across most of the x ranks: many tree entries each
+};
+
+inline int32_t linestrike_axis(std::mt19937_64& rng) {
+    static const int32_t axes[] = {0, 1, 0, 1, 2, -1, 7, 0};
+    return axes[std::uniform_int_distribution<int>(0, 7)(rng)];
+}
+
+inline LinestrikeCase linestrike_random_case(std::mt19937_64& rng, int32_t n, int32_t m, LinestrikeShape shape,
+                                             int32_t spread = 4) {
+    LinestrikeCase c;
+    c.skipped = std::uniform_int_distribution<int32_t>(-5, 1000000)(rng);
+    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
+    std::uniform_int_distribution<int32_t> small(-spread, spread);
+    std::uniform_int_distribution<int32_t> weight(-3, 20);
+    auto coord = [&] { return shape == LinestrikeShape::dense ? small(rng) : any(rng); };
+    for (int32_t k = 0; k < n; ++k) {
+        std::array<int32_t, 5> r{coord(), coord(), coord(), coord(), shape == LinestrikeShape::dense ? weight(rng) : any(rng)};
+        if (shape == LinestrikeShape::dense && std::uniform_int_distribution<int>(0, 4)(rng) == 0) r[2] = r[0];
+        if (shape == LinestrikeShape::dense && std::uniform_int_distribution<int>(0, 4)(rng) == 0) r[3] = r[1];
+        if (shape == LinestrikeShape::thin) {
+            // Ends near the two extremes, so the range crosses nearly every level of the tree.
+            std::uniform_int_distribution<int32_t> low(INT32_MIN, INT32_MIN / 2);
+            std::uniform_int_distribution<int32_t> high(INT32_MAX / 2, INT32_MAX);
+            r[0] = low(rng);
+            r[2] = high(rng);
+            r[3] = r[1] + std::uniform_int_distribution<int32_t>(0, 3)(rng) * (r[1] < INT32_MAX - 3 ? 1 : 0);
+        }
+        c.rects.push_back(r);
+    }
+    for (int32_t j = 0; j < m; ++j) {
+        int32_t axis = shape == LinestrikeShape::wide_x ? 1 : linestrike_axis(rng);
+        int32_t value = coord();
+        // Lines often lie on a rectangle's edge or corner value.
+        if (!c.rects.empty() && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+            const auto& r = c.rects[std::uniform_int_distribution<size_t>(0, c.rects.size() - 1)(rng)];
+            int side = std::uniform_int_distribution<int>(0, 1)(rng);
+            value = axis != 0 ? r[side == 0 ? 0 : 2] : r[side == 0 ? 1 : 3];
+        }
+        c.shots.push_back({value, axis});
+    }
+    return c;
+}
+
+inline std::string linestrike_format_case(const LinestrikeCase& c) {
+    std::string s = std::to_string(c.skipped) + " " + std::to_string(c.rects.size()) + " " +
+                    std::to_string(c.shots.size()) + "\n";
+    for (const auto& r : c.rects)
+        s += std::to_string(r[0]) + " " + std::to_string(r[1]) + " " + std::to_string(r[2]) + " " +
+             std::to_string(r[3]) + " " + std::to_string(r[4]) + "\n";
+    for (const auto& l : c.shots) s += std::to_string(l[0]) + " " + std::to_string(l[1]) + "\n";
+    return s;
+}
+
+inline std::string linestrike_format(const std::vector<LinestrikeCase>& cases) {
+    std::string s = std::to_string(cases.size()) + "\n";
+    for (const LinestrikeCase& c : cases) s += linestrike_format_case(c);
+    return s;
+}
