@@ -3,7 +3,7 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-PROGRAMS := $(foreach p,exitorder linestrike sweeptour,$(if $(wildcard $(p)/*.cpp),$(p)))
+PROGRAMS := exitorder linestrike sweeptour
 
 .PHONY: all configure build run test test-san fuzz bench clean
 

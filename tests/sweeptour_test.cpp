@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+#include "brute/sweeptour_brute.h"
+#include "in_process.h"
+#include "process.h"
+#include "sweeptour.h"
+#include "sweeptour_gen.h"
+
+namespace {
+
+struct Row {
+    const char* name;
+    std::string input;
+    std::string out;
+    int status;
+    std::string err_part;  // empty: standard error must be empty
+};
+
+void check_row(const Row& row, const ProcessResult& r) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, row.status) << "input:\n" << row.input;
+    EXPECT_EQ(r.out, row.out) << "input:\n" << row.input;
+    if (row.err_part.empty()) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.err.rfind("sweeptour: error: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(row.err_part), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+}
+
+// One case of 104 points: 102 equal gaps, then the last one.
+std::string n104(int32_t start, const char* gap, const char* last_gap) {
+    std::string s = "1\n104 " + std::to_string(start) + "\n";
+    for (int i = 1; i < 103; ++i) s += std::string(gap) + " ";
+    return s + last_gap + "\n";
+}
+
+TEST(SweeptourEndToEnd, Table) {
+    const Row rows[] = {
+        {"one point", "1\n1 1\n", "0\n", 0, ""},
+        {"two points from either end", "2\n2 1\n7\n2 2\n7\n", "7\n7\n", 0, ""},
+        {"three points, left first", "1\n3 2\n1 10\n", "13\n", 0, ""},
+        {"shared position to the right", "1\n6 2\n1 2 0 0 0\n", "13\n", 0, ""},
+        {"all points on one spot", "1\n4 2\n0 0 0\n", "0\n", 0, ""},
+        {"start at the left end", "1\n5 1\n1 2 3 4\n", "20\n", 0, ""},
+        {"start at the right end", "1\n5 5\n1 2 3 4\n", "30\n", 0, ""},
+        {"capped", "1\n2 1\n10000000000000000\n", "9999999999999999\n", 0, ""},
+        {"just under the cap", "1\n2 2\n9999999999999998\n", "9999999999999998\n", 0, ""},
+        // Unit gaps from an end: the k-th point is reached after k - 1, so 103 * 104 / 2.
+        {"largest point count from the left", n104(1, "1", "1"), "5356\n", 0, ""},
+        {"largest point count from the right", n104(104, "1", "1"), "5356\n", 0, ""},
+        // Every state then costs -1, the unsolved mark; each must still be solved once only.
+        {"costs equal to the unsolved mark", n104(1, "0", "-1"), "-1\n", 0, ""},
+        {"trailing input ignored", "1\n1 1\nxyz", "0\n", 0, ""},
+        {"count 0", "0\n1 1\n", "", 0, ""},
+        {"negative count", "-2\n1 1\n", "", 0, ""},
+        {"empty input", "", "", 0, ""},
+        {"only white space", "\n \n", "", 0, ""},
+        {"count not an integer", "+\n", "", 1, "not a decimal integer in the case count"},
+        {"ends before n", "2\n1 1\n", "0\n", 1, "case 2: input ends inside the point count n"},
+        {"ends before s", "2\n1 1\n3", "0\n", 1, "case 2: input ends inside the start point s"},
+        {"ends inside the gaps", "2\n1 1\n3 1 4", "0\n", 1, "case 2: input ends inside gap 2 of 2"},
+        {"letters in a gap", "1\n3 1 4 x\n", "", 1, "case 1: not a decimal integer in gap 2 of 2"},
+        {"n = 0", "2\n1 1\n0 1\n", "0\n", 1, "case 2: n = 0 is outside 1..104"},
+        {"n above the tables", "1\n105 1\n", "", 1, "n = 105 is outside 1..104"},
+        {"n negative", "1\n-1 1\n", "", 1, "n = -1 is outside 1..104"},
+        {"s = 0", "1\n3 0\n1 1\n", "", 1, "s = 0 is outside 1..n (n = 3)"},
+        {"s above n", "2\n1 1\n3 4\n1 1\n", "0\n", 1, "case 2: s = 4 is outside 1..n (n = 3)"},
+        {"huge count, one case", "2147483647\n1 1\n", "0\n", 1, "case 2: input ends inside the point count n"},
+    };
+    for (const Row& row : rows) {
+        ProcessOptions options;
+        options.timeout_seconds = 20;
+        check_row(row, run_process(PROGRAM_BIN, row.input, options));
+    }
+}
+
+TEST(SweeptourEndToEnd, BundledExample) {
+    std::ifstream in(std::string(EXAMPLES_DIR) + "/sweeptour.in");
+    std::ifstream want(std::string(EXAMPLES_DIR) + "/sweeptour.out");
+    std::stringstream a, b;
+    a << in.rdbuf();
+    b << want.rdbuf();
+    ProcessResult r = run_process(PROGRAM_BIN, a.str());
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, b.str());
+}
+
+TEST(SweeptourEndToEnd, FullOutputDeviceFails) {
+    ProcessOptions options;
+    options.stdout_path = "/dev/full";
+    ProcessResult r = run_process(PROGRAM_BIN, "1\n1 1\n", options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_NE(r.err.find("sweeptour: error: cannot write standard output"), std::string::npos) << r.err;
+}
+
+std::vector<SweeptourCase> random_cases(uint64_t seed, int count) {
+    std::mt19937_64 rng(seed);
+    std::vector<SweeptourCase> cases;
+    for (int i = 0; i < count; ++i) {
+        int32_t n = std::uniform_int_distribution<int32_t>(1, 8)(rng);
+        // Every fourth case has gaps whose totals straddle the cap.
+        int64_t max_gap = i % 4 == 3 ? 40000000000000000 / 8 : std::uniform_int_distribution<int64_t>(1, 12)(rng);
+        cases.push_back(sweeptour_random_case(rng, n, max_gap, i % 2 == 0));
+    }
+    return cases;
+}
+
+TEST(SweeptourDifferential, AgainstExhaustiveSearch) {
+    const uint64_t seed = 8675309;
+    std::vector<SweeptourCase> cases = random_cases(seed, 5000);
+    for (size_t i = 0; i < cases.size(); ++i) {
+        std::string input = sweeptour_format({cases[i]});
+        InProcessResult r = run_in_process(in_stream, out_stream, err_stream, sweeptour_run, input);
+        ASSERT_EQ(r.status, 0) << r.err;
+        ASSERT_EQ(r.out, std::to_string(sweeptour_brute(cases[i].start, cases[i].gaps)) + "\n")
+            << "seed " << seed << " case " << i << " input:\n" << input;
+    }
+}
+
+TEST(SweeptourDifferential, OneRunEqualsCasesAlone) {
+    const uint64_t seed = 4711;
+    std::mt19937_64 rng(seed);
+    std::vector<SweeptourCase> cases{sweeptour_random_case(rng, 104, 1000000, true)};
+    for (const SweeptourCase& c : random_cases(seed, 500)) cases.push_back(c);
+    cases.push_back(sweeptour_random_case(rng, 60, 5, true));
+    for (const SweeptourCase& c : random_cases(seed + 1, 100)) cases.push_back(c);
+    std::string alone;
+    for (const SweeptourCase& c : cases)
+        alone += run_in_process(in_stream, out_stream, err_stream, sweeptour_run, sweeptour_format({c})).out;
+    ProcessResult r = run_process(PROGRAM_BIN, sweeptour_format(cases));
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out, alone) << "seed " << seed;
+}
+
+}  // namespace
