@@ -14,7 +14,7 @@ struct LinestrikeCase {
 
 enum class LinestrikeShape {
     dense,   // few distinct coordinates: shared values, degenerate rectangles, repeated lines
-    wide,    // coordinates spread over the 32-bit range: about 2n + 2m/3 distinct x values
+    wide,    // coordinates spread over the 32-bit range, 7 lines in 10 on x: about 2n + 0.7m distinct x values
     wide_x,  // as wide, every line on the x axis: 2n + m distinct x values
     thin,    // long thin rectangles across most of the x ranks: many tree entries each
 };
@@ -47,10 +47,13 @@ inline LinestrikeCase linestrike_random_case(std::mt19937_64& rng, int32_t n, in
         c.rects.push_back(r);
     }
     for (int32_t j = 0; j < m; ++j) {
-        int32_t axis = shape == LinestrikeShape::wide_x ? 1 : linestrike_axis(rng);
+        int32_t axis = shape == LinestrikeShape::wide_x ? 1
+                       : shape == LinestrikeShape::wide ? (std::uniform_int_distribution<int>(0, 9)(rng) < 7 ? 1 : 0)
+                                                        : linestrike_axis(rng);
         int32_t value = coord();
-        // Lines often lie on a rectangle's edge or corner value.
-        if (!c.rects.empty() && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+        // Lines often lie on a rectangle's edge or corner value; the wide shapes keep every value distinct.
+        bool wide = shape == LinestrikeShape::wide || shape == LinestrikeShape::wide_x;
+        if (!wide && !c.rects.empty() && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
             const auto& r = c.rects[std::uniform_int_distribution<size_t>(0, c.rects.size() - 1)(rng)];
             int side = std::uniform_int_distribution<int>(0, 1)(rng);
             value = axis != 0 ? r[side == 0 ? 0 : 2] : r[side == 0 ? 1 : 3];
