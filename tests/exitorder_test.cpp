@@ -147,3 +147,75 @@ TEST(ExitorderDifferential, OneRunEqualsCasesAlone) {
 }
 
 }  // namespace
+
+#include "exitorder_check.h"
+#include "corpus_replay.h"
+
+TEST(ExitorderFuzz, SavedInputsKeepTheInvariants) {
+    replay_corpus(std::string(CORPUS_DIR) + "/exitorder", exitorder_check);
+}
+
+#include "fault_checks.h"
+
+namespace {
+
+std::string small_input(uint64_t seed, int cases) {
+    std::mt19937_64 rng(seed);
+    std::vector<ExitorderCase> v;
+    for (int i = 0; i < cases; ++i) v.push_back(exitorder_random_case(rng, 2 + i % 9, 40, 50, false));
+    return exitorder_format(v);
+}
+
+TEST(ExitorderFaults, EveryPrefix) {
+    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "exitorder", small_input(seed, 14));
+}
+
+TEST(ExitorderFaults, CorruptedTokens) {
+    fault_checks::check_corruptions(PROGRAM_BIN, "exitorder", small_input(3, 20), 3, 300);
+}
+
+TEST(ExitorderFaults, ClosedReader) {
+    std::mt19937_64 rng(4);
+    std::vector<ExitorderCase> v;
+    for (int i = 0; i < 20000; ++i) v.push_back(exitorder_random_case(rng, 3, 10, 1000000, false));
+    fault_checks::check_closed_reader(PROGRAM_BIN, exitorder_format(v));
+}
+
+// Counts at their bounds, one inside, one outside and negative; alone and after a valid case.
+TEST(ExitorderLimits, Table) {
+    const std::string valid = "1 5 1\n2 3\n";
+    // All items head left from positions 0..N-1: the K-th to leave stands at K - 1 and has label -K.
+    auto header_case = [](int32_t n, int32_t k, int32_t items) {
+        std::string s = std::to_string(n) + " 200000 " + std::to_string(k) + "\n";
+        for (int32_t i = 0; i < items; ++i) s += std::to_string(i) + " " + std::to_string(-1 - i) + "\n";
+        return s;
+    };
+    struct Limit {
+        int32_t n, k;
+        std::string err;  // empty: answered
+    } limits[] = {
+        {100000, 100000, ""}, {99999, 1, ""}, {1, 1, ""}, {100001, 1, "N = 100001 is outside 1..100000"},
+        {0, 1, "N = 0 is outside 1..100000"}, {-1, 1, "N = -1 is outside 1..100000"},
+        {50, 50, ""}, {50, 49, ""}, {50, 51, "K = 51 is outside 1..N (N = 50)"},
+        {50, 0, "K = 0 is outside 1..N (N = 50)"}, {50, -1, "K = -1 is outside 1..N (N = 50)"},
+    };
+    for (const Limit& l : limits) {
+        std::string one = header_case(l.n, l.k, l.err.empty() ? l.n : 0);
+        for (bool after_valid : {false, true}) {
+            std::string input = (after_valid ? "2\n" + valid : "1\n") + one;
+            ProcessResult r = run_process(PROGRAM_BIN, input);
+            std::string kept = after_valid ? "3\n" : "";
+            SCOPED_TRACE("N = " + std::to_string(l.n) + ", K = " + std::to_string(l.k) + (after_valid ? " after a case" : ""));
+            if (l.err.empty()) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_EQ(r.out, kept + std::to_string(-l.k) + "\n");
+            } else {
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.out, kept);
+                EXPECT_EQ(r.err, "exitorder: error: case " + std::string(after_valid ? "2" : "1") + ": " + l.err + "\n");
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "run_entry.h"
+
 struct InProcessResult {
     std::string out;
     std::string err;
@@ -13,8 +15,7 @@ struct InProcessResult {
 inline InProcessResult run_in_process(FILE*& in_handle, FILE*& out_handle, FILE*& err_handle, int (*entry)(),
                                       const std::string& input) {
     InProcessResult r;
-    // fmemopen rejects a zero size, so an empty input reads from an empty buffer of one byte.
-    FILE* in = input.empty() ? fmemopen(nullptr, 1, "r") : fmemopen(const_cast<char*>(input.data()), input.size(), "r");
+    FILE* in = reopen_bytes(reinterpret_cast<const uint8_t*>(input.data()), input.size());
     char* out_buf = nullptr;
     size_t out_len = 0;
     char* err_buf = nullptr;

@@ -165,3 +165,70 @@ TEST(LinestrikeDifferential, OneRunEqualsCasesAlone) {
 }
 
 }  // namespace
+
+#include "linestrike_check.h"
+#include "corpus_replay.h"
+
+TEST(LinestrikeFuzz, SavedInputsKeepTheInvariants) {
+    replay_corpus(std::string(CORPUS_DIR) + "/linestrike", linestrike_check);
+}
+
+#include "fault_checks.h"
+
+namespace {
+
+std::string small_input(uint64_t seed, int cases) {
+    std::mt19937_64 rng(seed);
+    std::vector<LinestrikeCase> v;
+    for (int i = 0; i < cases; ++i) v.push_back(linestrike_random_case(rng, 2 + i % 6, 3 + i % 5, LinestrikeShape::dense, 30));
+    return linestrike_format(v);
+}
+
+TEST(LinestrikeFaults, EveryPrefix) {
+    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "linestrike", small_input(seed, 8));
+}
+
+TEST(LinestrikeFaults, CorruptedTokens) {
+    fault_checks::check_corruptions(PROGRAM_BIN, "linestrike", small_input(3, 10), 3, 300);
+}
+
+TEST(LinestrikeFaults, ClosedReader) {
+    std::mt19937_64 rng(4);
+    fault_checks::check_closed_reader(PROGRAM_BIN, linestrike_format({linestrike_random_case(rng, 1000, 100000, LinestrikeShape::dense, 1000)}));
+}
+
+// Counts at their bounds, one inside, one outside and negative; alone and after a valid case.
+TEST(LinestrikeLimits, Table) {
+    const std::string valid = "0 1 1\n0 0 2 2 5\n1 1\n";
+    struct Limit {
+        int32_t n, m;
+        std::string err;  // empty: answered
+    } limits[] = {
+        {100004, 1, ""}, {100003, 2, ""}, {0, 1, ""}, {1, 100004, ""}, {1, 100003, ""}, {1, 0, ""},
+        {100005, 1, "n = 100005 is outside 0..100004"}, {-1, 1, "n = -1 is outside 0..100004"},
+        {1, 100005, "m = 100005 is outside 0..100004"}, {1, -1, "m = -1 is outside 0..100004"},
+    };
+    std::mt19937_64 rng(11);
+    for (const Limit& l : limits) {
+        LinestrikeCase c = linestrike_random_case(rng, l.err.empty() ? l.n : 0, l.err.empty() ? l.m : 0,
+                                                  LinestrikeShape::dense, 1000);
+        std::string one = linestrike_format_case(c);
+        if (!l.err.empty()) one = "0 " + std::to_string(l.n) + " " + std::to_string(l.m) + "\n";
+        for (bool after_valid : {false, true}) {
+            std::string input = (after_valid ? "2\n" + valid : "1\n") + one;
+            ProcessResult r = run_process(PROGRAM_BIN, input);
+            std::string kept = after_valid ? "5\n" : "";
+            SCOPED_TRACE("n = " + std::to_string(l.n) + ", m = " + std::to_string(l.m) + (after_valid ? " after a case" : ""));
+            if (l.err.empty()) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                EXPECT_TRUE(r.out == kept + linestrike_brute(c)) << r.out.substr(0, 100);
+            } else {
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.out, kept);
+                EXPECT_EQ(r.err, "linestrike: error: case " + std::string(after_valid ? "2" : "1") + ": " + l.err + "\n");
+            }
+        }
+    }
+}
+
+}  // namespace

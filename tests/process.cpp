@@ -12,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -53,7 +54,10 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
             rlimit lim{options.address_limit, options.address_limit};
             setrlimit(RLIMIT_AS, &lim);
         }
-        execl(exe.c_str(), exe.c_str(), static_cast<char*>(nullptr));
+        std::vector<char*> argv{const_cast<char*>(exe.c_str())};
+        for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(exe.c_str(), argv.data());
         _exit(127);
     }
     auto start = std::chrono::steady_clock::now();

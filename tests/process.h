@@ -10,7 +10,10 @@ struct ProcessResult {
     bool timed_out = false;
 };
 
+#include <vector>
+
 struct ProcessOptions {
+    std::vector<std::string> args;   // arguments after the program's name
     std::string stdout_path;         // when set, standard output goes there (e.g. /dev/full)
     unsigned long address_limit = 0;  // RLIMIT_AS in bytes, 0 for none
     double timeout_seconds = 60;

@@ -140,3 +140,73 @@ TEST(SweeptourDifferential, OneRunEqualsCasesAlone) {
 }
 
 }  // namespace
+
+#include "sweeptour_check.h"
+#include "corpus_replay.h"
+
+TEST(SweeptourFuzz, SavedInputsKeepTheInvariants) {
+    replay_corpus(std::string(CORPUS_DIR) + "/sweeptour", sweeptour_check);
+}
+
+#include "fault_checks.h"
+
+namespace {
+
+std::string small_input(uint64_t seed, int cases) {
+    std::mt19937_64 rng(seed);
+    std::vector<SweeptourCase> v;
+    for (int i = 0; i < cases; ++i) v.push_back(sweeptour_random_case(rng, 1 + i % 8, 100000, true));
+    return sweeptour_format(v);
+}
+
+TEST(SweeptourFaults, EveryPrefix) {
+    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "sweeptour", small_input(seed, 40));
+}
+
+TEST(SweeptourFaults, CorruptedTokens) {
+    fault_checks::check_corruptions(PROGRAM_BIN, "sweeptour", small_input(3, 40), 3, 300);
+}
+
+TEST(SweeptourFaults, ClosedReader) {
+    std::mt19937_64 rng(4);
+    std::vector<SweeptourCase> v;
+    for (int i = 0; i < 30000; ++i) v.push_back(sweeptour_random_case(rng, 3, 1000000000, false));
+    fault_checks::check_closed_reader(PROGRAM_BIN, sweeptour_format(v));
+}
+
+// Counts at their bounds, one inside, one outside and negative; alone and after a valid case.
+TEST(SweeptourLimits, Table) {
+    const std::string valid = "2 1\n7\n";
+    struct Limit {
+        int32_t n, s;
+        std::string err;  // empty: answered
+    } limits[] = {
+        {104, 1, ""}, {103, 1, ""}, {1, 1, ""}, {105, 1, "n = 105 is outside 1..104"}, {0, 1, "n = 0 is outside 1..104"},
+        {-1, 1, "n = -1 is outside 1..104"}, {104, 104, ""}, {104, 103, ""}, {104, 105, "s = 105 is outside 1..n (n = 104)"},
+        {104, 0, "s = 0 is outside 1..n (n = 104)"}, {104, -1, "s = -1 is outside 1..n (n = 104)"},
+    };
+    for (const Limit& l : limits) {
+        // Unit gaps from an end: the k-th point is reached after k - 1.
+        std::string one = std::to_string(l.n) + " " + std::to_string(l.s) + "\n";
+        if (l.err.empty())
+            for (int32_t i = 1; i < l.n; ++i) one += "1 ";
+        int64_t from_end = static_cast<int64_t>(l.n) * (l.n - 1) / 2;
+        for (bool after_valid : {false, true}) {
+            std::string input = (after_valid ? "2\n" + valid : "1\n") + one + "\n";
+            ProcessResult r = run_process(PROGRAM_BIN, input);
+            std::string kept = after_valid ? "7\n" : "";
+            SCOPED_TRACE("n = " + std::to_string(l.n) + ", s = " + std::to_string(l.s) + (after_valid ? " after a case" : ""));
+            if (l.err.empty()) {
+                EXPECT_EQ(r.status, 0) << r.err;
+                if (l.s == 1 || l.s == l.n) EXPECT_EQ(r.out, kept + std::to_string(from_end) + "\n");
+                else EXPECT_EQ(r.out.substr(0, kept.size()), kept);
+            } else {
+                EXPECT_EQ(r.status, 1);
+                EXPECT_EQ(r.out, kept);
+                EXPECT_EQ(r.err, "sweeptour: error: case " + std::string(after_valid ? "2" : "1") + ": " + l.err + "\n");
+            }
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,44 @@
+// Runs a program's entry function on bytes held in memory, as the fuzz targets and the corpus replay do.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+// A read-only stream over the bytes; fmemopen refuses a size of 0, so empty input reads a
+// one-byte buffer whose byte is already taken.
+inline FILE* reopen_bytes(const uint8_t* data, size_t size) {
+    static char empty[1];
+    FILE* f = size == 0 ? fmemopen(empty, 1, "r") : fmemopen(const_cast<uint8_t*>(data), size, "r");
+    if (size == 0 && f) std::fgetc(f);
+    return f;
+}
+
+struct EntryRun {
+    int status = -1;
+    std::string out;
+};
+
+inline EntryRun run_entry_on_bytes(FILE*& in_handle, FILE*& out_handle, FILE*& err_handle, int (*entry)(),
+                                   const uint8_t* data, size_t size) {
+    static FILE* discard = std::fopen("/dev/null", "w");
+    EntryRun run;
+    FILE* in = reopen_bytes(data, size);
+    char* buf = nullptr;
+    size_t len = 0;
+    FILE* out = open_memstream(&buf, &len);
+    if (!in || !out || !discard) std::abort();
+    in_handle = in;
+    out_handle = out;
+    err_handle = discard;
+    run.status = entry();
+    std::fclose(in);
+    std::fclose(out);
+    in_handle = stdin;
+    out_handle = stdout;
+    err_handle = stderr;
+    run.out.assign(buf, len);
+    std::free(buf);
+    return run;
+}
+

@@ -1,0 +1,14 @@
+// libFuzzer target: the real read-and-solve path of sweeptour, run in-process on each input.
+#include <cstdio>
+#include <cstdlib>
+
+#include "sweeptour_check.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string fault = sweeptour_check(data, size);
+    if (!fault.empty()) {
+        std::fprintf(stderr, "sweeptour: %s\n", fault.c_str());
+        std::abort();
+    }
+    return 0;
+}
