@@ -51,3 +51,11 @@ fuzz: san-build
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
+
+# Release build against each program's baseline commit and the read floor; needs
+# python3, valgrind (instruction counts) and gnuplot (the plot), installed here if missing.
+bench:
+	@command -v gnuplot >/dev/null || (apt-get update -q && apt-get install -y -q gnuplot-nox)
+	@command -v valgrind >/dev/null || (apt-get update -q && apt-get install -y -q valgrind)
+	@test -x /usr/bin/time || (apt-get update -q && apt-get install -y -q time)
+	python3 bench/bench.py

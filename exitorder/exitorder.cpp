@@ -71,8 +71,9 @@ static int32_t answer_case() {
         events[i].label = labels[i];
         events[i].exit_key = heads_right(labels[i]) ? wrapping_sub(L, positions[i]) : positions[i];
     }
-    std::sort(events + 1, events + N + 1, event_less);
-    std::sort(items + 1, items + N + 1, position_less);
+    // Function objects, so the sort inlines the orderings instead of calling through a pointer.
+    std::sort(events + 1, events + N + 1, [](ExitEvent a, ExitEvent b) { return event_less(a, b); });
+    std::sort(items + 1, items + N + 1, [](Item a, Item b) { return position_less(a, b); });
 
     int32_t lo = 0;
     int32_t hi = N + 1;

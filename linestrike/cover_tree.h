@@ -20,9 +20,16 @@ extern CoverTree tree_y;
 extern int32_t leaf_base;        // c - 1: rank i lives at node leaf_base + i in either tree
 extern uint8_t struck[100005];   // 1 once a rectangle is removed; cleared by the caller per case
 
-// Sizes both trees to the least power-of-two width c >= 2 not below either count, every list empty,
-// releasing whatever the previous case left. O(c); may throw std::bad_alloc.
+// Sizes both trees to the least power-of-two width c >= 2 not below either count, every list empty:
+// no entry of the previous case survives. O(c); may throw std::bad_alloc.
 void rebuild_trees(int32_t x_count, int32_t y_count);
+
+// Optional sizing of one tree between rebuild_trees and its inserts: count_range once for every range that
+// will be inserted into it, then reserve_counted, and each list is allocated once at its final size.
+// Storage a list kept from earlier cases is reused when it is at most twice what this case needs.
+// count_range is O(log c); reserve_counted O(c); either may throw std::bad_alloc.
+void count_range(int32_t first, int32_t last);
+void reserve_counted(CoverTree& tree);
 
 // Records (weight, rect_no) in every node of the bottom-up decomposition of leaves first..last
 // (both within c..2c-1; nothing when first > last). O(log c); may throw std::bad_alloc or std::length_error.

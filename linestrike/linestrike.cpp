@@ -71,6 +71,11 @@ static void compress_rects(int32_t n) {
 
 static void fill_trees(int32_t n) {
     rebuild_trees(x_count, y_count);
+    // Size every list first, so none grows by reallocation while the entries go in.
+    for (int32_t k = 1; k <= n; ++k) count_range(leaf_base + rects[k].x1, leaf_base + rects[k].x2);
+    reserve_counted(tree_x);
+    for (int32_t k = 1; k <= n; ++k) count_range(leaf_base + rects[k].y1, leaf_base + rects[k].y2);
+    reserve_counted(tree_y);
     for (int32_t k = 1; k <= n; ++k) {
         const Rect& r = rects[k];
         insert_range(tree_x, leaf_base + r.x1, leaf_base + r.x2, r.weight, k);

@@ -166,3 +166,39 @@ TEST(CoverTree, AgainstNaiveModel) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sizing: each list is reserved at its exact count; storage kept from an earlier case is reused only
+// while it is at most twice this case's need, so memory follows the current case.
+TEST(CoverTree, ReserveCountedSizesAndReusesLists) {
+    rebuild_trees(4, 4);
+    for (int i = 0; i < 3; ++i) count_range(leaf_base + 1, leaf_base + 2);  // node 2
+    count_range(leaf_base + 3, leaf_base + 3);                              // node 6
+    reserve_counted(tree_x);
+    EXPECT_EQ(tree_x[2].capacity(), 3u);
+    EXPECT_EQ(tree_x[6].capacity(), 1u);
+    EXPECT_EQ(tree_x[1].capacity(), 0u);
+    for (int k = 1; k <= 3; ++k) insert_range(tree_x, leaf_base + 1, leaf_base + 2, k, k);
+    EXPECT_EQ(tree_x[2].capacity(), 3u) << "no growth past the reserved size";
+    const CoverEntry* kept = tree_x[2].data();
+
+    // Next case: node 2 needs 2 (3 is within twice that), node 6 needs nothing (its storage goes).
+    rebuild_trees(4, 4);
+    EXPECT_TRUE(tree_x[2].empty());
+    count_range(leaf_base + 1, leaf_base + 2);
+    count_range(leaf_base + 1, leaf_base + 2);
+    reserve_counted(tree_x);
+    EXPECT_EQ(tree_x[2].data(), kept);
+    EXPECT_EQ(tree_x[6].capacity(), 0u);
+    clear_flags();
+    EXPECT_EQ(strike(tree_x, leaf_base + 1), 0) << "nothing of the earlier case is found";
+
+    // A need of 1 against a capacity of 3: more than twice, so the list is reallocated exactly.
+    rebuild_trees(4, 4);
+    count_range(leaf_base + 1, leaf_base + 2);
+    reserve_counted(tree_x);
+    EXPECT_EQ(tree_x[2].capacity(), 1u);
+}
+
+}  // namespace
