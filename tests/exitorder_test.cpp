@@ -167,7 +167,7 @@ std::string small_input(uint64_t seed, int cases) {
 }
 
 TEST(ExitorderFaults, EveryPrefix) {
-    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "exitorder", small_input(seed, 14));
+    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "exitorder", small_input(seed, 30));
 }
 
 TEST(ExitorderFaults, CorruptedTokens) {

@@ -185,7 +185,7 @@ std::string small_input(uint64_t seed, int cases) {
 }
 
 TEST(LinestrikeFaults, EveryPrefix) {
-    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "linestrike", small_input(seed, 8));
+    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "linestrike", small_input(seed, 18));
 }
 
 TEST(LinestrikeFaults, CorruptedTokens) {

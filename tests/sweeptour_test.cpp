@@ -160,7 +160,7 @@ std::string small_input(uint64_t seed, int cases) {
 }
 
 TEST(SweeptourFaults, EveryPrefix) {
-    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "sweeptour", small_input(seed, 40));
+    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "sweeptour", small_input(seed, 90));
 }
 
 TEST(SweeptourFaults, CorruptedTokens) {
