@@ -7,32 +7,11 @@
 #include "brute/exitorder_brute.h"
 #include "exitorder.h"
 #include "exitorder_gen.h"
+#include "e2e.h"
 #include "process.h"
 #include "in_process.h"
 
 namespace {
-
-struct Row {
-    const char* name;
-    std::string input;
-    std::string out;
-    int status;
-    std::string err_part;  // empty: standard error must be empty
-};
-
-void check_row(const Row& row, const ProcessResult& r) {
-    SCOPED_TRACE(row.name);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, row.status) << "input:\n" << row.input;
-    EXPECT_EQ(r.out, row.out) << "input:\n" << row.input;
-    if (row.err_part.empty()) {
-        EXPECT_EQ(r.err, "");
-    } else {
-        EXPECT_EQ(r.err.rfind("exitorder: error: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(row.err_part), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-    }
-}
 
 TEST(ExitorderEndToEnd, Table) {
     const Row rows[] = {
@@ -65,7 +44,7 @@ TEST(ExitorderEndToEnd, Table) {
         {"K above N", "1\n2 5 3\n1 1\n2 2\n", "", 1, "K = 3 is outside 1..N (N = 2)"},
         {"huge count, one case", "2147483647\n1 5 1\n2 3\n", "3\n", 1, "case 2: input ends inside the case header"},
     };
-    for (const Row& row : rows) check_row(row, run_process(PROGRAM_BIN, row.input));
+    for (const Row& row : rows) check_row("exitorder", row, run_process(PROGRAM_BIN, row.input));
 }
 
 // All items head left, so the K-th to leave is the K-th from the left.
@@ -87,23 +66,11 @@ TEST(ExitorderEndToEnd, LargestCase) {
 }
 
 TEST(ExitorderEndToEnd, FullOutputDeviceFails) {
-    std::string input = "1\n1 5 1\n2 3\n";
-    ProcessOptions options;
-    options.stdout_path = "/dev/full";
-    ProcessResult r = run_process(PROGRAM_BIN, input, options);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("exitorder: error: cannot write standard output"), std::string::npos) << r.err;
+    check_full_output_device(PROGRAM_BIN, "exitorder", "1\n1 5 1\n2 3\n");
 }
 
 TEST(ExitorderEndToEnd, BundledExample) {
-    std::ifstream in(std::string(EXAMPLES_DIR) + "/exitorder.in");
-    std::ifstream want(std::string(EXAMPLES_DIR) + "/exitorder.out");
-    std::stringstream a, b;
-    a << in.rdbuf();
-    b << want.rdbuf();
-    ProcessResult r = run_process(PROGRAM_BIN, a.str());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, b.str());
+    check_bundled_example(PROGRAM_BIN, "exitorder");
 }
 
 // Cases with few items on short segments, so shared exit keys are common.
@@ -125,7 +92,7 @@ TEST(ExitorderDifferential, AgainstSimulation) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const ExitorderCase& c = cases[i];
         std::string input = exitorder_format({c});
-        InProcessResult r = run_in_process(in_stream, out_stream, err_stream, exitorder_run, input);
+        EntryRun r = run_in_process(in_stream, out_stream, err_stream, exitorder_run, input);
         std::string want = std::to_string(exitorder_brute(c.length, c.k, c.positions, c.labels)) + "\n";
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out, want) << "seed " << seed << " case " << i << " input:\n" << input;

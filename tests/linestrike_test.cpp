@@ -8,31 +8,10 @@
 #include "in_process.h"
 #include "linestrike.h"
 #include "linestrike_gen.h"
+#include "e2e.h"
 #include "process.h"
 
 namespace {
-
-struct Row {
-    const char* name;
-    std::string input;
-    std::string out;
-    int status;
-    std::string err_part;  // empty: standard error must be empty
-};
-
-void check_row(const Row& row, const ProcessResult& r) {
-    SCOPED_TRACE(row.name);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, row.status) << "input:\n" << row.input;
-    EXPECT_EQ(r.out, row.out) << "input:\n" << row.input;
-    if (row.err_part.empty()) {
-        EXPECT_EQ(r.err, "");
-    } else {
-        EXPECT_EQ(r.err.rfind("linestrike: error: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(row.err_part), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-    }
-}
 
 TEST(LinestrikeEndToEnd, Table) {
     const Row rows[] = {
@@ -73,26 +52,15 @@ TEST(LinestrikeEndToEnd, Table) {
         {"m above the tables", "1\n0 0 100005\n", "", 1, "m = 100005 is outside 0..100004"},
         {"huge count, one case", "2147483647\n0 0 1\n4 1\n", "0\n", 1, "case 2: input ends inside the case header"},
     };
-    for (const Row& row : rows) check_row(row, run_process(PROGRAM_BIN, row.input));
+    for (const Row& row : rows) check_row("linestrike", row, run_process(PROGRAM_BIN, row.input));
 }
 
 TEST(LinestrikeEndToEnd, BundledExample) {
-    std::ifstream in(std::string(EXAMPLES_DIR) + "/linestrike.in");
-    std::ifstream want(std::string(EXAMPLES_DIR) + "/linestrike.out");
-    std::stringstream a, b;
-    a << in.rdbuf();
-    b << want.rdbuf();
-    ProcessResult r = run_process(PROGRAM_BIN, a.str());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, b.str());
+    check_bundled_example(PROGRAM_BIN, "linestrike");
 }
 
 TEST(LinestrikeEndToEnd, FullOutputDeviceFails) {
-    ProcessOptions options;
-    options.stdout_path = "/dev/full";
-    ProcessResult r = run_process(PROGRAM_BIN, "1\n0 0 1\n4 1\n", options);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("linestrike: error: cannot write standard output"), std::string::npos) << r.err;
+    check_full_output_device(PROGRAM_BIN, "linestrike", "1\n0 0 1\n4 1\n");
 }
 
 // Under a small address-space limit the first case fits and the second does not: its answers are kept.
@@ -133,7 +101,7 @@ TEST(LinestrikeDifferential, AgainstDirectGeometry) {
     std::vector<LinestrikeCase> cases = random_cases(seed, 5000);
     for (size_t i = 0; i < cases.size(); ++i) {
         std::string input = linestrike_format({cases[i]});
-        InProcessResult r = run_in_process(in_stream, out_stream, err_stream, linestrike_run, input);
+        EntryRun r = run_in_process(in_stream, out_stream, err_stream, linestrike_run, input);
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out, linestrike_brute(cases[i])) << "seed " << seed << " case " << i << " input:\n" << input;
     }
@@ -145,7 +113,7 @@ TEST(LinestrikeDifferential, LargerCasesAgainstDirectGeometry) {
     for (int i = 0; i < 20; ++i) {
         LinestrikeCase c = linestrike_random_case(rng, 400, 400, i % 2 ? LinestrikeShape::dense : LinestrikeShape::thin, 60);
         std::string input = linestrike_format({c});
-        InProcessResult r = run_in_process(in_stream, out_stream, err_stream, linestrike_run, input);
+        EntryRun r = run_in_process(in_stream, out_stream, err_stream, linestrike_run, input);
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out, linestrike_brute(c)) << "seed " << seed << " case " << i;
     }

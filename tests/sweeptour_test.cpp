@@ -6,33 +6,12 @@
 
 #include "brute/sweeptour_brute.h"
 #include "in_process.h"
+#include "e2e.h"
 #include "process.h"
 #include "sweeptour.h"
 #include "sweeptour_gen.h"
 
 namespace {
-
-struct Row {
-    const char* name;
-    std::string input;
-    std::string out;
-    int status;
-    std::string err_part;  // empty: standard error must be empty
-};
-
-void check_row(const Row& row, const ProcessResult& r) {
-    SCOPED_TRACE(row.name);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, row.status) << "input:\n" << row.input;
-    EXPECT_EQ(r.out, row.out) << "input:\n" << row.input;
-    if (row.err_part.empty()) {
-        EXPECT_EQ(r.err, "");
-    } else {
-        EXPECT_EQ(r.err.rfind("sweeptour: error: ", 0), 0u) << r.err;
-        EXPECT_NE(r.err.find(row.err_part), std::string::npos) << r.err;
-        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-    }
-}
 
 // One case of 104 points: 102 equal gaps, then the last one.
 std::string n104(int32_t start, const char* gap, const char* last_gap) {
@@ -77,27 +56,16 @@ TEST(SweeptourEndToEnd, Table) {
     for (const Row& row : rows) {
         ProcessOptions options;
         options.timeout_seconds = 20;
-        check_row(row, run_process(PROGRAM_BIN, row.input, options));
+        check_row("sweeptour", row, run_process(PROGRAM_BIN, row.input, options));
     }
 }
 
 TEST(SweeptourEndToEnd, BundledExample) {
-    std::ifstream in(std::string(EXAMPLES_DIR) + "/sweeptour.in");
-    std::ifstream want(std::string(EXAMPLES_DIR) + "/sweeptour.out");
-    std::stringstream a, b;
-    a << in.rdbuf();
-    b << want.rdbuf();
-    ProcessResult r = run_process(PROGRAM_BIN, a.str());
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out, b.str());
+    check_bundled_example(PROGRAM_BIN, "sweeptour");
 }
 
 TEST(SweeptourEndToEnd, FullOutputDeviceFails) {
-    ProcessOptions options;
-    options.stdout_path = "/dev/full";
-    ProcessResult r = run_process(PROGRAM_BIN, "1\n1 1\n", options);
-    EXPECT_EQ(r.status, 1);
-    EXPECT_NE(r.err.find("sweeptour: error: cannot write standard output"), std::string::npos) << r.err;
+    check_full_output_device(PROGRAM_BIN, "sweeptour", "1\n1 1\n");
 }
 
 std::vector<SweeptourCase> random_cases(uint64_t seed, int count) {
@@ -117,7 +85,7 @@ TEST(SweeptourDifferential, AgainstExhaustiveSearch) {
     std::vector<SweeptourCase> cases = random_cases(seed, 5000);
     for (size_t i = 0; i < cases.size(); ++i) {
         std::string input = sweeptour_format({cases[i]});
-        InProcessResult r = run_in_process(in_stream, out_stream, err_stream, sweeptour_run, input);
+        EntryRun r = run_in_process(in_stream, out_stream, err_stream, sweeptour_run, input);
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out, std::to_string(sweeptour_brute(cases[i].start, cases[i].gaps)) + "\n")
             << "seed " << seed << " case " << i << " input:\n" << input;

@@ -17,28 +17,36 @@ inline FILE* reopen_bytes(const uint8_t* data, size_t size) {
 struct EntryRun {
     int status = -1;
     std::string out;
+    std::string err;  // kept only when asked for
 };
 
 inline EntryRun run_entry_on_bytes(FILE*& in_handle, FILE*& out_handle, FILE*& err_handle, int (*entry)(),
-                                   const uint8_t* data, size_t size) {
+                                   const uint8_t* data, size_t size, bool keep_err = false) {
     static FILE* discard = std::fopen("/dev/null", "w");
     EntryRun run;
+    char* out_buf = nullptr;
+    size_t out_len = 0;
+    char* err_buf = nullptr;
+    size_t err_len = 0;
     FILE* in = reopen_bytes(data, size);
-    char* buf = nullptr;
-    size_t len = 0;
-    FILE* out = open_memstream(&buf, &len);
-    if (!in || !out || !discard) std::abort();
+    FILE* out = open_memstream(&out_buf, &out_len);
+    FILE* err = keep_err ? open_memstream(&err_buf, &err_len) : discard;
+    if (!in || !out || !err) std::abort();
     in_handle = in;
     out_handle = out;
-    err_handle = discard;
+    err_handle = err;
     run.status = entry();
     std::fclose(in);
     std::fclose(out);
+    if (keep_err) std::fclose(err);
     in_handle = stdin;
     out_handle = stdout;
     err_handle = stderr;
-    run.out.assign(buf, len);
-    std::free(buf);
+    run.out.assign(out_buf, out_len);
+    std::free(out_buf);
+    if (keep_err) {
+        run.err.assign(err_buf, err_len);
+        std::free(err_buf);
+    }
     return run;
 }
-

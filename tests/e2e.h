@@ -1,0 +1,54 @@
+// End-to-end helpers shared by the three programs' suites: a table row run against the built binary,
+// the bundled example, and a standard output that cannot be written.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "process.h"
+
+struct Row {
+    const char* name;
+    std::string input;
+    std::string out;
+    int status;
+    std::string err_part;  // empty: standard error must be empty
+};
+
+inline void check_row(const std::string& program, const Row& row, const ProcessResult& r) {
+    SCOPED_TRACE(row.name);
+    EXPECT_FALSE(r.timed_out);
+    EXPECT_EQ(r.status, row.status) << "input:\n" << row.input;
+    EXPECT_EQ(r.out, row.out) << "input:\n" << row.input;
+    if (row.err_part.empty()) {
+        EXPECT_EQ(r.err, "");
+    } else {
+        EXPECT_EQ(r.err.rfind(program + ": error: ", 0), 0u) << r.err;
+        EXPECT_NE(r.err.find(row.err_part), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+}
+
+inline std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+inline void check_bundled_example(const std::string& bin, const std::string& program) {
+    std::string dir = std::string(EXAMPLES_DIR) + "/" + program;
+    ProcessResult r = run_process(bin, read_file(dir + ".in"));
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, read_file(dir + ".out"));
+}
+
+inline void check_full_output_device(const std::string& bin, const std::string& program, const std::string& input) {
+    ProcessOptions options;
+    options.stdout_path = "/dev/full";
+    ProcessResult r = run_process(bin, input, options);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.err.rfind(program + ": error: cannot write standard output", 0), 0u) << r.err;
+}
