@@ -1,5 +1,5 @@
-// The invariants one linestrike run must keep: exit status 0 or 1, and for 0 on small cases, the
-// answers of direct geometry.
+// The invariants one linestrike run must keep: exit status 0 or 1, one error line on 1 and none on 0, and for 0 on
+// small cases, the answers of direct geometry.
 #pragma once
 #include <string>
 
@@ -8,8 +8,9 @@
 #include "run_entry.h"
 
 inline std::string linestrike_check(const uint8_t* data, size_t size) {
-    EntryRun run = run_entry_on_bytes(in_stream, out_stream, err_stream, linestrike_run, data, size);
+    EntryRun run = run_entry_on_bytes(in_stream, out_stream, err_stream, linestrike_run, data, size, true);
     if (run.status != 0 && run.status != 1) return "exit status " + std::to_string(run.status);
+    if (std::string fault = error_stream_fault(run, "linestrike"); !fault.empty()) return fault;
     if (run.status != 0) return "";
     FILE* in = reopen_bytes(data, size);
     int count = 0;

@@ -50,3 +50,13 @@ inline EntryRun run_entry_on_bytes(FILE*& in_handle, FILE*& out_handle, FILE*& e
     }
     return run;
 }
+
+// What standard error must hold after a run: nothing on exit 0, one line "PROGRAM: error: ..." on exit 1.
+// Returns "" when it does, else what is wrong.
+inline std::string error_stream_fault(const EntryRun& run, const std::string& program) {
+    if (run.status == 0) return run.err.empty() ? "" : "exit 0 with standard error: " + run.err;
+    const std::string head = program + ": error: ";
+    bool one_line = !run.err.empty() && run.err.find('\n') == run.err.size() - 1;
+    if (run.err.compare(0, head.size(), head) != 0 || !one_line) return "exit 1 without one error line: " + run.err;
+    return "";
+}

@@ -1,5 +1,5 @@
-// The invariants one sweeptour run must keep: exit status 0 or 1, and for 0 on small cases with
-// non-negative gaps that cannot overflow, the answers of the exhaustive search.
+// The invariants one sweeptour run must keep: exit status 0 or 1, one error line on 1 and none on 0, and for 0 on
+// small cases with non-negative gaps that cannot overflow, the answers of the exhaustive search.
 #pragma once
 #include <string>
 #include <vector>
@@ -9,8 +9,9 @@
 #include "sweeptour.h"
 
 inline std::string sweeptour_check(const uint8_t* data, size_t size) {
-    EntryRun run = run_entry_on_bytes(in_stream, out_stream, err_stream, sweeptour_run, data, size);
+    EntryRun run = run_entry_on_bytes(in_stream, out_stream, err_stream, sweeptour_run, data, size, true);
     if (run.status != 0 && run.status != 1) return "exit status " + std::to_string(run.status);
+    if (std::string fault = error_stream_fault(run, "sweeptour"); !fault.empty()) return fault;
     if (run.status != 0) return "";
     FILE* in = reopen_bytes(data, size);
     int count = 0;
