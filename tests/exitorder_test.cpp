@@ -4,7 +4,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "brute/exitorder_brute.h"
+#include "exitorder_brute.h"
 #include "exitorder.h"
 #include "exitorder_gen.h"
 #include "e2e.h"

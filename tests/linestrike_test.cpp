@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "brute/linestrike_brute.h"
+#include "linestrike_brute.h"
 #include "in_process.h"
 #include "linestrike.h"
 #include "linestrike_gen.h"

@@ -4,7 +4,7 @@
 #include <random>
 #include <sstream>
 
-#include "brute/sweeptour_brute.h"
+#include "sweeptour_brute.h"
 #include "in_process.h"
 #include "e2e.h"
 #include "process.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "brute/exitorder_brute.h"
+#include "exitorder_brute.h"
 #include "exitorder.h"
 #include "run_entry.h"
 

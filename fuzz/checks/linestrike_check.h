@@ -3,7 +3,7 @@
 #pragma once
 #include <string>
 
-#include "brute/linestrike_brute.h"
+#include "linestrike_brute.h"
 #include "linestrike.h"
 #include "run_entry.h"
 

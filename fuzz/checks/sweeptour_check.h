@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "brute/sweeptour_brute.h"
+#include "sweeptour_brute.h"
 #include "run_entry.h"
 #include "sweeptour.h"
 

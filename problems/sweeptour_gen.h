@@ -1,9 +1,11 @@
-// Seeded input generator for sweeptour, shared by the tests, the fuzz seeds and the benchmarks.
+// sweeptour's case record, its seeded generator and its input format: shared by the tests, the fuzz checks,
+// the benchmarks and the checking kit.
 #pragma once
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "rng.h"
 
 struct SweeptourCase {
     int32_t start = 1;
@@ -11,12 +13,10 @@ struct SweeptourCase {
 };
 
 // Gaps in 0..max_gap, a third of them 0 when zeros is set (points that share a position).
-inline SweeptourCase sweeptour_random_case(std::mt19937_64& rng, int32_t n, int64_t max_gap, bool zeros) {
+inline SweeptourCase sweeptour_random_case(Rng& rng, int32_t n, int64_t max_gap, bool zeros) {
     SweeptourCase c;
-    c.start = std::uniform_int_distribution<int32_t>(1, n)(rng);
-    std::uniform_int_distribution<int64_t> gap(0, max_gap);
-    for (int32_t i = 1; i < n; ++i)
-        c.gaps.push_back(zeros && std::uniform_int_distribution<int>(0, 2)(rng) == 0 ? 0 : gap(rng));
+    c.start = draw_int(rng, 1, n);
+    for (int32_t i = 1; i < n; ++i) c.gaps.push_back(zeros && draw_chance(rng, 3) ? 0 : draw_in(rng, 0, max_gap));
     return c;
 }
 

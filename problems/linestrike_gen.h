@@ -1,10 +1,12 @@
-// Seeded input generator for linestrike, shared by the tests, the fuzz seeds and the benchmarks.
+// linestrike's case record, its seeded generator and its input format: shared by the tests, the fuzz checks,
+// the benchmarks and the checking kit.
 #pragma once
 #include <array>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "rng.h"
 
 struct LinestrikeCase {
     int32_t skipped = 0;
@@ -19,43 +21,39 @@ enum class LinestrikeShape {
     thin,    // long thin rectangles across most of the x ranks: many tree entries each
 };
 
-inline int32_t linestrike_axis(std::mt19937_64& rng) {
+inline int32_t linestrike_axis(Rng& rng) {
     static const int32_t axes[] = {0, 1, 0, 1, 2, -1, 7, 0};
-    return axes[std::uniform_int_distribution<int>(0, 7)(rng)];
+    return axes[draw_below(rng, 8)];
 }
 
-inline LinestrikeCase linestrike_random_case(std::mt19937_64& rng, int32_t n, int32_t m, LinestrikeShape shape,
+inline LinestrikeCase linestrike_random_case(Rng& rng, int32_t n, int32_t m, LinestrikeShape shape,
                                              int32_t spread = 4) {
     LinestrikeCase c;
-    c.skipped = std::uniform_int_distribution<int32_t>(-5, 1000000)(rng);
-    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX);
-    std::uniform_int_distribution<int32_t> small(-spread, spread);
-    std::uniform_int_distribution<int32_t> weight(-3, 20);
-    auto coord = [&] { return shape == LinestrikeShape::dense ? small(rng) : any(rng); };
+    c.skipped = draw_int(rng, -5, 1000000);
+    auto any = [&] { return draw_int(rng, INT32_MIN, INT32_MAX); };
+    auto coord = [&] { return shape == LinestrikeShape::dense ? draw_int(rng, -spread, spread) : any(); };
     for (int32_t k = 0; k < n; ++k) {
-        std::array<int32_t, 5> r{coord(), coord(), coord(), coord(), shape == LinestrikeShape::dense ? weight(rng) : any(rng)};
-        if (shape == LinestrikeShape::dense && std::uniform_int_distribution<int>(0, 4)(rng) == 0) r[2] = r[0];
-        if (shape == LinestrikeShape::dense && std::uniform_int_distribution<int>(0, 4)(rng) == 0) r[3] = r[1];
+        std::array<int32_t, 5> r{coord(), coord(), coord(), coord(), shape == LinestrikeShape::dense ? draw_int(rng, -3, 20) : any()};
+        if (shape == LinestrikeShape::dense && draw_chance(rng, 5)) r[2] = r[0];
+        if (shape == LinestrikeShape::dense && draw_chance(rng, 5)) r[3] = r[1];
         if (shape == LinestrikeShape::thin) {
             // Ends near the two extremes, so the range crosses nearly every level of the tree.
-            std::uniform_int_distribution<int32_t> low(INT32_MIN, INT32_MIN / 2);
-            std::uniform_int_distribution<int32_t> high(INT32_MAX / 2, INT32_MAX);
-            r[0] = low(rng);
-            r[2] = high(rng);
-            r[3] = r[1] + std::uniform_int_distribution<int32_t>(0, 3)(rng) * (r[1] < INT32_MAX - 3 ? 1 : 0);
+            r[0] = draw_int(rng, INT32_MIN, INT32_MIN / 2);
+            r[2] = draw_int(rng, INT32_MAX / 2, INT32_MAX);
+            r[3] = r[1] + draw_int(rng, 0, 3) * (r[1] < INT32_MAX - 3 ? 1 : 0);
         }
         c.rects.push_back(r);
     }
     for (int32_t j = 0; j < m; ++j) {
         int32_t axis = shape == LinestrikeShape::wide_x ? 1
-                       : shape == LinestrikeShape::wide ? (std::uniform_int_distribution<int>(0, 9)(rng) < 7 ? 1 : 0)
+                       : shape == LinestrikeShape::wide ? (draw_below(rng, 10) < 7 ? 1 : 0)
                                                         : linestrike_axis(rng);
         int32_t value = coord();
         // Lines often lie on a rectangle's edge or corner value; the wide shapes keep every value distinct.
         bool wide = shape == LinestrikeShape::wide || shape == LinestrikeShape::wide_x;
-        if (!wide && !c.rects.empty() && std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
-            const auto& r = c.rects[std::uniform_int_distribution<size_t>(0, c.rects.size() - 1)(rng)];
-            int side = std::uniform_int_distribution<int>(0, 1)(rng);
+        if (!wide && !c.rects.empty() && draw_chance(rng, 3)) {
+            const auto& r = c.rects[draw_below(rng, c.rects.size())];
+            int side = static_cast<int>(draw_below(rng, 2));
             value = axis != 0 ? r[side == 0 ? 0 : 2] : r[side == 0 ? 1 : 3];
         }
         c.shots.push_back({value, axis});

@@ -1,10 +1,12 @@
-// Seeded input generator for exitorder, shared by the tests, the fuzz seeds and the benchmarks.
+// exitorder's case record, its seeded generator and its input format: shared by the tests, the fuzz checks,
+// the benchmarks and the checking kit.
 #pragma once
 #include <algorithm>
 #include <cstdint>
-#include <random>
 #include <string>
 #include <vector>
+
+#include "rng.h"
 
 struct ExitorderCase {
     int32_t length = 0;
@@ -13,39 +15,33 @@ struct ExitorderCase {
     std::vector<int32_t> labels;
 };
 
-// n items at distinct positions in 0..length (length >= n - 1), labels nonzero unless allow_zero_label.
-// A small length makes shared exit keys common.
-inline ExitorderCase exitorder_random_case(std::mt19937_64& rng, int32_t n, int32_t length, int32_t label_range,
+// n items at distinct positions in 0..length (length >= n - 1), labels in -label_range..label_range and
+// nonzero unless allow_zero_label. A small length makes shared exit keys common.
+inline ExitorderCase exitorder_random_case(Rng& rng, int32_t n, int32_t length, int32_t label_range,
                                            bool allow_zero_label) {
     ExitorderCase c;
     c.length = length;
     std::vector<int32_t> slots;
     if (static_cast<int64_t>(length) + 1 <= 4 * static_cast<int64_t>(n) + 16) {
         for (int32_t p = 0; p <= length; ++p) slots.push_back(p);
-        std::shuffle(slots.begin(), slots.end(), rng);
+        shuffle_with(rng, slots);
         slots.resize(static_cast<size_t>(n));
     } else {
-        std::uniform_int_distribution<int32_t> pick(0, length);
-        std::vector<int32_t> seen;
+        // Few repeats among so many places: draw, drop the repeats, draw again for the missing ones.
         while (slots.size() < static_cast<size_t>(n)) {
-            slots.push_back(pick(rng));
-            if (slots.size() == static_cast<size_t>(n)) {
-                seen = slots;
-                std::sort(seen.begin(), seen.end());
-                seen.erase(std::unique(seen.begin(), seen.end()), seen.end());
-                slots = seen;
-                std::shuffle(slots.begin(), slots.end(), rng);
-            }
+            while (slots.size() < static_cast<size_t>(n)) slots.push_back(draw_int(rng, 0, length));
+            std::sort(slots.begin(), slots.end());
+            slots.erase(std::unique(slots.begin(), slots.end()), slots.end());
         }
+        shuffle_with(rng, slots);
     }
-    std::uniform_int_distribution<int32_t> label(-label_range, label_range);
     for (int32_t p : slots) {
-        int32_t l = label(rng);
-        while (l == 0 && !allow_zero_label) l = label(rng);
+        int32_t l = draw_int(rng, -label_range, label_range);
+        while (l == 0 && !allow_zero_label) l = draw_int(rng, -label_range, label_range);
         c.positions.push_back(p);
         c.labels.push_back(l);
     }
-    c.k = std::uniform_int_distribution<int32_t>(1, n)(rng);
+    c.k = draw_int(rng, 1, n);
     return c;
 }
 

@@ -1,0 +1,40 @@
+// Draws over std::mt19937_64, whose output the standard fixes: the standard distributions and std::shuffle
+// may differ between standard libraries, and a seed must give the same inputs everywhere.
+#pragma once
+#include <cstdint>
+#include <random>
+#include <utility>
+#include <vector>
+
+using Rng = std::mt19937_64;
+
+// Uniform in 0..bound-1 (bound >= 1), by rejection so that no value is favoured.
+inline uint64_t draw_below(Rng& rng, uint64_t bound) {
+    if (bound <= 1) return 0;
+    const uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
+    uint64_t x = rng();
+    while (x >= limit) x = rng();
+    return x % bound;
+}
+
+// Uniform in lo..hi, both included (lo <= hi), over the whole 64-bit range too.
+inline int64_t draw_in(Rng& rng, int64_t lo, int64_t hi) {
+    const uint64_t span = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
+    const uint64_t offset = span == UINT64_MAX ? rng() : draw_below(rng, span + 1);
+    return static_cast<int64_t>(static_cast<uint64_t>(lo) + offset);
+}
+
+inline int32_t draw_int(Rng& rng, int32_t lo, int32_t hi) {
+    return static_cast<int32_t>(draw_in(rng, lo, hi));
+}
+
+// True with probability 1 in `one_in`.
+inline bool draw_chance(Rng& rng, uint64_t one_in) {
+    return draw_below(rng, one_in) == 0;
+}
+
+// Fisher-Yates, so the order depends on the seed only.
+template <typename T>
+void shuffle_with(Rng& rng, std::vector<T>& v) {
+    for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[draw_below(rng, i)]);
+}
