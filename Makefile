@@ -11,18 +11,27 @@ SHELL := /bin/bash
 all: build
 
 configure:
-	cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS)
+	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF \
+	  $(CMAKE_FLAGS) > $(BUILD)/configure.log || { cat $(BUILD)/configure.log; exit 1; }
 
 build: configure
-	cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory -s
 
+# Each program on its bundled example, its answers compared with examples/PROGRAM.out.
 run: build
-	@for p in $(PROGRAMS); do \
-	  echo "== $$p < examples/$$p.in"; \
-	  ./$(BUILD)/$$p/$$p < examples/$$p.in || exit 1; \
-	done
+	@status=0; for p in $(PROGRAMS); do \
+	  if $(BUILD)/$$p/$$p < examples/$$p.in > $(BUILD)/$$p.example.out && \
+	     cmp -s $(BUILD)/$$p.example.out examples/$$p.out; then \
+	    echo "$$p: ok ($$(wc -l < examples/$$p.out) answers match examples/$$p.out)"; \
+	  else \
+	    echo "$$p: differs from examples/$$p.out:"; diff examples/$$p.out $(BUILD)/$$p.example.out; status=1; \
+	  fi; \
+	done; exit $$status
 
-test: build
+test: configure
+	@grep -q '^SOLVERS_HAVE_TESTS:INTERNAL=\(1\|ON\|TRUE\)' $(BUILD)/CMakeCache.txt || \
+	  { echo "make test needs GoogleTest: apt-get install libgtest-dev"; exit 1; }
+	@$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang with the
