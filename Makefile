@@ -61,10 +61,14 @@ fuzz: san-build
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
 
-# Release build against each program's baseline commit and the read floor; needs
-# python3, valgrind (instruction counts) and gnuplot (the plot), installed here if missing.
+# Release build against each program's baseline commit and the read floor; needs python3, /usr/bin/time
+# (peak memory), valgrind (instruction counts) and gnuplot (the plot), installed here if missing.
 bench:
-	@command -v gnuplot >/dev/null || (apt-get update -q && apt-get install -y -q gnuplot-nox)
-	@command -v valgrind >/dev/null || (apt-get update -q && apt-get install -y -q valgrind)
-	@test -x /usr/bin/time || (apt-get update -q && apt-get install -y -q time)
+	@missing=; command -v gnuplot >/dev/null || missing="$$missing gnuplot-nox"; \
+	command -v valgrind >/dev/null || missing="$$missing valgrind"; \
+	test -x /usr/bin/time || missing="$$missing time"; \
+	if [ -n "$$missing" ]; then \
+	  sudo=; [ "$$(id -u)" -eq 0 ] || sudo=sudo; echo "installing$$missing"; \
+	  $$sudo apt-get update -q && $$sudo apt-get install -y -q --no-install-recommends $$missing; \
+	fi
 	python3 bench/bench.py

@@ -3,6 +3,10 @@
 #include <cstdio>
 #include <cstring>
 
+// The programs' stream buffer sizes, so the floor makes the same system calls.
+static char in_buffer[1 << 16];
+static char out_buffer[1 << 16];
+
 static int floor_exitorder() {
     int t = 0, n = 0, l = 0, k = 0, p = 0, label = 0;
     std::scanf("%d", &t);
@@ -39,6 +43,8 @@ static int floor_sweeptour() {
 }
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdin, in_buffer, _IOFBF, sizeof in_buffer);
+    std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
     if (argc == 2 && !std::strcmp(argv[1], "exitorder")) return floor_exitorder();
     if (argc == 2 && !std::strcmp(argv[1], "linestrike")) return floor_linestrike();
     if (argc == 2 && !std::strcmp(argv[1], "sweeptour")) return floor_sweeptour();
