@@ -97,10 +97,10 @@ def git(*args):
     return subprocess.run(["git", "-C", ROOT, *args], stdout=subprocess.PIPE, text=True)
 
 
-def cmake_build(src, build, name, target=None):
+def cmake_build(src, build, name, targets):
     sh(["cmake", "-S", src, "-B", build, "-DCMAKE_BUILD_TYPE=Release", "-DSOLVERS_TESTS=OFF"],
        log=os.path.join(WORK, f"{name}-configure.log"))
-    sh(["cmake", "--build", build, "-j", str(os.cpu_count() or 2)] + (["--target", target] if target else []),
+    sh(["cmake", "--build", build, "-j", str(os.cpu_count() or 2), "--target", *targets],
        log=os.path.join(WORK, f"{name}-build.log"))
 
 
@@ -128,7 +128,7 @@ def build_baseline(program):
         sh(["git", "-C", src, "checkout", "--quiet", "--detach", commit])
     else:
         sh(["git", "-C", ROOT, "worktree", "add", "--quiet", "--detach", src, commit])
-    cmake_build(src, build, "base-" + program, target=program)
+    cmake_build(src, build, "base-" + program, [program])
     return os.path.join(build, program, program)
 
 
@@ -280,7 +280,9 @@ def main():
     describe = git("describe", "--always", "--dirty")
     commit = describe.stdout.strip() if describe.returncode == 0 else "unknown"
     build = os.path.join(WORK, "current")
-    cmake_build(ROOT, build, "current")
+    # Only what the bench runs, so work in progress elsewhere in the tree cannot stop it.
+    cmake_build(ROOT, build, "current", list(BASELINE) + ["read_floor", "gen_exitorder", "gen_linestrike",
+                                                          "gen_sweeptour"])
     floor = os.path.join(build, "bench", "read_floor")
     programs = [p for p in BASELINE if not ONLY or p == ONLY]
     if not programs:
