@@ -1,15 +1,21 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <random>
-#include <fstream>
-#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
 
-#include "exitorder_brute.h"
-#include "exitorder.h"
-#include "exitorder_gen.h"
+#include "corpus_replay.h"
 #include "e2e.h"
-#include "process.h"
+#include "exitorder.h"
+#include "exitorder_brute.h"
+#include "exitorder_check.h"
+#include "exitorder_gen.h"
+#include "fault_checks.h"
 #include "in_process.h"
+#include "process.h"
 
 namespace {
 
@@ -113,39 +119,43 @@ TEST(ExitorderDifferential, OneRunEqualsCasesAlone) {
     EXPECT_EQ(r.out, alone) << "seed " << seed;
 }
 
-}  // namespace
-
-#include "exitorder_check.h"
-#include "corpus_replay.h"
-
 TEST(ExitorderFuzz, SavedInputsKeepTheInvariants) {
     replay_corpus(std::string(CORPUS_DIR) + "/exitorder", exitorder_check);
 }
 
-#include "fault_checks.h"
+std::string simulated_answer(const ExitorderCase& c) {
+    return std::to_string(exitorder_brute(c.length, c.k, c.positions, c.labels)) + "\n";
+}
 
-namespace {
-
-std::string small_input(uint64_t seed, int cases) {
+// Small cases laid out one by one; the last token of a case is its last label.
+fault_checks::Layout small_layout(uint64_t seed, int count) {
     std::mt19937_64 rng(seed);
-    std::vector<ExitorderCase> v;
-    for (int i = 0; i < cases; ++i) v.push_back(exitorder_random_case(rng, 2 + i % 9, 40, 50, false));
-    return exitorder_format(v);
+    std::vector<ExitorderCase> cases;
+    for (int i = 0; i < count; ++i) cases.push_back(exitorder_random_case(rng, 2 + i % 9, 40, 50, false));
+    fault_checks::Layout layout{std::to_string(cases.size()) + "\n", {}, {}};
+    for (const ExitorderCase& c : cases) fault_checks::add_case(layout, exitorder_format_case(c), simulated_answer(c));
+    layout.answers_with_last = [cases](size_t i, int64_t value) {
+        ExitorderCase c = cases[i];
+        c.labels.back() = static_cast<int32_t>(value);
+        return simulated_answer(c);
+    };
+    EXPECT_EQ(layout.input, exitorder_format(cases));
+    return layout;
 }
 
 TEST(ExitorderFaults, EveryPrefix) {
-    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "exitorder", small_input(seed, 30));
+    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "exitorder", small_layout(seed, 30));
 }
 
 TEST(ExitorderFaults, CorruptedTokens) {
-    fault_checks::check_corruptions(PROGRAM_BIN, "exitorder", small_input(3, 20), 3, 300);
+    fault_checks::check_corruptions(PROGRAM_BIN, "exitorder", small_layout(3, 20), 3, 300);
 }
 
 TEST(ExitorderFaults, ClosedReader) {
     std::mt19937_64 rng(4);
     std::vector<ExitorderCase> v;
     for (int i = 0; i < 20000; ++i) v.push_back(exitorder_random_case(rng, 3, 10, 1000000, false));
-    fault_checks::check_closed_reader(PROGRAM_BIN, exitorder_format(v));
+    fault_checks::check_closed_reader(PROGRAM_BIN, "exitorder", exitorder_format(v));
 }
 
 // Counts at their bounds, one inside, one outside and negative; alone and after a valid case.

@@ -1,15 +1,16 @@
 // Checks that hold for every program on input it does not accept: truncated input, corrupted tokens,
-// and a reader that goes away. Each runs the built binary as a process.
+// and a reader that goes away. Each runs the built binary as a process and knows the exact output due.
 #pragma once
 #include <gtest/gtest.h>
 
 #include <cctype>
+#include <cstdint>
+#include <cstdio>
 #include <fstream>
+#include <functional>
 #include <random>
 #include <string>
 #include <vector>
-
-#include <unistd.h>
 
 #include "process.h"
 
@@ -30,108 +31,151 @@ inline std::vector<Token> tokens_of(const std::string& s) {
     return t;
 }
 
-inline std::vector<std::string> lines_of(const std::string& s) {
-    std::vector<std::string> lines;
-    size_t start = 0;
-    for (size_t nl; (nl = s.find('\n', start)) != std::string::npos; start = nl + 1) lines.push_back(s.substr(start, nl - start));
-    if (start < s.size()) lines.push_back(s.substr(start) + "<no newline>");
-    return lines;
+// One case of an input: where its last token lies and the answer lines it must produce.
+struct CaseSpan {
+    size_t last_begin;  // first byte of the case's last token
+    size_t end;         // one past the last byte of that token
+    std::string answers;
+};
+
+// An input whose cases are known one by one, so that every cut and every corruption has one exact output.
+struct Layout {
+    std::string input;  // the case count and its line break, then add_case appends the cases
+    std::vector<CaseSpan> cases;
+    // The answers of case i when its last token reads as `value`: a cut inside that token shortens it,
+    // and the case is then complete with that value.
+    std::function<std::string(size_t i, int64_t value)> answers_with_last;
+};
+
+inline void add_case(Layout& layout, const std::string& text, const std::string& answers) {
+    layout.input += text;
+    size_t last = layout.input.find_last_not_of(" \t\n");
+    size_t before = layout.input.find_last_of(" \t\n", last);
+    layout.cases.push_back({before == std::string::npos ? 0 : before + 1, last + 1, answers});
 }
 
-// True when the first `compare` lines of got equal those of full, and got has no more lines than full.
-inline bool leading_lines_match(const std::string& got, const std::string& full, size_t compare) {
-    std::vector<std::string> a = lines_of(got), b = lines_of(full);
-    if (a.size() > b.size()) return false;
-    for (size_t i = 0; i < compare && i < a.size(); ++i)
-        if (a[i] != b[i]) return false;
-    return true;
+// What a run on the first `cut` bytes must give.
+struct CutOutcome {
+    int status;
+    std::string out;
+    int failed_case;  // the case the error line names when status is 1
+};
+
+inline CutOutcome outcome_of_cut(const Layout& layout, size_t cut) {
+    const std::string& in = layout.input;
+    size_t first_token = in.find_first_not_of(" \t\n");
+    if (first_token == std::string::npos || first_token >= cut) return {0, "", 0};
+    CutOutcome o{1, "", 0};
+    size_t done = 0;
+    while (done < layout.cases.size() && layout.cases[done].end <= cut) o.out += layout.cases[done++].answers;
+    if (done == layout.cases.size()) return {0, o.out, 0};
+    const CaseSpan& next = layout.cases[done];
+    if (next.last_begin < cut) {
+        std::string cut_token = in.substr(next.last_begin, cut - next.last_begin);
+        if (cut_token != "-" && cut_token != "+") {
+            o.out += layout.answers_with_last(done, std::stoll(cut_token));
+            ++done;
+            if (done == layout.cases.size()) return {0, o.out, 0};
+        }
+    }
+    o.failed_case = static_cast<int>(done) + 1;
+    return o;
 }
 
-inline void expect_one_error_line(const std::string& program, const ProcessResult& r, const std::string& context) {
-    EXPECT_EQ(r.err.rfind(program + ": error: ", 0), 0u) << context << "\nstderr: " << r.err;
-    EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << context << "\nstderr: " << r.err;
+inline std::string all_answers(const Layout& layout) {
+    std::string out;
+    for (const CaseSpan& c : layout.cases) out += c.answers;
+    return out;
 }
 
-// Runs the program on every prefix of input (which must be answered with exit 0 and hold no tokens past
-// its last case). A prefix cut inside a token gives that token another value, so only the last answer
-// may then differ; a prefix missing a whole token, or ending in a lone sign, must fail.
-inline void check_every_prefix(const std::string& bin, const std::string& program, const std::string& input) {
+// Runs the program on every prefix of the layout's input. A prefix that ends before some announced case is
+// complete fails with "input ends" in the first incomplete case, after exactly the answers of the complete
+// ones; a cut inside the last token of a case completes that case with the shortened value (a lone sign
+// completes nothing); a prefix holding every case, or no token at all, is answered with exit 0.
+inline void check_every_prefix(const std::string& bin, const std::string& program, const Layout& layout) {
+    const std::string& input = layout.input;
     ProcessResult full = run_process(bin, input);
     ASSERT_EQ(full.status, 0) << full.err;
-    std::vector<Token> tokens = tokens_of(input);
+    ASSERT_EQ(full.out, all_answers(layout)) << "the brute force disagrees on the whole input:\n" << input;
     for (size_t cut = 0; cut <= input.size(); ++cut) {
-        std::string prefix = input.substr(0, cut);
         ProcessOptions options;
         options.timeout_seconds = 10;
-        ProcessResult r = run_process(bin, prefix, options);
+        ProcessResult r = run_process(bin, input.substr(0, cut), options);
+        CutOutcome want = outcome_of_cut(layout, cut);
         std::string context = program + " on the first " + std::to_string(cut) + " bytes of:\n" + input;
         ASSERT_FALSE(r.timed_out) << context;
         ASSERT_EQ(r.signal, 0) << context;
-        bool any_token = !tokens.empty() && tokens.front().begin < cut;
-        bool missing = false;
-        const Token* partial = nullptr;
-        for (const Token& t : tokens) {
-            if (t.begin >= cut) missing = true;
-            else if (t.end > cut) partial = &t;
-        }
-        std::string cut_token = partial ? input.substr(partial->begin, cut - partial->begin) : "";
-        bool lone_sign = cut_token == "-" || cut_token == "+";
-        size_t lines_out = lines_of(r.out).size();
-        size_t must_match = partial ? (lines_out == 0 ? 0 : lines_out - 1) : lines_out;
-        if (!any_token) {
-            EXPECT_EQ(r.status, 0) << context;
-            EXPECT_EQ(r.out, "") << context;
+        EXPECT_EQ(r.status, want.status) << context << "\n" << r.err;
+        EXPECT_EQ(r.out, want.out) << context;
+        if (want.status == 0) {
             EXPECT_EQ(r.err, "") << context;
-        } else if (missing || lone_sign) {
-            EXPECT_EQ(r.status, 1) << context;
-            expect_one_error_line(program, r, context);
-            EXPECT_TRUE(leading_lines_match(r.out, full.out, must_match)) << context << "\nout:\n" << r.out;
         } else {
-            EXPECT_EQ(r.status, 0) << context << "\n" << r.err;
-            EXPECT_EQ(r.err, "") << context;
-            EXPECT_TRUE(leading_lines_match(r.out, full.out, must_match)) << context << "\nout:\n" << r.out;
-            EXPECT_EQ(lines_out, lines_of(full.out).size()) << context;
+            std::string head = program + ": error: case " + std::to_string(want.failed_case) + ": input ends inside ";
+            EXPECT_EQ(r.err.rfind(head, 0), 0u) << context << "\nstderr: " << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << context << "\nstderr: " << r.err;
         }
         if (::testing::Test::HasFailure()) return;
     }
 }
 
-// Replaces one token at a time by something that is not a decimal integer: the run fails with one
-// error line, after exactly the answers that the input cut just before that token gives.
-inline int check_corruptions(const std::string& bin, const std::string& program, const std::string& input,
-                             uint64_t seed, int tries) {
+// Replaces one token at a time by something that is not a decimal integer: the run fails with one error line
+// naming the case of that token (none for the case count), after exactly the answers of the cases before it.
+inline void check_corruptions(const std::string& bin, const std::string& program, const Layout& layout,
+                              uint64_t seed, int tries) {
     static const char* junk[] = {"x", "-", "+", ".", "?", "abc", "--", "#", "x0"};
+    const std::string& input = layout.input;
     std::vector<Token> tokens = tokens_of(input);
     std::mt19937_64 rng(seed);
-    int runs = 0;
     for (int i = 0; i < tries; ++i) {
-        const Token& t = tokens[std::uniform_int_distribution<size_t>(0, tokens.size() - 1)(rng)];
+        size_t index = std::uniform_int_distribution<size_t>(0, tokens.size() - 1)(rng);
+        const Token& t = tokens[index];
         std::string bad = junk[std::uniform_int_distribution<size_t>(0, 8)(rng)];
         std::string corrupted = input.substr(0, t.begin) + bad + input.substr(t.end);
-        ProcessResult before = run_process(bin, input.substr(0, t.begin));
+        std::string want;
+        size_t before = 0;
+        while (before < layout.cases.size() && layout.cases[before].end <= t.begin) want += layout.cases[before++].answers;
+        std::string head = program + ": error: " +
+                           (index == 0 ? std::string() : "case " + std::to_string(before + 1) + ": ") +
+                           "not a decimal integer in ";
         ProcessResult r = run_process(bin, corrupted);
         std::string context = program + ", seed " + std::to_string(seed) + ", token at byte " + std::to_string(t.begin) +
                               " replaced by '" + bad + "' in:\n" + corrupted;
         EXPECT_EQ(r.status, 1) << context;
-        expect_one_error_line(program, r, context);
-        EXPECT_EQ(r.out, before.out) << context;
-        ++runs;
+        EXPECT_EQ(r.out, want) << context;
+        EXPECT_EQ(r.err.rfind(head, 0), 0u) << context << "\nstderr: " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << context << "\nstderr: " << r.err;
         if (::testing::Test::HasFailure()) break;
     }
-    return runs;
 }
 
-// A reader that closes after one byte must end the program promptly (by SIGPIPE, as for any filter).
-inline void check_closed_reader(const std::string& bin, const std::string& big_input) {
-    std::string path = ::testing::TempDir() + "/closed-reader-" + std::to_string(getpid()) + ".in";
+// A reader that closes after one byte, run by bash from a file under TMPDIR. With SIGPIPE at its default the
+// program ends by it, as a filter does; with SIGPIPE ignored (bash and the program inherit that) the failed
+// write is reported like any other: exit 1 and one error line.
+inline void check_closed_reader(const std::string& bin, const std::string& program, const std::string& big_input) {
+    std::string path = make_temp_file("closed-reader");
+    ASSERT_FALSE(path.empty()) << "no temporary file";
     std::ofstream(path, std::ios::binary) << big_input;
-    ProcessOptions options;
-    options.args = {"-c", "\"$0\" < \"$1\" | head -c 1 > /dev/null; echo \"${PIPESTATUS[0]}\" >&2", bin, path};
-    options.timeout_seconds = 60;
-    ProcessResult r = run_process("/bin/bash", "", options);
-    EXPECT_FALSE(r.timed_out);
-    EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.err, "141\n") << "the program's status, 128 + SIGPIPE expected";
+    for (bool ignored : {false, true}) {
+        SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE at its default");
+        ProcessOptions options;
+        options.args = {"-c", "\"$0\" < \"$1\" | head -c 1 > /dev/null; echo \"${PIPESTATUS[0]}\"", bin, path};
+        options.timeout_seconds = 60;
+        options.ignore_sigpipe = ignored;
+        ProcessResult r = run_process("/bin/bash", "", options);
+        EXPECT_FALSE(r.timed_out);
+        EXPECT_EQ(r.status, 0) << r.err;
+        if (!ignored) {
+            EXPECT_EQ(r.out, "141\n") << "the program's status, 128 + SIGPIPE expected";
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.out, "1\n") << "the program's status";
+            const std::string head = program + ": error: ", tail = "cannot write standard output\n";
+            EXPECT_EQ(r.err.rfind(head, 0), 0u) << r.err;
+            EXPECT_TRUE(r.err.size() >= tail.size() && r.err.compare(r.err.size() - tail.size(), tail.size(), tail) == 0)
+                << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        }
+    }
     std::remove(path.c_str());
 }
 

@@ -1,14 +1,17 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <random>
-#include <sstream>
+#include <string>
+#include <vector>
 
-#include "linestrike_brute.h"
+#include "corpus_replay.h"
+#include "e2e.h"
+#include "fault_checks.h"
 #include "in_process.h"
 #include "linestrike.h"
+#include "linestrike_brute.h"
+#include "linestrike_check.h"
 #include "linestrike_gen.h"
-#include "e2e.h"
 #include "process.h"
 
 namespace {
@@ -132,37 +135,38 @@ TEST(LinestrikeDifferential, OneRunEqualsCasesAlone) {
     EXPECT_EQ(r.out, alone) << "seed " << seed;
 }
 
-}  // namespace
-
-#include "linestrike_check.h"
-#include "corpus_replay.h"
-
 TEST(LinestrikeFuzz, SavedInputsKeepTheInvariants) {
     replay_corpus(std::string(CORPUS_DIR) + "/linestrike", linestrike_check);
 }
 
-#include "fault_checks.h"
-
-namespace {
-
-std::string small_input(uint64_t seed, int cases) {
+// Small cases laid out one by one; every case has lines, so its last token is the axis of its last line.
+fault_checks::Layout small_layout(uint64_t seed, int count) {
     std::mt19937_64 rng(seed);
-    std::vector<LinestrikeCase> v;
-    for (int i = 0; i < cases; ++i) v.push_back(linestrike_random_case(rng, 2 + i % 6, 3 + i % 5, LinestrikeShape::dense, 30));
-    return linestrike_format(v);
+    std::vector<LinestrikeCase> cases;
+    for (int i = 0; i < count; ++i)
+        cases.push_back(linestrike_random_case(rng, 2 + i % 6, 3 + i % 5, LinestrikeShape::dense, 30));
+    fault_checks::Layout layout{std::to_string(cases.size()) + "\n", {}, {}};
+    for (const LinestrikeCase& c : cases) fault_checks::add_case(layout, linestrike_format_case(c), linestrike_brute(c));
+    layout.answers_with_last = [cases](size_t i, int64_t value) {
+        LinestrikeCase c = cases[i];
+        c.shots.back()[1] = static_cast<int32_t>(value);
+        return linestrike_brute(c);
+    };
+    EXPECT_EQ(layout.input, linestrike_format(cases));
+    return layout;
 }
 
 TEST(LinestrikeFaults, EveryPrefix) {
-    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "linestrike", small_input(seed, 18));
+    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "linestrike", small_layout(seed, 18));
 }
 
 TEST(LinestrikeFaults, CorruptedTokens) {
-    fault_checks::check_corruptions(PROGRAM_BIN, "linestrike", small_input(3, 10), 3, 300);
+    fault_checks::check_corruptions(PROGRAM_BIN, "linestrike", small_layout(3, 10), 3, 300);
 }
 
 TEST(LinestrikeFaults, ClosedReader) {
     std::mt19937_64 rng(4);
-    fault_checks::check_closed_reader(PROGRAM_BIN, linestrike_format({linestrike_random_case(rng, 1000, 100000, LinestrikeShape::dense, 1000)}));
+    fault_checks::check_closed_reader(PROGRAM_BIN, "linestrike", linestrike_format({linestrike_random_case(rng, 1000, 100000, LinestrikeShape::dense, 1000)}));
 }
 
 // Counts at their bounds, one inside, one outside and negative; alone and after a valid case.

@@ -1,14 +1,18 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
+#include <cstdint>
 #include <random>
-#include <sstream>
+#include <string>
+#include <vector>
 
-#include "sweeptour_brute.h"
-#include "in_process.h"
+#include "corpus_replay.h"
 #include "e2e.h"
+#include "fault_checks.h"
+#include "in_process.h"
 #include "process.h"
 #include "sweeptour.h"
+#include "sweeptour_brute.h"
+#include "sweeptour_check.h"
 #include "sweeptour_gen.h"
 
 namespace {
@@ -107,39 +111,44 @@ TEST(SweeptourDifferential, OneRunEqualsCasesAlone) {
     EXPECT_EQ(r.out, alone) << "seed " << seed;
 }
 
-}  // namespace
-
-#include "sweeptour_check.h"
-#include "corpus_replay.h"
-
 TEST(SweeptourFuzz, SavedInputsKeepTheInvariants) {
     replay_corpus(std::string(CORPUS_DIR) + "/sweeptour", sweeptour_check);
 }
 
-#include "fault_checks.h"
+std::string searched_answer(const SweeptourCase& c) {
+    return std::to_string(sweeptour_brute(c.start, c.gaps)) + "\n";
+}
 
-namespace {
-
-std::string small_input(uint64_t seed, int cases) {
+// Small cases laid out one by one; the last token of a case is its last gap, or s when n = 1.
+fault_checks::Layout small_layout(uint64_t seed, int count) {
     std::mt19937_64 rng(seed);
-    std::vector<SweeptourCase> v;
-    for (int i = 0; i < cases; ++i) v.push_back(sweeptour_random_case(rng, 1 + i % 8, 100000, true));
-    return sweeptour_format(v);
+    std::vector<SweeptourCase> cases;
+    for (int i = 0; i < count; ++i) cases.push_back(sweeptour_random_case(rng, 1 + i % 8, 100000, true));
+    fault_checks::Layout layout{std::to_string(cases.size()) + "\n", {}, {}};
+    for (const SweeptourCase& c : cases) fault_checks::add_case(layout, sweeptour_format_case(c), searched_answer(c));
+    layout.answers_with_last = [cases](size_t i, int64_t value) {
+        SweeptourCase c = cases[i];
+        if (c.gaps.empty()) c.start = static_cast<int32_t>(value);
+        else c.gaps.back() = value;
+        return searched_answer(c);
+    };
+    EXPECT_EQ(layout.input, sweeptour_format(cases));
+    return layout;
 }
 
 TEST(SweeptourFaults, EveryPrefix) {
-    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "sweeptour", small_input(seed, 90));
+    for (uint64_t seed : {1, 2}) fault_checks::check_every_prefix(PROGRAM_BIN, "sweeptour", small_layout(seed, 90));
 }
 
 TEST(SweeptourFaults, CorruptedTokens) {
-    fault_checks::check_corruptions(PROGRAM_BIN, "sweeptour", small_input(3, 40), 3, 300);
+    fault_checks::check_corruptions(PROGRAM_BIN, "sweeptour", small_layout(3, 40), 3, 300);
 }
 
 TEST(SweeptourFaults, ClosedReader) {
     std::mt19937_64 rng(4);
     std::vector<SweeptourCase> v;
     for (int i = 0; i < 30000; ++i) v.push_back(sweeptour_random_case(rng, 3, 1000000000, false));
-    fault_checks::check_closed_reader(PROGRAM_BIN, sweeptour_format(v));
+    fault_checks::check_closed_reader(PROGRAM_BIN, "sweeptour", sweeptour_format(v));
 }
 
 // Counts at their bounds, one inside, one outside and negative; alone and after a valid case.

@@ -1,5 +1,6 @@
-// The invariants one linestrike run must keep: exit status 0 or 1, one error line on 1 and none on 0, and for 0 on
-// small cases, the answers of direct geometry.
+// The invariants one linestrike run must keep: exit status 0 when every announced case is read and 1 when one breaks
+// off, one error line naming that case on 1 and none on 0, and one answer line per query line of every complete
+// case before it, equal to direct geometry's for cases small enough for it.
 #pragma once
 #include <string>
 
@@ -7,29 +8,39 @@
 #include "linestrike.h"
 #include "run_entry.h"
 
-inline std::string linestrike_check(const uint8_t* data, size_t size) {
-    EntryRun run = run_entry_on_bytes(in_stream, out_stream, err_stream, linestrike_run, data, size, true);
-    if (run.status != 0 && run.status != 1) return "exit status " + std::to_string(run.status);
-    if (std::string fault = error_stream_fault(run, "linestrike"); !fault.empty()) return fault;
-    if (run.status != 0) return "";
+// Reads the input as linestrike does, case by case, and gives what the run must write.
+inline ExpectedRun linestrike_expected(const uint8_t* data, size_t size) {
+    ExpectedRun want;
+    if (only_white_space(data, size)) return want;
     FILE* in = reopen_bytes(data, size);
     int count = 0;
-    if (std::fscanf(in, "%d", &count) != 1) count = 0;
-    std::string want;
-    bool checked = true;
-    for (int t = 1; t <= count && checked; ++t) {
+    if (std::fscanf(in, "%d", &count) != 1) {
+        want.all_read = false;
+        want.count_failed = true;
+    }
+    for (int t = 1; t <= count && want.all_read; ++t) {
         int n = 0, m = 0;
-        if (std::fscanf(in, "%*d%d%d", &n, &m) != 2) break;
+        want.all_read = std::fscanf(in, "%*d%d%d", &n, &m) == 2 && n >= 0 && n <= MAX_RECTS && m >= 0 && m <= MAX_SHOTS;
+        if (!want.all_read) break;
         LinestrikeCase c;
         c.rects.resize(static_cast<size_t>(n));
         c.shots.resize(static_cast<size_t>(m));
-        for (auto& r : c.rects) std::fscanf(in, "%d%d%d%d%d", &r[0], &r[1], &r[2], &r[3], &r[4]);
-        for (auto& l : c.shots) std::fscanf(in, "%d%d", &l[0], &l[1]);
-        // Past a case too large for the model, stop comparing: lines are not matched to cases any more.
-        if (static_cast<long>(n) * m > 40000) checked = false;
-        else want += linestrike_brute(c);
+        for (size_t k = 0; k < c.rects.size() && want.all_read; ++k) {
+            auto& r = c.rects[k];
+            want.all_read = std::fscanf(in, "%d%d%d%d%d", &r[0], &r[1], &r[2], &r[3], &r[4]) == 5;
+        }
+        for (size_t j = 0; j < c.shots.size() && want.all_read; ++j)
+            want.all_read = std::fscanf(in, "%d%d", &c.shots[j][0], &c.shots[j][1]) == 2;
+        if (!want.all_read) break;
+        bool small = static_cast<long>(n) * m <= 40000;
+        want.cases.push_back({static_cast<size_t>(m), small ? linestrike_brute(c) : ""});
     }
     std::fclose(in);
-    if (checked && run.out != want) return "answers differ from direct geometry";
-    return "";
+    return want;
+}
+
+inline std::string linestrike_check(const uint8_t* data, size_t size) {
+    EntryRun run = run_entry_on_bytes(in_stream, out_stream, err_stream, linestrike_run, data, size, true);
+    if (run.status != 0 && run.status != 1) return "exit status " + std::to_string(run.status);
+    return run_fault(run, linestrike_expected(data, size), "linestrike");
 }

@@ -1,5 +1,6 @@
-// The invariants one sweeptour run must keep: exit status 0 or 1, one error line on 1 and none on 0, and for 0 on
-// small cases with non-negative gaps that cannot overflow, the answers of the exhaustive search.
+// The invariants one sweeptour run must keep: exit status 0 when every announced case is read and 1 when one breaks
+// off, one error line naming that case on 1 and none on 0, and one answer line per complete case before it, equal
+// to the exhaustive search's for small cases with non-negative gaps that cannot overflow.
 #pragma once
 #include <string>
 #include <vector>
@@ -8,41 +9,38 @@
 #include "run_entry.h"
 #include "sweeptour.h"
 
+// Reads the input as sweeptour does, case by case, and gives what the run must write.
+inline ExpectedRun sweeptour_expected(const uint8_t* data, size_t size) {
+    ExpectedRun want;
+    if (only_white_space(data, size)) return want;
+    FILE* in = reopen_bytes(data, size);
+    int count = 0;
+    if (std::fscanf(in, "%d", &count) != 1) {
+        want.all_read = false;
+        want.count_failed = true;
+    }
+    for (int t = 1; t <= count && want.all_read; ++t) {
+        int n = 0, s = 0;
+        want.all_read = std::fscanf(in, "%d", &n) == 1 && n >= 1 && n <= MAX_POINTS &&
+                        std::fscanf(in, "%d", &s) == 1 && s >= 1 && s <= n;
+        if (!want.all_read) break;
+        std::vector<int64_t> gaps(static_cast<size_t>(n - 1));
+        bool simple = n <= 8;
+        for (size_t g = 0; g < gaps.size() && want.all_read; ++g) {
+            long long v = 0;
+            want.all_read = std::fscanf(in, "%lld", &v) == 1;
+            gaps[g] = v;
+            if (v < 0 || v > 1000000000000000LL) simple = false;
+        }
+        if (!want.all_read) break;
+        want.cases.push_back({1, simple ? std::to_string(sweeptour_brute(s, gaps)) + "\n" : ""});
+    }
+    std::fclose(in);
+    return want;
+}
+
 inline std::string sweeptour_check(const uint8_t* data, size_t size) {
     EntryRun run = run_entry_on_bytes(in_stream, out_stream, err_stream, sweeptour_run, data, size, true);
     if (run.status != 0 && run.status != 1) return "exit status " + std::to_string(run.status);
-    if (std::string fault = error_stream_fault(run, "sweeptour"); !fault.empty()) return fault;
-    if (run.status != 0) return "";
-    FILE* in = reopen_bytes(data, size);
-    int count = 0;
-    if (std::fscanf(in, "%d", &count) != 1) count = 0;
-    size_t line_start = 0;
-    for (int t = 1; t <= count; ++t) {
-        int n = 0, s = 0;
-        if (std::fscanf(in, "%d%d", &n, &s) != 2) break;
-        std::vector<int64_t> gaps(static_cast<size_t>(n - 1));
-        bool simple = n <= 8;
-        for (int64_t& g : gaps) {
-            long long v = 0;
-            if (std::fscanf(in, "%lld", &v) != 1) break;
-            g = v;
-            if (v < 0 || v > 1000000000000000LL) simple = false;
-        }
-        size_t line_end = run.out.find('\n', line_start);
-        if (line_end == std::string::npos) {
-            std::fclose(in);
-            return "no answer for case " + std::to_string(t);
-        }
-        std::string got = run.out.substr(line_start, line_end - line_start);
-        line_start = line_end + 1;
-        if (!simple) continue;
-        std::string want = std::to_string(sweeptour_brute(s, gaps));
-        if (got != want) {
-            std::fclose(in);
-            return "case " + std::to_string(t) + ": answered " + got + ", the search says " + want;
-        }
-    }
-    std::fclose(in);
-    if (line_start != run.out.size()) return "more output than cases";
-    return "";
+    return run_fault(run, sweeptour_expected(data, size), "sweeptour");
 }
