@@ -6,6 +6,7 @@
 #include <cctype>
 #include <chrono>
 #include <filesystem>
+#include <set>
 
 #include "exitorder_brute.h"
 #include "exitorder_shrink.h"
@@ -63,9 +64,12 @@ template <typename Case>
 std::string shrink_cases(const std::string& program, std::vector<Case> cases, const Moves<Case>& moves,
                          const std::function<bool(const std::string&)>& still_fails,
                          const std::function<bool()>& out_of_time, int& runs) {
+    // A move that undoes another could otherwise go round for ever.
+    std::set<std::string> tried{moves.format(cases)};
     auto attempt = [&](const std::vector<Case>& candidate) {
         if (out_of_time()) return false;
         std::string text = moves.format(candidate);
+        if (!tried.insert(text).second) return false;
         if (!validate_text(program, text, "-").empty()) return false;
         ++runs;
         if (!still_fails(text)) return false;
@@ -155,7 +159,11 @@ std::string first_difference(const std::string& expected, const std::string& got
 
 Verdict judge(const ProcessResult& run, const std::string& expected, const Limits& limits) {
     if (!run.started) return {"crash", "could not start: " + run.start_error};
-    if (run.timed_out) return {"time-out", "killed after " + std::to_string(limits.timeout_seconds).substr(0, 4) + " s"};
+    if (run.timed_out) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", limits.timeout_seconds);
+        return {"time-out", std::string("still running after ") + seconds + " s"};
+    }
     if (run.output_capped) return {"output limit", "more than " + std::to_string(limits.output_cap >> 20) + " MiB of output"};
     const bool failed = run.signal != 0 || run.status != 0;
     const std::string ended = run.signal != 0 ? signal_name(run.signal) : "exit status " + std::to_string(run.status);

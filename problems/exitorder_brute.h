@@ -1,5 +1,5 @@
 // Physical simulation of the exit order: items move at unit speed and reverse when they meet.
-// Coordinates and time are doubled so every meeting happens at a whole step.
+// Coordinates and time are doubled so every meeting happens at a whole step; time jumps from event to event.
 #pragma once
 #include <algorithm>
 #include <cstdint>
@@ -33,10 +33,22 @@ inline int32_t exitorder_brute(int32_t length, int32_t k, const std::vector<int3
         }
         std::sort(leaving.begin(), leaving.end());
         order.insert(order.end(), leaving.begin(), leaving.end());
-        for (Walker& a : w)
-            if (!a.gone) a.x += a.v;
-        // Walkers keep their order, so only neighbours still present can meet.
+        // Jump to the next exit or meeting, so long segments cost no more than short ones. All walkers
+        // move one step per unit of time, so their distances stay even and meetings fall on whole steps.
+        int64_t step = INT64_MAX;
         Walker* prev = nullptr;
+        for (Walker& a : w) {
+            if (a.gone) continue;
+            step = std::min(step, a.v < 0 ? a.x : right_end - a.x);
+            if (prev && prev->v > 0 && a.v < 0) step = std::min(step, (a.x - prev->x) / 2);
+            prev = &a;
+        }
+        if (left == 0) break;
+        step = std::max<int64_t>(step, 1);
+        for (Walker& a : w)
+            if (!a.gone) a.x += a.v * step;
+        // Walkers keep their order, so only neighbours still present can meet.
+        prev = nullptr;
         for (Walker& a : w) {
             if (a.gone) continue;
             if (prev && prev->x == a.x) {

@@ -2,6 +2,7 @@
 // Items are numbered rectangles first, then lines.
 #pragma once
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "linestrike_gen.h"
@@ -60,6 +61,8 @@ inline std::vector<LinestrikeCase> linestrike_smaller_values(const LinestrikeCas
     add(plain);
     for (size_t k = 0; k < c.rects.size(); ++k) {
         for (int32_t w : {1, 0, c.rects[k][4] / 2}) {
+            if (w == c.rects[k][4] || (w != 0 && std::abs(static_cast<int64_t>(w)) >= std::abs(static_cast<int64_t>(c.rects[k][4]))))
+                continue;  // only toward 0, so no two moves undo each other
             LinestrikeCase d = c;
             d.rects[k][4] = w;
             add(d);

@@ -106,7 +106,11 @@ std::string replay_line(const Settings& s, int64_t test) {
     if (!s.kind.empty()) line += " --kind " + s.kind;
     if (s.size != SizeClass::small) line += " --size " + s.size_name;
     if (s.against != "ours") line += " --against " + s.against;
-    if (s.limits.timeout_seconds != 2) line += " --timeout " + std::to_string(s.limits.timeout_seconds);
+    if (s.limits.timeout_seconds != 2) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%g", s.limits.timeout_seconds);
+        line += std::string(" --timeout ") + seconds;
+    }
     if (s.memory_mb != 0) line += " --memory " + std::to_string(static_cast<long>(s.memory_mb));
     line += " --";
     for (const std::string& w : s.command) line += " " + quoted(w);
@@ -163,9 +167,9 @@ int report_failure(const Settings& s, const std::string& ours, int64_t test, con
     if (ec) die(2, "cannot create " + dir.string() + ": " + ec.message());
     std::string lines = "test " + std::to_string(test) + ": " + v.kind + (v.detail.empty() ? "" : ": " + v.detail) + "\n";
     if (v.kind != "wrong answer") {
-        lines += "ended by: " + (got.signal != 0 ? signal_name(got.signal)
-                                                 : got.timed_out ? std::string("time-out (process group killed)")
-                                                                 : "exit status " + std::to_string(got.status)) + "\n";
+        lines += "ended by: " + (got.timed_out ? std::string("the time-out (its process group killed)")
+                                 : got.signal != 0 ? signal_name(got.signal)
+                                                   : "exit status " + std::to_string(got.status)) + "\n";
     }
     if (!shrink_line.empty()) lines += shrink_line + "\n";
     lines += "original test: " + first.verdict.kind + (first.verdict.detail.empty() ? "" : ": " + first.verdict.detail) + "\n";
@@ -192,7 +196,7 @@ int main(int argc, char** argv) {
 
     CLI::App app{"Runs a solution against our program on seeded generated inputs; shrinks and saves the first failure.",
                  "stress"};
-    app.usage("stress PROGRAM [OPTIONS] -- COMMAND [ARGS...]");
+    app.footer("Usage: stress PROGRAM [OPTIONS] -- COMMAND [ARGS...]\nThe solution reads one input on standard input and writes its answers on standard output.");
     app.add_option("program", s.program, "exitorder, linestrike or sweeptour")->required();
     app.add_option("--seed", s.seed, "seed of the run (default: from the clock, printed first)");
     app.add_option("--kind", s.kind, "generator kind (default: every kind in turn)");
