@@ -151,23 +151,34 @@ TEST(SweeptourFaults, ClosedReader) {
     fault_checks::check_closed_reader(PROGRAM_BIN, "sweeptour", sweeptour_format(v));
 }
 
+// Unit gaps with `left` points left of the start and `right` right of it: the walk that clears one side and
+// then turns reaches the near side at 1..left and the far side at 2 * left + 1..2 * left + right, and the
+// other one-turn walk costs the same.
+int64_t one_turn_unit_gaps(int64_t left, int64_t right) {
+    return left * (left + 1) / 2 + right * (right + 1) / 2 + 2 * left * right;
+}
+
 // Counts at their bounds, one inside, one outside and negative; alone and after a valid case.
 TEST(SweeptourLimits, Table) {
+    // The exhaustive search confirms the one-turn formula where it can reach, before it is used at n = 104.
+    for (int32_t n = 1; n <= 10; ++n)
+        for (int32_t s = 1; s <= n; ++s)
+            ASSERT_EQ(sweeptour_brute(s, std::vector<int64_t>(static_cast<size_t>(n - 1), 1)), one_turn_unit_gaps(s - 1, n - s))
+                << "n = " << n << ", s = " << s;
     const std::string valid = "2 1\n7\n";
     struct Limit {
         int32_t n, s;
         std::string err;  // empty: answered
     } limits[] = {
         {104, 1, ""}, {103, 1, ""}, {1, 1, ""}, {105, 1, "n = 105 is outside 1..104"}, {0, 1, "n = 0 is outside 1..104"},
-        {-1, 1, "n = -1 is outside 1..104"}, {104, 104, ""}, {104, 103, ""}, {104, 105, "s = 105 is outside 1..n (n = 104)"},
-        {104, 0, "s = 0 is outside 1..n (n = 104)"}, {104, -1, "s = -1 is outside 1..n (n = 104)"},
+        {-1, 1, "n = -1 is outside 1..104"}, {104, 104, ""}, {104, 103, ""}, {104, 52, ""},
+        {104, 105, "s = 105 is outside 1..n (n = 104)"}, {104, 0, "s = 0 is outside 1..n (n = 104)"},
+        {104, -1, "s = -1 is outside 1..n (n = 104)"},
     };
     for (const Limit& l : limits) {
-        // Unit gaps from an end: the k-th point is reached after k - 1.
         std::string one = std::to_string(l.n) + " " + std::to_string(l.s) + "\n";
         if (l.err.empty())
             for (int32_t i = 1; i < l.n; ++i) one += "1 ";
-        int64_t from_end = static_cast<int64_t>(l.n) * (l.n - 1) / 2;
         for (bool after_valid : {false, true}) {
             std::string input = (after_valid ? "2\n" + valid : "1\n") + one + "\n";
             ProcessResult r = run_process(PROGRAM_BIN, input);
@@ -175,8 +186,7 @@ TEST(SweeptourLimits, Table) {
             SCOPED_TRACE("n = " + std::to_string(l.n) + ", s = " + std::to_string(l.s) + (after_valid ? " after a case" : ""));
             if (l.err.empty()) {
                 EXPECT_EQ(r.status, 0) << r.err;
-                if (l.s == 1 || l.s == l.n) EXPECT_EQ(r.out, kept + std::to_string(from_end) + "\n");
-                else EXPECT_EQ(r.out.substr(0, kept.size()), kept);
+                EXPECT_EQ(r.out, kept + std::to_string(one_turn_unit_gaps(l.s - 1, l.n - l.s)) + "\n");
             } else {
                 EXPECT_EQ(r.status, 1);
                 EXPECT_EQ(r.out, kept);
