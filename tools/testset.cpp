@@ -71,17 +71,17 @@ int main(int argc, char** argv) {
     const int width = std::max(2, static_cast<int>(std::to_string(plan.size()).size()));
     std::string index;
     for (size_t i = 0; i < plan.size(); ++i) {
-        char name[32];
-        std::snprintf(name, sizeof name, "%0*zu", width, i + 1);
-        std::string fault = validate_text(program, plan[i].input, std::string(name) + ".in");
+        std::string number = std::to_string(i + 1);
+        const std::string name = std::string(static_cast<size_t>(width) - number.size(), '0') + number;
+        std::string fault = validate_text(program, plan[i].input, name + ".in");
         if (!fault.empty()) die(3, "internal error: an invalid test (a bug of ours): " + fault);
         ProcessOptions options;
         options.timeout_seconds = 120;
         ProcessResult r = run_process(ours, plan[i].input, options);
         if (r.status != 0) die(3, "internal error: " + program + " failed on " + name + ".in: " + r.err);
-        write_file(std::filesystem::path(out_dir) / (std::string(name) + ".in"), plan[i].input);
-        write_file(std::filesystem::path(out_dir) / (std::string(name) + ".ans"), r.out);
-        index += std::string(name) + ": " + plan[i].origin + "\n";
+        write_file(std::filesystem::path(out_dir) / (name + ".in"), plan[i].input);
+        write_file(std::filesystem::path(out_dir) / (name + ".ans"), r.out);
+        index += name + ": " + plan[i].origin + "\n";
     }
     write_file(std::filesystem::path(out_dir) / "index.txt", index);
     std::printf("%zu tests written to %s (index.txt says where each comes from)\n", plan.size(), out_dir.c_str());
