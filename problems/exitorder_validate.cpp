@@ -1,0 +1,92 @@
+#include "exitorder_validate.h"
+
+#include <unordered_map>
+
+#include "validate_field.h"
+
+namespace {
+
+constexpr int64_t MAX_ITEMS = 100000;
+
+// Positions are chosen by whoever writes the input; a mixed hash keeps crafted ones from colliding.
+struct PositionHash {
+    size_t operator()(int32_t p) const {
+        uint64_t z = static_cast<uint64_t>(static_cast<uint32_t>(p)) + 0x9e3779b97f4a7c15ULL;
+        z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+        return static_cast<size_t>(z ^ (z >> 31));
+    }
+};
+
+}  // namespace
+
+std::string exitorder_validate(const std::string& text, const std::string& file, std::vector<ExitorderCase>* cases) {
+    FieldReader r{TokenReader{text}, file, 0};
+    Token token;
+    int64_t case_count = 0;
+    std::vector<ExitorderCase> parsed;
+    // Blank input holds no case count, and the programs take it as no cases.
+    skip_space(r.tokens);
+    if (r.tokens.offset == text.size()) {
+        if (cases) cases->clear();
+        return "";
+    }
+    if (FieldStatus st = read_field(r, 32, token, case_count); st != FieldStatus::ok)
+        return fault_line(r, token, field_fault(st, token, 32, "the case count", "the case count"));
+
+    for (int64_t t = 1; t <= case_count; ++t) {
+        r.case_no = static_cast<int32_t>(t);
+        const std::string header = "the case header N L K";
+        int64_t n = 0;
+        int64_t length = 0;
+        int64_t k = 0;
+        if (FieldStatus st = read_field(r, 32, token, n); st != FieldStatus::ok)
+            return fault_line(r, token, field_fault(st, token, 32, header, "N"));
+        if (n < 1 || n > MAX_ITEMS)
+            return fault_line(r, token, "N = " + std::to_string(n) + " is outside 1.." + std::to_string(MAX_ITEMS));
+        if (FieldStatus st = read_field(r, 32, token, length); st != FieldStatus::ok)
+            return fault_line(r, token, field_fault(st, token, 32, header, "L"));
+        if (FieldStatus st = read_field(r, 32, token, k); st != FieldStatus::ok)
+            return fault_line(r, token, field_fault(st, token, 32, header, "K"));
+        if (k < 1 || k > n)
+            return fault_line(r, token,
+                              "K = " + std::to_string(k) + " is outside 1..N (N = " + std::to_string(n) + ")");
+
+        ExitorderCase c;
+        c.length = static_cast<int32_t>(length);
+        c.k = static_cast<int32_t>(k);
+        // A fresh table per case: clearing a big one would cost its bucket count for every small case after it.
+        std::unordered_map<int32_t, int32_t, PositionHash> first_at;  // position -> first item standing there
+        first_at.reserve(static_cast<size_t>(n));
+        for (int64_t i = 1; i <= n; ++i) {
+            const std::string item = std::to_string(i);
+            auto where = [&] { return "item " + item + " of " + std::to_string(n); };
+            int64_t position = 0;
+            int64_t label = 0;
+            if (FieldStatus st = read_field(r, 32, token, position); st != FieldStatus::ok)
+                return fault_line(r, token, field_fault(st, token, 32, where(), "position of item " + item));
+            if (position < 0 || position > length)
+                return fault_line(r, token,
+                                  "position of item " + item + " = " + std::to_string(position) +
+                                      " is outside 0..L (L = " + std::to_string(length) + ")");
+            auto [at, fresh] = first_at.emplace(static_cast<int32_t>(position), static_cast<int32_t>(i));
+            if (!fresh)
+                return fault_line(r, token,
+                                  "position of item " + item + " = " + std::to_string(position) +
+                                      " is shared with item " + std::to_string(at->second));
+            if (FieldStatus st = read_field(r, 32, token, label); st != FieldStatus::ok)
+                return fault_line(r, token, field_fault(st, token, 32, where(), "label of item " + item));
+            // The sign names the end an item heads for; 0 names neither.
+            if (label == 0) return fault_line(r, token, "label of item " + item + " is 0, which heads for neither end");
+            if (cases) {
+                c.positions.push_back(static_cast<int32_t>(position));
+                c.labels.push_back(static_cast<int32_t>(label));
+            }
+        }
+        if (cases) parsed.push_back(std::move(c));
+    }
+    r.case_no = 0;
+    if (std::string fault = trailing_fault(r); !fault.empty()) return fault;
+    if (cases) *cases = std::move(parsed);
+    return "";
+}

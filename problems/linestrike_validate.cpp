@@ -1,0 +1,82 @@
+#include "linestrike_validate.h"
+
+#include "validate_field.h"
+
+namespace {
+
+constexpr int64_t MAX_RECTS = 100004;
+constexpr int64_t MAX_SHOTS = 100004;
+
+const char* const RECT_FIELDS[5] = {"x1", "y1", "x2", "y2", "weight"};
+const char* const SHOT_FIELDS[2] = {"coordinate", "axis"};
+
+}  // namespace
+
+std::string linestrike_validate(const std::string& text, const std::string& file, std::vector<LinestrikeCase>* cases) {
+    FieldReader r{TokenReader{text}, file, 0};
+    Token token;
+    int64_t case_count = 0;
+    std::vector<LinestrikeCase> parsed;
+    // Blank input holds no case count, and the program takes it as no cases.
+    skip_space(r.tokens);
+    if (r.tokens.offset == text.size()) {
+        if (cases) cases->clear();
+        return "";
+    }
+    if (FieldStatus st = read_field(r, 32, token, case_count); st != FieldStatus::ok)
+        return fault_line(r, token, field_fault(st, token, 32, "the case count", "the case count"));
+
+    for (int64_t t = 1; t <= case_count; ++t) {
+        r.case_no = static_cast<int32_t>(t);
+        const std::string header = "the case header";
+        int64_t skipped = 0;
+        int64_t n = 0;
+        int64_t m = 0;
+        if (FieldStatus st = read_field(r, 32, token, skipped); st != FieldStatus::ok)
+            return fault_line(r, token, field_fault(st, token, 32, header, "the skipped integer"));
+        if (FieldStatus st = read_field(r, 32, token, n); st != FieldStatus::ok)
+            return fault_line(r, token, field_fault(st, token, 32, header, "n"));
+        if (n < 0 || n > MAX_RECTS)
+            return fault_line(r, token, "n = " + std::to_string(n) + " is outside 0.." + std::to_string(MAX_RECTS));
+        if (FieldStatus st = read_field(r, 32, token, m); st != FieldStatus::ok)
+            return fault_line(r, token, field_fault(st, token, 32, header, "m"));
+        if (m < 0 || m > MAX_SHOTS)
+            return fault_line(r, token, "m = " + std::to_string(m) + " is outside 0.." + std::to_string(MAX_SHOTS));
+
+        LinestrikeCase c;
+        c.skipped = static_cast<int32_t>(skipped);
+        for (int64_t k = 1; k <= n; ++k) {
+            std::array<int32_t, 5> rect{};
+            for (int f = 0; f < 5; ++f) {
+                int64_t value = 0;
+                if (FieldStatus st = read_field(r, 32, token, value); st != FieldStatus::ok) {
+                    const std::string number = std::to_string(k);
+                    return fault_line(r, token,
+                                      field_fault(st, token, 32, "rectangle " + number + " of " + std::to_string(n),
+                                                  std::string(RECT_FIELDS[f]) + " of rectangle " + number));
+                }
+                rect[static_cast<size_t>(f)] = static_cast<int32_t>(value);
+            }
+            if (cases) c.rects.push_back(rect);
+        }
+        for (int64_t j = 1; j <= m; ++j) {
+            std::array<int32_t, 2> shot{};
+            for (int f = 0; f < 2; ++f) {
+                int64_t value = 0;
+                if (FieldStatus st = read_field(r, 32, token, value); st != FieldStatus::ok) {
+                    const std::string number = std::to_string(j);
+                    return fault_line(r, token,
+                                      field_fault(st, token, 32, "line " + number + " of " + std::to_string(m),
+                                                  std::string(SHOT_FIELDS[f]) + " of line " + number));
+                }
+                shot[static_cast<size_t>(f)] = static_cast<int32_t>(value);
+            }
+            if (cases) c.shots.push_back(shot);
+        }
+        if (cases) parsed.push_back(std::move(c));
+    }
+    r.case_no = 0;
+    if (std::string fault = trailing_fault(r); !fault.empty()) return fault;
+    if (cases) *cases = std::move(parsed);
+    return "";
+}

@@ -1,0 +1,52 @@
+// What the three validators share: reading one integer field with its type's range, and the one message
+// line "FILE:LINE:COLUMN: case C: WHAT" of the first fault.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "token_reader.h"
+
+struct FieldReader {
+    TokenReader tokens;
+    std::string file;
+    int32_t case_no = 0;  // 0 outside every case: before the first and after the last
+};
+
+enum class FieldStatus { ok, ended, not_decimal, too_large };
+
+// The next token as an integer of `bits` (32 or 64) signed bits; at the end of input, token is the end.
+inline FieldStatus read_field(FieldReader& r, int bits, Token& token, int64_t& value) {
+    if (!next_token(r.tokens, token)) return FieldStatus::ended;
+    switch (parse_decimal(token.text, value)) {
+    case DecimalStatus::not_decimal: return FieldStatus::not_decimal;
+    case DecimalStatus::too_large: return FieldStatus::too_large;
+    case DecimalStatus::ok: break;
+    }
+    if (bits == 32 && (value < INT32_MIN || value > INT32_MAX)) return FieldStatus::too_large;
+    return FieldStatus::ok;
+}
+
+// WHAT for a field that could not be read. where: the part of the input as the programs name it in their
+// own messages ("item 2 of 3"); name: the field ("position of item 2").
+inline std::string field_fault(FieldStatus status, const Token& token, int bits, const std::string& where,
+                               const std::string& name) {
+    if (status == FieldStatus::ended) return "input ends inside " + where;
+    if (status == FieldStatus::not_decimal) return "not a decimal integer in " + where + ": " + quote_token(token.text);
+    std::string shown(token.text.substr(0, 24));
+    if (token.text.size() > 24) shown += "...";
+    return name + " = " + shown + " does not fit in a signed " + std::to_string(bits) + "-bit integer";
+}
+
+inline std::string fault_line(const FieldReader& r, const Token& at, const std::string& what) {
+    std::string line = r.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
+    if (r.case_no > 0) line += "case " + std::to_string(r.case_no) + ": ";
+    return line + what;
+}
+
+// After the last announced case: "" when only white space is left.
+inline std::string trailing_fault(FieldReader& r) {
+    Token token;
+    if (!next_token(r.tokens, token)) return "";
+    r.case_no = 0;
+    return fault_line(r, token, "trailing input after the last case: " + quote_token(token.text));
+}

@@ -1,0 +1,432 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "generate.h"
+#include "process.h"
+#include "token_reader.h"
+#include "validate.h"
+
+namespace {
+
+std::string read_file(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct Invalid {
+    const char* program;
+    std::string input;
+    std::string line;  // the whole message, file "t.in"
+};
+
+TEST(Validate, InvalidInputsNameTheFirstFault) {
+    const Invalid rows[] = {
+        // exitorder: overflowing tokens at every kind of read
+        {"exitorder", "4294967297\n", "t.in:1:1: the case count = 4294967297 does not fit in a signed 32-bit integer"},
+        {"exitorder", "1\n4294967297 10 1\n1 -1\n",
+         "t.in:2:1: case 1: N = 4294967297 does not fit in a signed 32-bit integer"},
+        {"exitorder", "1\n1 -2147483649 1\n1 -1\n", "t.in:2:3: case 1: L = -2147483649 does not fit in a signed 32-bit integer"},
+        {"exitorder", "1\n1 10 2147483648\n1 -1\n", "t.in:2:6: case 1: K = 2147483648 does not fit in a signed 32-bit integer"},
+        {"exitorder", "1\n2 10 1\n1 -1\n99999999999999999999999999 2\n",
+         "t.in:4:1: case 1: position of item 2 = 999999999999999999999999... does not fit in a signed 32-bit integer"},
+        {"exitorder", "1\n2 10 1\n1 -1\n3 -2147483649\n",
+         "t.in:4:3: case 1: label of item 2 = -2147483649 does not fit in a signed 32-bit integer"},
+        // exitorder: limits, worded as the program words them
+        {"exitorder", "2\n1 5 1\n2 3\n0 5 1\n", "t.in:4:1: case 2: N = 0 is outside 1..100000"},
+        {"exitorder", "1\n100001 5 1\n", "t.in:2:1: case 1: N = 100001 is outside 1..100000"},
+        {"exitorder", "1\n3 10 4\n", "t.in:2:6: case 1: K = 4 is outside 1..N (N = 3)"},
+        {"exitorder", "1\n3 10 0\n", "t.in:2:6: case 1: K = 0 is outside 1..N (N = 3)"},
+        // exitorder: preconditions
+        {"exitorder", "1\n3 10 1\n4 -1\n5 2\n4 3\n", "t.in:5:1: case 1: position of item 3 = 4 is shared with item 1"},
+        {"exitorder", "1\n2 10 1\n4 -1\n11 2\n", "t.in:4:1: case 1: position of item 2 = 11 is outside 0..L (L = 10)"},
+        {"exitorder", "1\n2 10 1\n-1 -1\n", "t.in:3:1: case 1: position of item 1 = -1 is outside 0..L (L = 10)"},
+        {"exitorder", "1\n1 -1 1\n0 1\n", "t.in:3:1: case 1: position of item 1 = 0 is outside 0..L (L = -1)"},
+        {"exitorder", "1\n2 10 1\n4 -1\n5 0\n", "t.in:4:3: case 1: label of item 2 is 0, which heads for neither end"},
+        // exitorder: format
+        {"exitorder", "x\n", "t.in:1:1: not a decimal integer in the case count: \"x\""},
+        {"exitorder", "1\n1 10 1\n3 -1x\n", "t.in:3:3: case 1: not a decimal integer in item 1 of 1: \"-1x\""},
+        {"exitorder", "1\n1 1.5 1\n", "t.in:2:3: case 1: not a decimal integer in the case header N L K: \"1.5\""},
+        {"exitorder", "1\n1 10 1\n- 4\n", "t.in:3:1: case 1: not a decimal integer in item 1 of 1: \"-\""},
+        {"exitorder", "1\n1 10 1\n0x1 4\n", "t.in:3:1: case 1: not a decimal integer in item 1 of 1: \"0x1\""},
+        {"exitorder", std::string("1\n1 10 1\n3\0 4\n", 14), "t.in:3:1: case 1: not a decimal integer in item 1 of 1: \"3\\x00\""},
+        {"exitorder", "1\r\n\t1 10 1\r\n3 -1 7\r\n", "t.in:3:6: trailing input after the last case: \"7\""},
+        {"exitorder", "0 7", "t.in:1:3: trailing input after the last case: \"7\""},
+        {"exitorder", "-3\n\n  junk", "t.in:3:3: trailing input after the last case: \"junk\""},
+        // exitorder: input that ends inside a case is reported at the end of input
+        {"exitorder", "2\n1 5 1\n2 3\n1 5", "t.in:4:4: case 2: input ends inside the case header N L K"},
+        {"exitorder", "1\n2 10 1\n3 -1\n", "t.in:4:1: case 1: input ends inside item 2 of 2"},
+        {"exitorder", "1\n2 10 1\n3 -1\n4", "t.in:4:2: case 1: input ends inside item 2 of 2"},
+
+        // linestrike: overflowing tokens at every kind of read
+        {"linestrike", "2147483648\n", "t.in:1:1: the case count = 2147483648 does not fit in a signed 32-bit integer"},
+        {"linestrike", "1\n2147483648 0 0\n",
+         "t.in:2:1: case 1: the skipped integer = 2147483648 does not fit in a signed 32-bit integer"},
+        {"linestrike", "1\n0 4294967296 0\n", "t.in:2:3: case 1: n = 4294967296 does not fit in a signed 32-bit integer"},
+        {"linestrike", "1\n0 0 4294967297\n", "t.in:2:5: case 1: m = 4294967297 does not fit in a signed 32-bit integer"},
+        {"linestrike", "1\n0 1 0\n2147483648 0 0 0 0\n",
+         "t.in:3:1: case 1: x1 of rectangle 1 = 2147483648 does not fit in a signed 32-bit integer"},
+        {"linestrike", "1\n0 1 0\n0 2147483648 0 0 0\n",
+         "t.in:3:3: case 1: y1 of rectangle 1 = 2147483648 does not fit in a signed 32-bit integer"},
+        {"linestrike", "1\n0 1 0\n0 0 -2147483649 0 0\n",
+         "t.in:3:5: case 1: x2 of rectangle 1 = -2147483649 does not fit in a signed 32-bit integer"},
+        {"linestrike", "1\n0 1 0\n0 0 0 2147483648 0\n",
+         "t.in:3:7: case 1: y2 of rectangle 1 = 2147483648 does not fit in a signed 32-bit integer"},
+        {"linestrike", "1\n0 1 0\n0 0 0 0 2147483648\n",
+         "t.in:3:9: case 1: weight of rectangle 1 = 2147483648 does not fit in a signed 32-bit integer"},
+        {"linestrike", "1\n0 0 2\n1 1\n2147483648 0\n",
+         "t.in:4:1: case 1: coordinate of line 2 = 2147483648 does not fit in a signed 32-bit integer"},
+        {"linestrike", "1\n0 0 1\n1 4294967297\n",
+         "t.in:3:3: case 1: axis of line 1 = 4294967297 does not fit in a signed 32-bit integer"},
+        // linestrike: limits
+        {"linestrike", "1\n0 100005 0\n", "t.in:2:3: case 1: n = 100005 is outside 0..100004"},
+        {"linestrike", "1\n0 -1 0\n", "t.in:2:3: case 1: n = -1 is outside 0..100004"},
+        {"linestrike", "2\n0 0 0\n0 0 100005\n", "t.in:3:5: case 2: m = 100005 is outside 0..100004"},
+        {"linestrike", "1\n0 0 -1\n", "t.in:2:5: case 1: m = -1 is outside 0..100004"},
+        // linestrike: format and early ends
+        {"linestrike", "1\n0 1 0\n0 0 0 0 7w\n", "t.in:3:9: case 1: not a decimal integer in rectangle 1 of 1: \"7w\""},
+        {"linestrike", "1\n0 2 0\n0 0 0 0 7\n1 1 1 1", "t.in:4:8: case 1: input ends inside rectangle 2 of 2"},
+        {"linestrike", "1\n0 0 2\n1 1\n5", "t.in:4:2: case 1: input ends inside line 2 of 2"},
+        {"linestrike", "1\n7 0", "t.in:2:4: case 1: input ends inside the case header"},
+        {"linestrike", "1\n0 0 1\n1 1\n1 1\n", "t.in:4:1: trailing input after the last case: \"1\""},
+
+        // sweeptour: overflowing tokens at every kind of read
+        {"sweeptour", "2147483648\n", "t.in:1:1: the case count = 2147483648 does not fit in a signed 32-bit integer"},
+        {"sweeptour", "1\n4294967298 1\n", "t.in:2:1: case 1: n = 4294967298 does not fit in a signed 32-bit integer"},
+        {"sweeptour", "1\n3 4294967297\n", "t.in:2:3: case 1: s = 4294967297 does not fit in a signed 32-bit integer"},
+        {"sweeptour", "1\n3 1\n5 9223372036854775808\n",
+         "t.in:3:3: case 1: gap 2 = 9223372036854775808 does not fit in a signed 64-bit integer"},
+        // sweeptour: limits
+        {"sweeptour", "1\n0 1\n", "t.in:2:1: case 1: n = 0 is outside 1..104"},
+        {"sweeptour", "1\n105 1\n", "t.in:2:1: case 1: n = 105 is outside 1..104"},
+        {"sweeptour", "1\n3 4\n", "t.in:2:3: case 1: s = 4 is outside 1..n (n = 3)"},
+        {"sweeptour", "2\n1 1\n3 0\n", "t.in:3:3: case 2: s = 0 is outside 1..n (n = 3)"},
+        // sweeptour: preconditions; the bound for n = 3 is INT64_MAX / 6 = 1537228672809129301
+        {"sweeptour", "1\n3 1\n5 -1\n", "t.in:3:3: case 1: gap 2 = -1 is negative"},
+        {"sweeptour", "1\n2 1\n-9223372036854775808\n", "t.in:3:1: case 1: gap 1 = -9223372036854775808 is negative"},
+        {"sweeptour", "1\n3 2\n1537228672809129300 2\n",
+         "t.in:3:21: case 1: gap 2 = 2 puts point 3 at 1537228672809129302: with n = 3 a position above "
+         "1537228672809129301 (INT64_MAX / (3 * (n - 1))) can make the costs wrap 64 bits"},
+        {"sweeptour", "1\n2 1\n9223372036854775807\n",
+         "t.in:3:1: case 1: gap 1 = 9223372036854775807 puts point 2 at 9223372036854775807: with n = 2 a position "
+         "above 3074457345618258602 (INT64_MAX / (3 * (n - 1))) can make the costs wrap 64 bits"},
+        // sweeptour: format and early ends
+        {"sweeptour", "1\n3 1\n5 1e3\n", "t.in:3:3: case 1: not a decimal integer in gap 2 of 2: \"1e3\""},
+        {"sweeptour", "1\n3 1\n5", "t.in:3:2: case 1: input ends inside gap 2 of 2"},
+        {"sweeptour", "1\n3", "t.in:2:2: case 1: input ends inside the start point s"},
+        {"sweeptour", "2\n1 1\n", "t.in:3:1: case 2: input ends inside the point count n"},
+        {"sweeptour", "1\n1 1 0\n", "t.in:2:5: trailing input after the last case: \"0\""},
+    };
+    for (const Invalid& row : rows) {
+        EXPECT_EQ(validate_input(row.program, row.input, "t.in"), row.line) << row.program << " on:\n" << row.input;
+    }
+}
+
+TEST(Validate, EdgesOfTheLimitsAreValid) {
+    std::string zero_gaps;
+    for (int g = 0; g < 103; ++g) zero_gaps += "0 ";
+    const std::pair<const char*, std::string> rows[] = {
+        {"exitorder", ""},
+        {"exitorder", " \n\t\r\v\f"},
+        {"exitorder", "0\n"},
+        {"exitorder", "-2147483648 \n"},
+        {"exitorder", "+1\n1 2147483647 1\n2147483647 -2147483648\n"},
+        {"exitorder", "1\r\n2 1 2\r\n+0 -1\r\n0001 +5"},
+        {"linestrike", "1\n-2147483648 0 0\n"},
+        {"linestrike", "1\n0 1 1\n-2147483648 2147483647 0 0 -5\n0 -2147483648\n"},
+        {"linestrike", "-1\n"},
+        {"sweeptour", "1\n1 1\n"},
+        {"sweeptour", "1\n2 2\n3074457345618258602\n"},
+        {"sweeptour", "1\n3 2\n1537228672809129300 1\n"},
+        {"sweeptour", "1\n3 2\n0 1537228672809129301\n"},
+        {"sweeptour", "1\n104 104\n" + zero_gaps},
+    };
+    for (const auto& [program, input] : rows) EXPECT_EQ(validate_input(program, input, "t.in"), "") << input;
+}
+
+bool same_cases(const std::vector<ExitorderCase>& a, const std::vector<ExitorderCase>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].length != b[i].length || a[i].k != b[i].k || a[i].positions != b[i].positions ||
+            a[i].labels != b[i].labels)
+            return false;
+    return true;
+}
+
+bool same_cases(const std::vector<LinestrikeCase>& a, const std::vector<LinestrikeCase>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].skipped != b[i].skipped || a[i].rects != b[i].rects || a[i].shots != b[i].shots) return false;
+    return true;
+}
+
+bool same_cases(const std::vector<SweeptourCase>& a, const std::vector<SweeptourCase>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].start != b[i].start || a[i].gaps != b[i].gaps) return false;
+    return true;
+}
+
+// The generators' cases are valid, and the validator hands back exactly the cases that were written.
+TEST(Validate, GeneratedCasesAreValidAndParsedBack) {
+    Rng rng(11);
+    for (int round = 0; round < 40; ++round) {
+        std::vector<ExitorderCase> e;
+        std::vector<LinestrikeCase> l;
+        std::vector<SweeptourCase> s;
+        for (int t = 0; t < 3; ++t) {
+            const int32_t n = draw_int(rng, 1, 30);
+            e.push_back(exitorder_random_case(rng, n, n - 1 + draw_int(rng, 0, round % 2 ? 5 : 2000000000),
+                                              draw_chance(rng, 2) ? 5 : INT32_MAX, false));
+            const auto shape = static_cast<LinestrikeShape>(draw_below(rng, 4));
+            l.push_back(linestrike_random_case(rng, draw_int(rng, 0, 20), draw_int(rng, 0, 20), shape));
+            s.push_back(sweeptour_random_case(rng, draw_int(rng, 1, 104), round % 2 ? 1000000000 : 20, round % 3 == 0));
+        }
+        std::vector<ExitorderCase> e_back;
+        std::vector<LinestrikeCase> l_back;
+        std::vector<SweeptourCase> s_back;
+        const std::string e_text = exitorder_format(e);
+        const std::string l_text = linestrike_format(l);
+        const std::string s_text = sweeptour_format(s);
+        ASSERT_EQ(exitorder_validate(e_text, "t.in", &e_back), "") << e_text;
+        ASSERT_EQ(linestrike_validate(l_text, "t.in", &l_back), "") << l_text;
+        ASSERT_EQ(sweeptour_validate(s_text, "t.in", &s_back), "") << s_text;
+        EXPECT_TRUE(same_cases(e, e_back)) << e_text;
+        EXPECT_TRUE(same_cases(l, l_back)) << l_text;
+        EXPECT_TRUE(same_cases(s, s_back)) << s_text;
+    }
+}
+
+TEST(Validate, KitGeneratorInputsAreValid) {
+    for (const std::string& program : program_names())
+        for (const std::string& kind : generator_kinds(program))
+            for (SizeClass size : {SizeClass::small, SizeClass::medium})
+                for (uint64_t test = 1; test <= 6; ++test) {
+                    const std::string input = generate_input(program, kind, size, 5, test);
+                    EXPECT_EQ(validate_input(program, input, "t.in"), "")
+                        << program << " kind " << kind << " size " << size_class_name(size) << " test " << test;
+                }
+}
+
+TEST(Validate, BundledExamplesAreValid) {
+    for (const std::string& program : program_names()) {
+        const std::string path = std::string(EXAMPLES_DIR) + "/" + program + ".in";
+        const std::string input = read_file(path);
+        ASSERT_FALSE(input.empty()) << path;
+        EXPECT_EQ(validate_input(program, input, path), "");
+    }
+}
+
+std::string program_bin(const std::string& program) {
+    if (program == "exitorder") return EXITORDER_BIN;
+    if (program == "linestrike") return LINESTRIKE_BIN;
+    return SWEEPTOUR_BIN;
+}
+
+// Answer lines the program owes a valid input: one per case, or one per line for linestrike.
+size_t answers_owed(const std::string& program, const std::string& input) {
+    if (program == "exitorder") {
+        std::vector<ExitorderCase> cases;
+        exitorder_validate(input, "-", &cases);
+        return cases.size();
+    }
+    if (program == "sweeptour") {
+        std::vector<SweeptourCase> cases;
+        sweeptour_validate(input, "-", &cases);
+        return cases.size();
+    }
+    std::vector<LinestrikeCase> cases;
+    linestrike_validate(input, "-", &cases);
+    size_t lines = 0;
+    for (const LinestrikeCase& c : cases) lines += c.shots.size();
+    return lines;
+}
+
+// Arbitrary bytes: whatever the validator accepts, the program runs cleanly, with an answer line each.
+TEST(Validate, AcceptedCorpusInputsRunCleanly) {
+    for (const std::string& program : program_names()) {
+        int accepted = 0;
+        int files = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(std::string(CORPUS_DIR) + "/" + program)) {
+            if (!entry.is_regular_file()) continue;
+            ++files;
+            const std::string input = read_file(entry.path());
+            if (!validate_input(program, input, entry.path()).empty()) continue;
+            ++accepted;
+            ProcessResult r = run_process(program_bin(program), input);
+            EXPECT_EQ(r.status, 0) << entry.path() << ": " << r.err;
+            EXPECT_EQ(r.err, "") << entry.path();
+            EXPECT_EQ(static_cast<size_t>(std::count(r.out.begin(), r.out.end(), '\n')), answers_owed(program, input))
+                << entry.path();
+        }
+        EXPECT_GT(files, 0) << program;
+        EXPECT_GT(accepted, 0) << program << ": no corpus input is valid, so this checks nothing";
+    }
+}
+
+// Replacements for one token that make the input invalid right there.
+struct Mutable {
+    std::vector<std::string> bad;
+    int32_t case_no;  // 0 for the case count
+};
+
+// One entry per token of a valid input, in input order, from the cases the validator parsed.
+std::vector<Mutable> mutations(const std::string& program, const std::string& input) {
+    // Every field rejects a token that fits no 64-bit integer and one that is no integer at all.
+    auto any = [](std::vector<std::string> extra, int32_t case_no) {
+        extra.push_back("9223372036854775808");
+        extra.push_back("1x");
+        return Mutable{extra, case_no};
+    };
+    std::vector<Mutable> out{any({"2147483648"}, 0)};
+    if (program == "exitorder") {
+        std::vector<ExitorderCase> cases;
+        exitorder_validate(input, "-", &cases);
+        for (int32_t t = 1; t <= static_cast<int32_t>(cases.size()); ++t) {
+            const ExitorderCase& c = cases[static_cast<size_t>(t - 1)];
+            const auto n = static_cast<int32_t>(c.positions.size());
+            out.push_back(any({"100001", "0"}, t));
+            out.push_back(any({"-2147483649"}, t));
+            out.push_back(any({std::to_string(n + 1), "0"}, t));
+            for (int32_t i = 0; i < n; ++i) {
+                std::vector<std::string> position{c.length < INT32_MAX ? std::to_string(c.length + 1) : "-1", "-1"};
+                if (i > 0) position.push_back(std::to_string(c.positions[0]));  // shared with item 1
+                out.push_back(any(position, t));
+                out.push_back(any({"0"}, t));
+            }
+        }
+    } else if (program == "linestrike") {
+        std::vector<LinestrikeCase> cases;
+        linestrike_validate(input, "-", &cases);
+        for (int32_t t = 1; t <= static_cast<int32_t>(cases.size()); ++t) {
+            const LinestrikeCase& c = cases[static_cast<size_t>(t - 1)];
+            out.push_back(any({"2147483648"}, t));
+            out.push_back(any({"100005", "-1"}, t));
+            out.push_back(any({"100005", "-1"}, t));
+            for (size_t v = 0; v < 5 * c.rects.size() + 2 * c.shots.size(); ++v) out.push_back(any({"-2147483649"}, t));
+        }
+    } else {
+        std::vector<SweeptourCase> cases;
+        sweeptour_validate(input, "-", &cases);
+        for (int32_t t = 1; t <= static_cast<int32_t>(cases.size()); ++t) {
+            const SweeptourCase& c = cases[static_cast<size_t>(t - 1)];
+            const auto n = static_cast<int32_t>(c.gaps.size() + 1);
+            out.push_back(any({"105", "0"}, t));
+            out.push_back(any({std::to_string(n + 1), "0"}, t));
+            // Above INT64_MAX / 3, the bound for every n >= 2, whatever the position before it.
+            for (size_t g = 0; g < c.gaps.size(); ++g) out.push_back(any({"-1", "3074457345618258603"}, t));
+        }
+    }
+    return out;
+}
+
+TEST(Validate, MutatedTokenIsRejectedWhereItStands) {
+    for (const std::string& program : program_names())
+        for (const std::string& kind : generator_kinds(program))
+            for (uint64_t test = 1; test <= 3; ++test) {
+                const std::string input = generate_input(program, kind, SizeClass::small, 9, test);
+                ASSERT_EQ(validate_input(program, input, "t.in"), "");
+                const std::vector<Mutable> plan = mutations(program, input);
+                TokenReader reader{input};
+                Token token;
+                size_t index = 0;
+                while (next_token(reader, token)) {
+                    ASSERT_LT(index, plan.size()) << program << ": more tokens than fields\n" << input;
+                    const Mutable& m = plan[index++];
+                    const size_t offset = static_cast<size_t>(token.text.data() - input.data());
+                    std::string where = "t.in:" + std::to_string(token.line) + ":" + std::to_string(token.column) + ": ";
+                    if (m.case_no > 0) where += "case " + std::to_string(m.case_no) + ": ";
+                    for (const std::string& bad : m.bad) {
+                        const std::string mutated = input.substr(0, offset) + bad + input.substr(offset + token.text.size());
+                        const std::string fault = validate_input(program, mutated, "t.in");
+                        EXPECT_EQ(fault.rfind(where, 0), 0u)
+                            << program << ": token " << index << " replaced by " << bad << " gives \"" << fault
+                            << "\", expected it at " << where << "\n" << mutated;
+                    }
+                }
+                EXPECT_EQ(index, plan.size()) << program << ": fewer tokens than fields";
+            }
+}
+
+TEST(Validate, UnknownProgramIsNamed) {
+    EXPECT_EQ(validate_input("exitorders", "0", "t.in"), "unknown program 'exitorders' (exitorder, linestrike or sweeptour)");
+}
+
+// The command line, end to end.
+struct Usage {
+    std::vector<std::string> args;
+    std::string err;
+};
+
+TEST(ValidateTool, BadUsageIsOneLineAndExitTwo) {
+    const std::string dir = std::filesystem::temp_directory_path().string();
+    const Usage rows[] = {
+        {{}, "validate: program is required"},
+        {{"foo"}, "validate: unknown program 'foo' (exitorder, linestrike or sweeptour)"},
+        {{"foo", "x.in"}, "validate: unknown program 'foo' (exitorder, linestrike or sweeptour)"},
+        {{"exitorder", "a.in", "b.in"}, "validate: The following argument was not expected: b.in"},
+        {{"exitorder", "--bogus"}, "validate: The following argument was not expected: --bogus"},
+        {{"exitorder", "/nonexistent/x.in"}, "validate: cannot open /nonexistent/x.in: No such file or directory"},
+        {{"exitorder", dir}, "validate: cannot read " + dir + ": Is a directory"},
+    };
+    for (const Usage& row : rows) {
+        ProcessOptions options;
+        options.args = row.args;
+        ProcessResult r = run_process(VALIDATE_BIN, "1\n1 1 1\n0 1\n", options);
+        EXPECT_EQ(r.status, 2) << row.err;
+        EXPECT_EQ(r.err, row.err + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+TEST(ValidateTool, HelpGoesToStandardOutput) {
+    ProcessOptions options;
+    options.args = {"--help"};
+    ProcessResult r = run_process(VALIDATE_BIN, "", options);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_EQ(r.out.rfind("Checks that an input", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("Usage: validate"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err, "");
+}
+
+TEST(ValidateTool, FileAndStandardInput) {
+    const std::string path = make_temp_file("validate_test");
+    const std::string bad = "1\n2 10 1\n3 -1\n3 4\n";
+    const std::string message = "4:1: case 1: position of item 2 = 3 is shared with item 1\n";
+    {
+        std::ofstream f(path, std::ios::binary);
+        f << bad;
+    }
+    auto run = [](std::vector<std::string> args, const std::string& input) {
+        ProcessOptions options;
+        options.args = std::move(args);
+        return run_process(VALIDATE_BIN, input, options);
+    };
+    ProcessResult from_file = run({"exitorder", path}, "");
+    EXPECT_EQ(from_file.status, 1);
+    EXPECT_EQ(from_file.err, path + ":" + message);
+    for (const std::vector<std::string>& args : {std::vector<std::string>{"exitorder", "-"}, std::vector<std::string>{"exitorder"}}) {
+        ProcessResult from_stdin = run(args, bad);
+        EXPECT_EQ(from_stdin.status, 1);
+        EXPECT_EQ(from_stdin.err, "-:" + message);
+        EXPECT_EQ(from_stdin.out, "");
+    }
+    for (const std::string& program : program_names()) {
+        ProcessResult good = run({program, std::string(EXAMPLES_DIR) + "/" + program + ".in"}, "");
+        EXPECT_EQ(good.status, 0) << good.err;
+        EXPECT_EQ(good.err + good.out, "");
+    }
+    ProcessResult good_stdin = run({"sweeptour"}, "1\n2 1\n7\n");
+    EXPECT_EQ(good_stdin.status, 0) << good_stdin.err;
+    EXPECT_EQ(good_stdin.err + good_stdin.out, "");
+    std::filesystem::remove(path);
+}
+
+}  // namespace
