@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "cover_tree.h"
@@ -165,40 +166,69 @@ TEST(CoverTree, AgainstNaiveModel) {
     }
 }
 
-}  // namespace
+// Sizing: after reserve_counted each list holds at least its counted need, so none moves while the entries
+// go in; storage kept from an earlier case is reused exactly while it is at most twice this case's need, so
+// memory follows the current case. The standard fixes only a lower bound on what reserve gives, so no exact
+// capacity is asserted.
+struct Storage {
+    const CoverEntry* data;
+    size_t capacity;
+};
 
-namespace {
+Storage storage_of(size_t x) {
+    return {tree_x[x].data(), tree_x[x].capacity()};
+}
 
-// Sizing: each list is reserved at its exact count; storage kept from an earlier case is reused only
-// while it is at most twice this case's need, so memory follows the current case.
+void expect_sized(size_t x, size_t need, Storage before) {
+    SCOPED_TRACE("node " + std::to_string(x) + ", need " + std::to_string(need) + ", capacity before " +
+                 std::to_string(before.capacity));
+    EXPECT_GE(tree_x[x].capacity(), need);
+    if (before.capacity >= need && before.capacity <= 2 * need)
+        EXPECT_EQ(tree_x[x].data(), before.data) << "storage within twice the need was not reused";
+    else
+        EXPECT_TRUE(tree_x[x].data() != before.data || tree_x[x].capacity() <= 2 * need)
+            << "storage past twice the need was kept";
+}
+
 TEST(CoverTree, ReserveCountedSizesAndReusesLists) {
+    // Case 1: node 2 needs 3, node 6 needs 1, the root nothing.
     rebuild_trees(4, 4);
-    for (int i = 0; i < 3; ++i) count_range(leaf_base + 1, leaf_base + 2);  // node 2
-    count_range(leaf_base + 3, leaf_base + 3);                              // node 6
+    Storage before2 = storage_of(2), before6 = storage_of(6), before1 = storage_of(1);
+    for (int i = 0; i < 3; ++i) count_range(leaf_base + 1, leaf_base + 2);
+    count_range(leaf_base + 3, leaf_base + 3);
     reserve_counted(tree_x);
-    EXPECT_EQ(tree_x[2].capacity(), 3u);
-    EXPECT_EQ(tree_x[6].capacity(), 1u);
-    EXPECT_EQ(tree_x[1].capacity(), 0u);
+    expect_sized(2, 3, before2);
+    expect_sized(6, 1, before6);
+    expect_sized(1, 0, before1);
+    Storage sized2 = storage_of(2), sized6 = storage_of(6);
     for (int k = 1; k <= 3; ++k) insert_range(tree_x, leaf_base + 1, leaf_base + 2, k, k);
-    EXPECT_EQ(tree_x[2].capacity(), 3u) << "no growth past the reserved size";
-    const CoverEntry* kept = tree_x[2].data();
+    insert_range(tree_x, leaf_base + 3, leaf_base + 3, 4, 4);
+    EXPECT_EQ(tree_x[2].data(), sized2.data) << "the storage moved while the counted entries went in";
+    EXPECT_EQ(tree_x[6].data(), sized6.data) << "the storage moved while the counted entries went in";
 
-    // Next case: node 2 needs 2 (3 is within twice that), node 6 needs nothing (its storage goes).
+    // Case 2: node 2 needs 2 (its storage for 3 or more is reused if within 4), node 6 nothing.
     rebuild_trees(4, 4);
     EXPECT_TRUE(tree_x[2].empty());
+    before2 = storage_of(2);
+    before6 = storage_of(6);
     count_range(leaf_base + 1, leaf_base + 2);
     count_range(leaf_base + 1, leaf_base + 2);
     reserve_counted(tree_x);
-    EXPECT_EQ(tree_x[2].data(), kept);
-    EXPECT_EQ(tree_x[6].capacity(), 0u);
+    expect_sized(2, 2, before2);
+    expect_sized(6, 0, before6);
+    sized2 = storage_of(2);
+    insert_range(tree_x, leaf_base + 1, leaf_base + 2, 7, 1);
+    insert_range(tree_x, leaf_base + 1, leaf_base + 2, 8, 2);
+    EXPECT_EQ(tree_x[2].data(), sized2.data) << "the storage moved while the counted entries went in";
     clear_flags();
-    EXPECT_EQ(strike(tree_x, leaf_base + 1), 0) << "nothing of the earlier case is found";
+    EXPECT_EQ(strike(tree_x, leaf_base + 1), 8) << "only this case's entries are found";
 
-    // A need of 1 against a capacity of 3: more than twice, so the list is reallocated exactly.
+    // Case 3: node 2 needs 1 against storage for 2 or more.
     rebuild_trees(4, 4);
+    before2 = storage_of(2);
     count_range(leaf_base + 1, leaf_base + 2);
     reserve_counted(tree_x);
-    EXPECT_EQ(tree_x[2].capacity(), 1u);
+    expect_sized(2, 1, before2);
 }
 
 }  // namespace
