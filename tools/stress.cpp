@@ -193,6 +193,9 @@ int main(int argc, char** argv) {
     int split = 1;
     while (split < argc && std::string(argv[split]) != "--") ++split;
     for (int i = split + 1; i < argc; ++i) s.command.push_back(argv[i]);
+    bool asks_help = false;
+    for (int i = 1; i < split; ++i) asks_help = asks_help || std::string(argv[i]) == "-h" || std::string(argv[i]) == "--help";
+    if (split >= argc && !asks_help) die(2, "missing `--` before the solution's command: stress PROGRAM [OPTIONS] -- COMMAND [ARGS...]");
 
     CLI::App app{"Runs a solution against our program on seeded generated inputs; shrinks and saves the first failure.",
                  "stress"};
@@ -222,7 +225,6 @@ int main(int argc, char** argv) {
     s.seed_given = app.count("--seed") > 0;
     std::vector<std::string> kinds = generator_kinds(s.program);
     if (kinds.empty()) die(2, "unknown program '" + s.program + "' (exitorder, linestrike or sweeptour)");
-    if (split >= argc) die(2, "missing `--` before the solution's command");
     if (s.command.empty()) die(2, "no command after `--`");
     if (!s.kind.empty() && std::find(kinds.begin(), kinds.end(), s.kind) == kinds.end()) {
         std::string all;
