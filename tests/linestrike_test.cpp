@@ -66,21 +66,40 @@ TEST(LinestrikeEndToEnd, FullOutputDeviceFails) {
     check_full_output_device(PROGRAM_BIN, "linestrike", "1\n0 0 1\n4 1\n");
 }
 
-// Under a small address-space limit the first case fits and the second does not: its answers are kept.
+// The least address-space limit, to the MiB, under which the program answers `input` with exit 0.
+unsigned long least_address_limit(const std::string& input) {
+    unsigned long fails = 0, runs = 1024;  // MiB
+    ProcessOptions options;
+    options.address_limit = runs << 20;
+    EXPECT_EQ(run_process(PROGRAM_BIN, input, options).status, 0) << "does not run within " << runs << " MiB";
+    while (runs - fails > 1) {
+        unsigned long mid = (fails + runs) / 2;
+        options.address_limit = mid << 20;
+        (run_process(PROGRAM_BIN, input, options).status == 0 ? runs : fails) = mid;
+    }
+    return runs << 20;
+}
+
+// Under an address-space limit that the first case fits and the second, which needs clearly more, does not:
+// the run fails in the second case and keeps the answers of the first. Both needs are probed, so the test
+// follows the program's memory use.
 TEST(LinestrikeEndToEnd, OutOfMemoryKeepsEarlierAnswers) {
 #if defined(SOLVERS_SANITIZE)
-    GTEST_SKIP() << "the sanitizers reserve more address space than the limit allows";
+    GTEST_SKIP() << "the sanitizers reserve more address space than the limits allow";
 #else
     std::mt19937_64 rng(5);
     LinestrikeCase small = linestrike_random_case(rng, 20, 20, LinestrikeShape::dense);
     LinestrikeCase big = linestrike_random_case(rng, MAX_RECTS, MAX_SHOTS, LinestrikeShape::thin);
-    std::string want = linestrike_brute(small);
+    const unsigned long small_need = least_address_limit(linestrike_format({small}));
+    const unsigned long big_need = least_address_limit(linestrike_format({big}));
+    ASSERT_GE(big_need, small_need + (16ul << 20))
+        << "the second case must need clearly more: " << (small_need >> 20) << " MiB against " << (big_need >> 20);
     ProcessOptions options;
-    options.address_limit = 40ul << 20;
+    options.address_limit = small_need + (big_need - small_need) / 2;
     ProcessResult r = run_process(PROGRAM_BIN, linestrike_format({small, big}), options);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.signal, 0);
-    EXPECT_TRUE(r.out == want) << r.out.substr(0, 200);
+    EXPECT_TRUE(r.out == linestrike_brute(small)) << r.out.substr(0, 200);
     EXPECT_EQ(r.err, "linestrike: error: case 2: out of memory while building the cover lists\n");
     // Without the limit the same input runs through.
     EXPECT_EQ(run_process(PROGRAM_BIN, linestrike_format({small, big})).status, 0);
