@@ -66,6 +66,7 @@ TEST(LinestrikeEndToEnd, FullOutputDeviceFails) {
     check_full_output_device(PROGRAM_BIN, "linestrike", "1\n0 0 1\n4 1\n");
 }
 
+#if !defined(SOLVERS_SANITIZE)
 // The least address-space limit, to the MiB, under which the program answers `input` with exit 0.
 unsigned long least_address_limit(const std::string& input) {
     unsigned long fails = 0, runs = 1024;  // MiB
@@ -79,6 +80,7 @@ unsigned long least_address_limit(const std::string& input) {
     }
     return runs << 20;
 }
+#endif
 
 // Under an address-space limit that the first case fits and the second, which needs clearly more, does not:
 // the run fails in the second case and keeps the answers of the first. Both needs are probed, so the test
