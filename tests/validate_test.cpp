@@ -129,6 +129,13 @@ TEST(Validate, InvalidInputsNameTheFirstFault) {
     }
 }
 
+std::string program_bin(const std::string& program) {
+    if (program == "exitorder") return EXITORDER_BIN;
+    if (program == "linestrike") return LINESTRIKE_BIN;
+    return SWEEPTOUR_BIN;
+}
+
+// Each field at the ends of what it may hold, and white space of every kind; the programs agree.
 TEST(Validate, EdgesOfTheLimitsAreValid) {
     std::string zero_gaps;
     for (int g = 0; g < 103; ++g) zero_gaps += "0 ";
@@ -148,7 +155,12 @@ TEST(Validate, EdgesOfTheLimitsAreValid) {
         {"sweeptour", "1\n3 2\n0 1537228672809129301\n"},
         {"sweeptour", "1\n104 104\n" + zero_gaps},
     };
-    for (const auto& [program, input] : rows) EXPECT_EQ(validate_input(program, input, "t.in"), "") << input;
+    for (const auto& [program, input] : rows) {
+        EXPECT_EQ(validate_input(program, input, "t.in"), "") << input;
+        ProcessResult r = run_process(program_bin(program), input);
+        EXPECT_EQ(r.status, 0) << input;
+        EXPECT_EQ(r.err, "") << input;
+    }
 }
 
 bool same_cases(const std::vector<ExitorderCase>& a, const std::vector<ExitorderCase>& b) {
@@ -222,12 +234,6 @@ TEST(Validate, BundledExamplesAreValid) {
         ASSERT_FALSE(input.empty()) << path;
         EXPECT_EQ(validate_input(program, input, path), "");
     }
-}
-
-std::string program_bin(const std::string& program) {
-    if (program == "exitorder") return EXITORDER_BIN;
-    if (program == "linestrike") return LINESTRIKE_BIN;
-    return SWEEPTOUR_BIN;
 }
 
 // Answer lines the program owes a valid input: one per case, or one per line for linestrike.
