@@ -120,10 +120,14 @@ def build_baseline(program):
             return None
     src = os.path.join(WORK, "src-" + program)
     build = os.path.join(WORK, "base-" + program)
-    # A folder left from an earlier run is reused only if it is still a working worktree.
-    if os.path.isdir(src) and subprocess.run(["git", "-C", src, "rev-parse", "--git-dir"], stdout=subprocess.DEVNULL,
-                                             stderr=subprocess.DEVNULL).returncode != 0:
-        shutil.rmtree(src)
+    # A folder left from an earlier run is reused only if it is still a worktree of its own: a broken one would
+    # let git find the source tree around it, and the checkout below would move that instead.
+    if os.path.isdir(src):
+        top = subprocess.run(["git", "-C", src, "rev-parse", "--show-toplevel"], stdout=subprocess.PIPE,
+                             stderr=subprocess.DEVNULL, text=True)
+        if top.returncode != 0 or os.path.realpath(top.stdout.strip()) != os.path.realpath(src):
+            shutil.rmtree(src)
+            git("worktree", "prune")
     if os.path.isdir(src):
         sh(["git", "-C", src, "checkout", "--quiet", "--detach", commit])
     else:
