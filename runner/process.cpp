@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -179,6 +181,8 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
         return result;
     }
     result.started = true;
+    // Polled with the pipes, so the child's exit wakes this loop at once; without it, short sleeps.
+    int exit_fd = static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
     set_nonblocking(in.write_end);
     size_t written = 0;
     if (input.empty()) close_fd(in.write_end);
@@ -205,16 +209,18 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
             result.timed_out = true;
             kill_group();
         }
-        pollfd fds[3];
+        pollfd fds[4];
         nfds_t count = 0;
         if (out.read_end >= 0) fds[count++] = {out.read_end, POLLIN, 0};
         if (err.read_end >= 0) fds[count++] = {err.read_end, POLLIN, 0};
         if (in.write_end >= 0) fds[count++] = {in.write_end, POLLOUT, 0};
-        // Without a pipe to wait on, poll only paces the wait for the child's exit.
-        int wait_ms = count == 0 ? 1 : (reaped ? 100 : 5);
+        if (exit_fd >= 0 && !reaped) fds[count++] = {exit_fd, POLLIN, 0};
+        if (count == 0 && reaped) break;
+        const double until_timeout = remaining > 0 ? remaining * 1000 + 1 : 100;
+        int wait_ms = exit_fd >= 0 || reaped ? static_cast<int>(std::min(until_timeout, 100.0)) : 1;
         if (poll(fds, count, wait_ms) < 0 && errno != EINTR) break;
         for (nfds_t f = 0; f < count; ++f) {
-            if (fds[f].revents == 0) continue;
+            if (fds[f].revents == 0 || fds[f].fd == exit_fd) continue;
             if (fds[f].fd == in.write_end) {
                 ssize_t w = write(in.write_end, input.data() + written, input.size() - written);
                 if (w > 0) written += static_cast<size_t>(w);
@@ -243,6 +249,7 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
     close_fd(in.write_end);
     close_fd(out.read_end);
     close_fd(err.read_end);
+    close_fd(exit_fd);
     if (!reaped) {
         kill_group();
         wait4(pid, &wstatus, 0, &usage);
