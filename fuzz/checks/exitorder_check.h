@@ -24,9 +24,16 @@ inline ExpectedRun exitorder_expected(const uint8_t* data, size_t size) {
         int n = 0, length = 0, k = 0;
         want.all_read = std::fscanf(in, "%d%d%d", &n, &length, &k) == 3 && n >= 1 && n <= MAX_ITEMS && k >= 1 && k <= n;
         if (!want.all_read) break;
-        std::vector<int32_t> positions(static_cast<size_t>(n)), labels(static_cast<size_t>(n));
-        for (size_t i = 0; i < positions.size() && want.all_read; ++i)
-            want.all_read = std::fscanf(in, "%d%d", &positions[i], &labels[i]) == 2;
+        // No more items than the input can hold: a large N on a short input fails after a few reads.
+        std::vector<int32_t> positions, labels;
+        positions.reserve(std::min<size_t>(static_cast<size_t>(n), size / 4));
+        labels.reserve(positions.capacity());
+        for (int i = 0; i < n && want.all_read; ++i) {
+            int32_t position = 0, label = 0;
+            want.all_read = std::fscanf(in, "%d%d", &position, &label) == 2;
+            positions.push_back(position);
+            labels.push_back(label);
+        }
         if (!want.all_read) break;
         std::vector<int32_t> sorted = positions;
         std::sort(sorted.begin(), sorted.end());

@@ -2,6 +2,8 @@
 // off, one error line naming that case on 1 and none on 0, and one answer line per query line of every complete
 // case before it, equal to direct geometry's for cases small enough for it.
 #pragma once
+#include <algorithm>
+#include <array>
 #include <string>
 
 #include "linestrike_brute.h"
@@ -22,15 +24,20 @@ inline ExpectedRun linestrike_expected(const uint8_t* data, size_t size) {
         int n = 0, m = 0;
         want.all_read = std::fscanf(in, "%*d%d%d", &n, &m) == 2 && n >= 0 && n <= MAX_RECTS && m >= 0 && m <= MAX_SHOTS;
         if (!want.all_read) break;
+        // No more entries than the input can hold: large counts on a short input fail after a few reads.
         LinestrikeCase c;
-        c.rects.resize(static_cast<size_t>(n));
-        c.shots.resize(static_cast<size_t>(m));
-        for (size_t k = 0; k < c.rects.size() && want.all_read; ++k) {
-            auto& r = c.rects[k];
+        c.rects.reserve(std::min<size_t>(static_cast<size_t>(n), size / 10));
+        c.shots.reserve(std::min<size_t>(static_cast<size_t>(m), size / 4));
+        for (int k = 0; k < n && want.all_read; ++k) {
+            std::array<int32_t, 5> r{};
             want.all_read = std::fscanf(in, "%d%d%d%d%d", &r[0], &r[1], &r[2], &r[3], &r[4]) == 5;
+            c.rects.push_back(r);
         }
-        for (size_t j = 0; j < c.shots.size() && want.all_read; ++j)
-            want.all_read = std::fscanf(in, "%d%d", &c.shots[j][0], &c.shots[j][1]) == 2;
+        for (int j = 0; j < m && want.all_read; ++j) {
+            std::array<int32_t, 2> l{};
+            want.all_read = std::fscanf(in, "%d%d", &l[0], &l[1]) == 2;
+            c.shots.push_back(l);
+        }
         if (!want.all_read) break;
         bool small = static_cast<long>(n) * m <= 40000;
         want.cases.push_back({static_cast<size_t>(m), small ? linestrike_brute(c) : ""});

@@ -24,12 +24,13 @@ inline ExpectedRun sweeptour_expected(const uint8_t* data, size_t size) {
         want.all_read = std::fscanf(in, "%d", &n) == 1 && n >= 1 && n <= MAX_POINTS &&
                         std::fscanf(in, "%d", &s) == 1 && s >= 1 && s <= n;
         if (!want.all_read) break;
-        std::vector<int64_t> gaps(static_cast<size_t>(n - 1));
+        std::vector<int64_t> gaps;
+        gaps.reserve(static_cast<size_t>(n - 1));
         bool simple = n <= 8;
-        for (size_t g = 0; g < gaps.size() && want.all_read; ++g) {
+        for (int g = 1; g < n && want.all_read; ++g) {
             long long v = 0;
             want.all_read = std::fscanf(in, "%lld", &v) == 1;
-            gaps[g] = v;
+            gaps.push_back(v);
             if (v < 0 || v > 1000000000000000LL) simple = false;
         }
         if (!want.all_read) break;
