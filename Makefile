@@ -44,18 +44,25 @@ san-build:
 test-san: san-build
 	ctest --test-dir $(SAN_BUILD) --output-on-failure -j $(JOBS)
 
-# Each fuzz target for FUZZ_SECONDS, from the saved corpus; new inputs go to a scratch folder, and any
-# crashing input to $(SAN_BUILD)/fuzz-artifacts/ (copy it into fuzz/corpus/PROGRAM/ to keep it replayed).
+# Each fuzz target for FUZZ_SECONDS, from the saved corpus; new inputs go to a scratch folder, any failing
+# input to $(SAN_BUILD)/fuzz-artifacts/ (copy it into fuzz/corpus/PROGRAM/ to keep it replayed), and the whole
+# fuzzer log to $(SAN_BUILD)/fuzz-logs/PROGRAM.log: its summary on success, its last 40 lines on failure.
 FUZZ_SECONDS ?= 60
 fuzz: san-build
-	@mkdir -p $(SAN_BUILD)/fuzz-artifacts
+	@mkdir -p $(SAN_BUILD)/fuzz-artifacts $(SAN_BUILD)/fuzz-logs
 	@for p in $(PROGRAMS); do \
+	  log=$(SAN_BUILD)/fuzz-logs/$$p.log; \
 	  rm -rf $(SAN_BUILD)/fuzz-work/$$p && mkdir -p $(SAN_BUILD)/fuzz-work/$$p; \
-	  echo "== fuzzing $$p for $(FUZZ_SECONDS) s"; \
-	  ./$(SAN_BUILD)/fuzz/$${p}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
-	    -print_final_stats=1 -artifact_prefix=$(SAN_BUILD)/fuzz-artifacts/$$p- \
-	    $(SAN_BUILD)/fuzz-work/$$p fuzz/corpus/$$p 2>&1 | grep -E "^(stat::|Done|#[0-9]+ *DONE)|ERROR|SUMMARY|==[0-9]+==" ; \
-	  test $${PIPESTATUS[0]} -eq 0 || exit 1; \
+	  echo "== fuzzing $$p for $(FUZZ_SECONDS) s, log in $$log"; \
+	  if $(SAN_BUILD)/fuzz/$${p}_fuzz -max_total_time=$(FUZZ_SECONDS) -max_len=4096 -timeout=10 -rss_limit_mb=4096 \
+	       -print_final_stats=1 -artifact_prefix=$(SAN_BUILD)/fuzz-artifacts/$$p- \
+	       $(SAN_BUILD)/fuzz-work/$$p fuzz/corpus/$$p > $$log 2>&1; then \
+	    grep -E "^(stat::|Done|#[0-9]+ *DONE)" $$log; \
+	  else \
+	    echo "$$p: the fuzzer stopped on a failure; the last 40 lines of $$log:"; \
+	    tail -n 40 $$log; \
+	    exit 1; \
+	  fi; \
 	done
 
 clean:
