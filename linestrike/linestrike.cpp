@@ -32,6 +32,8 @@ static int fail(int32_t case_no, const char* what) {
 }
 
 // A formatted read came back short: end of input, a read error, or a token that is not an integer.
+// A sign that is the input's last byte counts as end of input: the input ended inside a token that had
+// begun, most often a number cut off.
 static int fail_read(int32_t case_no, const char* where) {
     char what[160];
     if (std::ferror(in_stream))

@@ -50,6 +50,8 @@ TEST(SweeptourEndToEnd, Table) {
         {"ends before s", "2\n1 1\n3", "0\n", 1, "case 2: input ends inside the start point s"},
         {"ends inside the gaps", "2\n1 1\n3 1 4", "0\n", 1, "case 2: input ends inside gap 2 of 2"},
         {"letters in a gap", "1\n3 1 4 x\n", "", 1, "case 1: not a decimal integer in gap 2 of 2"},
+        {"lone sign followed by more input", "1\n3 1\n- 4\n", "", 1, "case 1: not a decimal integer in gap 1 of 2"},
+        {"lone sign at the very end", "2\n1 1\n3 1\n4 -", "0\n", 1, "case 2: input ends inside gap 2 of 2"},
         {"n = 0", "2\n1 1\n0 1\n", "0\n", 1, "case 2: n = 0 is outside 1..104"},
         {"n above the tables", "1\n105 1\n", "", 1, "n = 105 is outside 1..104"},
         {"n negative", "1\n-1 1\n", "", 1, "n = -1 is outside 1..104"},
