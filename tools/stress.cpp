@@ -68,7 +68,9 @@ bool can_start(const std::string& exe) {
 [[noreturn]] void die(int status, const std::string& message) {
     std::fflush(stdout);
     std::fprintf(stderr, "stress: %s\n", message.c_str());
-    std::exit(status);
+    // Workers may still be running: end without running static destructors under them.
+    std::fflush(nullptr);
+    std::_Exit(status);
 }
 
 // Our answers, or the brute force's; our program failing on a valid input is a fault of ours.
