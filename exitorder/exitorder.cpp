@@ -6,21 +6,25 @@ FILE* in_stream = stdin;
 FILE* out_stream = stdout;
 FILE* err_stream = stderr;
 
-int32_t positions[100001];
-int32_t labels[100001];
-ExitEvent events[100001];
-Item items[100005];
+// Slots 1..MAX_ITEMS hold a case and slot 0 is never filled; items has four more spare slots past the
+// last item, which the walk never reaches.
+int32_t positions[MAX_ITEMS + 1];
+int32_t labels[MAX_ITEMS + 1];
+ExitEvent events[MAX_ITEMS + 1];
+Item items[MAX_ITEMS + 5];
 
 int32_t N;
 int32_t L;
 int32_t K;
 
-bool event_less(ExitEvent a, ExitEvent b) {
+// Strict total order on (exit_key, label).
+static bool event_less(ExitEvent a, ExitEvent b) {
     if (a.exit_key != b.exit_key) return a.exit_key < b.exit_key;
     return a.label < b.label;
 }
 
-bool position_less(Item a, Item b) {
+// Orders by position only; the labels are not looked at.
+static bool position_less(Item a, Item b) {
     return a.position < b.position;
 }
 
@@ -80,6 +84,10 @@ static int32_t answer_case() {
     int32_t lo = 0;
     int32_t hi = N + 1;
     for (int32_t i = 1; i <= K; ++i) {
+        // Tie rule. With distinct positions two events share an exit key only when one heads for the end at 0
+        // (label 0 or below) and one for the end at L (label above 0); event_less orders (key, label), so the
+        // one heading for 0 is events[i] and pass i takes from the left end. Exchanging the ends when the
+        // right one holds the smaller label puts the smaller label there, so it counts first.
         if (i < N && events[i].exit_key == events[i + 1].exit_key &&
             items[hi - 1].label < items[lo + 1].label)
             std::swap(items[lo + 1], items[hi - 1]);

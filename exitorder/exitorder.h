@@ -20,11 +20,6 @@ extern FILE* in_stream;
 extern FILE* out_stream;
 extern FILE* err_stream;
 
-// Strict total order on (exit_key, label).
-bool event_less(ExitEvent a, ExitEvent b);
-// Orders by position only.
-bool position_less(Item a, Item b);
-
 // Reads every case from in_stream and writes the answers to out_stream.
 // Returns 0, or 1 after one error line on err_stream (answers of complete cases are flushed).
 int exitorder_run();

@@ -6,7 +6,7 @@
 CoverTree tree_x;
 CoverTree tree_y;
 int32_t leaf_base = 0;
-uint8_t struck[100005];
+uint8_t struck[MAX_RECT_NO + 1];
 
 // Entries each node will receive, filled by count_range and used up by reserve_counted.
 static std::vector<int32_t> node_counts;

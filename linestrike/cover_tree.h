@@ -17,8 +17,8 @@ constexpr int32_t MAX_RECT_NO = 100004;
 
 extern CoverTree tree_x;
 extern CoverTree tree_y;
-extern int32_t leaf_base;        // c - 1: rank i lives at node leaf_base + i in either tree
-extern uint8_t struck[100005];   // 1 once a rectangle is removed; cleared by the caller per case
+extern int32_t leaf_base;  // c - 1: rank i lives at node leaf_base + i in either tree
+extern uint8_t struck[MAX_RECT_NO + 1];  // 1 once a rectangle is removed; cleared by the caller per case
 
 // Sizes both trees to the least power-of-two width c >= 2 not below either count, every list empty:
 // no entry of the previous case survives. O(c); may throw std::bad_alloc.

@@ -10,14 +10,18 @@ FILE* in_stream = stdin;
 FILE* out_stream = stdout;
 FILE* err_stream = stderr;
 
-Rect rects[100005];
-Shot shots[100005];
-int32_t xs[300015];
-int32_t ys[300015];
+// Slots 1..count hold a case and slot 0 is never filled; xs and ys keep two spare slots past the most
+// values a case can bring.
+Rect rects[MAX_RECTS + 1];
+Shot shots[MAX_SHOTS + 1];
+int32_t xs[MAX_AXIS_VALUES + 3];
+int32_t ys[MAX_AXIS_VALUES + 3];
 int32_t x_count;
 int32_t y_count;
+static_assert(MAX_RECTS <= MAX_RECT_NO, "every rectangle number of a case must index struck");
 
-int32_t rank_of(const int32_t* list, int32_t count, int32_t value) {
+// 1-based position of the first of list[1..count] not less than value (count + 1 if none).
+static int32_t rank_of(const int32_t* list, int32_t count, int32_t value) {
     return static_cast<int32_t>(std::lower_bound(list + 1, list + count + 1, value) - list);
 }
 

@@ -18,14 +18,13 @@ struct Shot {
 
 constexpr int32_t MAX_RECTS = 100004;
 constexpr int32_t MAX_SHOTS = 100004;
+// Values one axis can collect in a case: both corners of every rectangle and every line.
+constexpr int32_t MAX_AXIS_VALUES = 2 * MAX_RECTS + MAX_SHOTS;
 
 // Program-wide handles; main binds them to the process's streams, tests and fuzzers to memory.
 extern FILE* in_stream;
 extern FILE* out_stream;
 extern FILE* err_stream;
-
-// 1-based position of the first of list[1..count] not less than value (count + 1 if none).
-int32_t rank_of(const int32_t* list, int32_t count, int32_t value);
 
 // Reads every case from in_stream and writes one answer per line to out_stream.
 // Returns 0, or 1 after one error line on err_stream (answers of complete cases are flushed).

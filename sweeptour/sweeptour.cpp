@@ -6,12 +6,14 @@ FILE* in_stream = stdin;
 FILE* out_stream = stdout;
 FILE* err_stream = stderr;
 
-int64_t pos[105];
-int64_t cost_left[105][105];
-int64_t cost_right[105][105];
+// Indexed by point number 1..MAX_POINTS; slot, row and column 0 are never used.
+constexpr int32_t SLOTS = MAX_POINTS + 1;
+int64_t pos[SLOTS];
+int64_t cost_left[SLOTS][SLOTS];
+int64_t cost_right[SLOTS][SLOTS];
 // A state whose cost comes out as -1 (gaps outside the limits, or wrapped sums) would look unsolved
 // and be solved again by every caller, exponentially often; this marks states already solved.
-bool solved[105][105];
+bool solved[SLOTS][SLOTS];
 int32_t n;
 int32_t s;
 
@@ -26,13 +28,17 @@ static int64_t wrap_mul(int64_t a, int64_t b) {
     return static_cast<int64_t>(static_cast<uint64_t>(a) * static_cast<uint64_t>(b));
 }
 
+// Fills cost_left[i][j] and cost_right[i][j]: the least remaining cost with points i..j visited and the
+// walker at i (left) or j (right), k points still unvisited. Expects 1 <= i <= s <= j <= n.
+static void solve_interval(int32_t i, int32_t j, int64_t k);
+
 // Candidate of a move over distance with k points unvisited, into an entry of the state (i, j).
 static int64_t move_cost(int64_t distance, int64_t k, int64_t& entry, int32_t i, int32_t j) {
     if (entry == NOT_DONE && !solved[i][j]) solve_interval(i, j, k - 1);
     return wrap_add(wrap_mul(distance, k), entry);
 }
 
-void solve_interval(int32_t i, int32_t j, int64_t k) {
+static void solve_interval(int32_t i, int32_t j, int64_t k) {
     if (k == 0) {
         cost_left[i][j] = 0;
         cost_right[i][j] = 0;
@@ -111,8 +117,8 @@ static int handle_case(int32_t case_no) {
         }
         pos[i] = wrap_add(pos[i - 1], gap);
     }
-    for (int32_t i = 0; i < 105; ++i)
-        for (int32_t j = 0; j < 105; ++j) {
+    for (int32_t i = 0; i < SLOTS; ++i)
+        for (int32_t j = 0; j < SLOTS; ++j) {
             cost_left[i][j] = NOT_DONE;
             cost_right[i][j] = NOT_DONE;
         }

@@ -12,10 +12,6 @@ extern FILE* in_stream;
 extern FILE* out_stream;
 extern FILE* err_stream;
 
-// Fills cost_left[i][j] and cost_right[i][j]: the least remaining cost with points i..j visited and the
-// walker at i (left) or j (right), k points still unvisited. Expects 1 <= i <= s <= j <= n.
-void solve_interval(int32_t i, int32_t j, int64_t k);
-
 // Reads every case from in_stream and writes one answer per case to out_stream.
 // Returns 0, or 1 after one error line on err_stream (answers of complete cases are flushed).
 int sweeptour_run();

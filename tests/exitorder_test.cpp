@@ -80,6 +80,10 @@ TEST(ExitorderEndToEnd, BundledExample) {
     check_bundled_example(PROGRAM_BIN, "exitorder");
 }
 
+std::string simulated_answer(const ExitorderCase& c) {
+    return std::to_string(exitorder_brute(c.length, c.k, c.positions, c.labels)) + "\n";
+}
+
 // Cases with few items on short segments, so shared exit keys are common.
 std::vector<ExitorderCase> random_cases(uint64_t seed, int count) {
     std::mt19937_64 rng(seed);
@@ -100,9 +104,8 @@ TEST(ExitorderDifferential, AgainstSimulation) {
         const ExitorderCase& c = cases[i];
         std::string input = exitorder_format({c});
         EntryRun r = run_in_process(in_stream, out_stream, err_stream, exitorder_run, input);
-        std::string want = std::to_string(exitorder_brute(c.length, c.k, c.positions, c.labels)) + "\n";
         ASSERT_EQ(r.status, 0) << r.err;
-        ASSERT_EQ(r.out, want) << "seed " << seed << " case " << i << " input:\n" << input;
+        ASSERT_EQ(r.out, simulated_answer(c)) << "seed " << seed << " case " << i << " input:\n" << input;
     }
 }
 
@@ -122,10 +125,6 @@ TEST(ExitorderDifferential, OneRunEqualsCasesAlone) {
 
 TEST(ExitorderFuzz, SavedInputsKeepTheInvariants) {
     replay_corpus(std::string(CORPUS_DIR) + "/exitorder", exitorder_check);
-}
-
-std::string simulated_answer(const ExitorderCase& c) {
-    return std::to_string(exitorder_brute(c.length, c.k, c.positions, c.labels)) + "\n";
 }
 
 // Small cases laid out one by one; the last token of a case is its last label.

@@ -74,6 +74,10 @@ TEST(SweeptourEndToEnd, FullOutputDeviceFails) {
     check_full_output_device(PROGRAM_BIN, "sweeptour", "1\n1 1\n");
 }
 
+std::string searched_answer(const SweeptourCase& c) {
+    return std::to_string(sweeptour_brute(c.start, c.gaps)) + "\n";
+}
+
 std::vector<SweeptourCase> random_cases(uint64_t seed, int count) {
     std::mt19937_64 rng(seed);
     std::vector<SweeptourCase> cases;
@@ -93,7 +97,7 @@ TEST(SweeptourDifferential, AgainstExhaustiveSearch) {
         std::string input = sweeptour_format({cases[i]});
         EntryRun r = run_in_process(in_stream, out_stream, err_stream, sweeptour_run, input);
         ASSERT_EQ(r.status, 0) << r.err;
-        ASSERT_EQ(r.out, std::to_string(sweeptour_brute(cases[i].start, cases[i].gaps)) + "\n")
+        ASSERT_EQ(r.out, searched_answer(cases[i]))
             << "seed " << seed << " case " << i << " input:\n" << input;
     }
 }
@@ -115,10 +119,6 @@ TEST(SweeptourDifferential, OneRunEqualsCasesAlone) {
 
 TEST(SweeptourFuzz, SavedInputsKeepTheInvariants) {
     replay_corpus(std::string(CORPUS_DIR) + "/sweeptour", sweeptour_check);
-}
-
-std::string searched_answer(const SweeptourCase& c) {
-    return std::to_string(sweeptour_brute(c.start, c.gaps)) + "\n";
 }
 
 // Small cases laid out one by one; the last token of a case is its last gap, or s when n = 1.
