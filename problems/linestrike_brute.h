@@ -1,4 +1,5 @@
-// Direct geometry: every line scans every rectangle still present.
+// Direct geometry: every line scans every rectangle still present. It keeps what each line removed, and
+// what it met that was already gone, for the traces and pictures that explain an answer.
 #pragma once
 #include <algorithm>
 #include <string>
@@ -6,20 +7,40 @@
 
 #include "linestrike_gen.h"
 
-inline std::string linestrike_brute(const LinestrikeCase& c) {
+struct LineStrike {
+    std::vector<size_t> removed;       // 0-based rectangle numbers, in input order
+    std::vector<size_t> already_gone;  // met, but removed by an earlier line
+    int64_t answer = 0;                // the greatest weight removed, or 0
+};
+
+inline bool line_meets(const std::array<int32_t, 2>& line, const std::array<int32_t, 5>& r) {
+    int32_t lo = line[1] != 0 ? std::min(r[0], r[2]) : std::min(r[1], r[3]);
+    int32_t hi = line[1] != 0 ? std::max(r[0], r[2]) : std::max(r[1], r[3]);
+    return line[0] >= lo && line[0] <= hi;
+}
+
+inline std::vector<LineStrike> linestrike_strikes(const LinestrikeCase& c) {
     std::vector<bool> gone(c.rects.size(), false);
-    std::string out;
+    std::vector<LineStrike> strikes;
     for (const auto& line : c.shots) {
-        int64_t best = 0;
+        LineStrike s;
         for (size_t k = 0; k < c.rects.size(); ++k) {
-            const auto& r = c.rects[k];
-            int32_t lo = line[1] != 0 ? std::min(r[0], r[2]) : std::min(r[1], r[3]);
-            int32_t hi = line[1] != 0 ? std::max(r[0], r[2]) : std::max(r[1], r[3]);
-            if (gone[k] || line[0] < lo || line[0] > hi) continue;
+            if (!line_meets(line, c.rects[k])) continue;
+            if (gone[k]) {
+                s.already_gone.push_back(k);
+                continue;
+            }
             gone[k] = true;
-            best = std::max<int64_t>(best, r[4]);
+            s.removed.push_back(k);
+            s.answer = std::max<int64_t>(s.answer, c.rects[k][4]);
         }
-        out += std::to_string(best) + "\n";
+        strikes.push_back(s);
     }
+    return strikes;
+}
+
+inline std::string linestrike_brute(const LinestrikeCase& c) {
+    std::string out;
+    for (const LineStrike& s : linestrike_strikes(c)) out += std::to_string(s.answer) + "\n";
     return out;
 }
