@@ -42,9 +42,9 @@ SAME_WORK = 0.01  # instruction counts this close (relative) mean the same work
 
 # Each program as it first worked end to end.
 BASELINE = {
-    "exitorder": "455f000",
-    "linestrike": "fa10396",
-    "sweeptour": "debe20f",
+    "exitorder": "455f000a0a45171e21d60f33cbd7770c31c58787",
+    "linestrike": "fa10396207957a93359355eadf661ac798eb77f6",
+    "sweeptour": "debe20fc6b6aa56348dabc6b8864515c45236551",
 }
 
 # (program, input name, generator and its arguments)
