@@ -7,9 +7,12 @@
 
 #include "linestrike_gen.h"
 
+constexpr size_t LINESTRIKE_GONE_SHOWN = 8;
+
 struct LineStrike {
     std::vector<size_t> removed;       // 0-based rectangle numbers, in input order
-    std::vector<size_t> already_gone;  // met, but removed by an earlier line
+    std::vector<size_t> already_gone;  // the first few met that an earlier line removed
+    size_t already_gone_count = 0;     // all of those
     int64_t answer = 0;                // the greatest weight removed, or 0
 };
 
@@ -27,7 +30,9 @@ inline std::vector<LineStrike> linestrike_strikes(const LinestrikeCase& c) {
         for (size_t k = 0; k < c.rects.size(); ++k) {
             if (!line_meets(line, c.rects[k])) continue;
             if (gone[k]) {
-                s.already_gone.push_back(k);
+                // A line can meet every rectangle an earlier line took: keep a few, count the rest.
+                if (s.already_gone.size() < LINESTRIKE_GONE_SHOWN) s.already_gone.push_back(k);
+                ++s.already_gone_count;
                 continue;
             }
             gone[k] = true;

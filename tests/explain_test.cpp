@@ -1,0 +1,250 @@
+// explain: the traces of the problems' own examples line by line, the traces' answers against our programs
+// on many random cases with their internal consistency, and bad usage and oversized cases.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exitorder_validate.h"
+#include "explain.h"
+#include "generate.h"
+#include "linestrike_validate.h"
+#include "picture.h"
+#include "process.h"
+#include "sweeptour_validate.h"
+
+namespace {
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string our_bin(const std::string& program) {
+    return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
+}
+
+struct Example {
+    const char* program;
+    const char* input;
+    std::vector<std::string> lines;  // the whole trace
+};
+
+TEST(ExplainTrace, ExamplesOfTheProblems) {
+    const Example examples[] = {
+        {"exitorder", "1\n3 10 3\n1 -1\n4 2\n5 -3\n",
+         {"exitorder, case 1: N = 3, L = 10, K = 3", "departures in the order they count (time, end, label):",
+          "  1.   t = 1           left end (0)   label -1", "  2.   t = 5           left end (0)   label 2",
+          "  3.   t = 6           right end (L)  label -3   <- the K-th", "answer: -3"}},
+        // A shared exit key: the smaller label counts first, whichever end it leaves by.
+        {"exitorder", "1\n2 10 1\n2 5\n8 -3\n",
+         {"exitorder, case 1: N = 2, L = 10, K = 1", "departures in the order they count (time, end, label):",
+          "  1.   t = 8           right end (L)  label -3   <- the K-th", "  2.   t = 8           left end (0)   label 5",
+          "answer: -3"}},
+        {"exitorder", "1\n2 10 2\n3 -1\n7 2\n",
+         {"exitorder, case 1: N = 2, L = 10, K = 2", "departures in the order they count (time, end, label):",
+          "  1.   t = 3           left end (0)   label -1", "  2.   t = 3           right end (L)  label 2   <- the K-th",
+          "answer: 2"}},
+        // Two items one apart meet half a unit in, turn, and leave together by the far ends.
+        {"exitorder", "1\n2 3 2\n1 1\n2 -1\n",
+         {"exitorder, case 1: N = 2, L = 3, K = 2", "departures in the order they count (time, end, label):",
+          "  1.   t = 2           right end (L)  label -1", "  2.   t = 2           left end (0)   label 1   <- the K-th",
+          "answer: 1"}},
+        {"linestrike", "1\n0 2 3\n0 0 4 2 5\n2 1 6 5 8\n3 1\n1 1\n4 0\n",
+         {"linestrike, case 1: 2 rectangles, 3 lines", "  rectangle 1: x 0..4, y 0..2, weight 5",
+          "  rectangle 2: x 2..6, y 1..5, weight 8",
+          "line 1 (x = 3): removes rectangle 1 (weight 5), rectangle 2 (weight 8); answer 8",
+          "line 2 (x = 1): removes nothing; meets rectangle 1, already removed; answer 0",
+          "line 3 (y = 4): removes nothing; meets rectangle 2, already removed; answer 0"}},
+        {"sweeptour", "1\n3 2\n1 10\n",
+         {"sweeptour, case 1: n = 3, start at point 2 (position 1)", "first arrivals in order (point, position, time):",
+          "  point 2    at 1                    t = 0 (the start)", "  point 1    at 0                    t = 1",
+          "  point 3    at 11                   t = 12",
+          "turning points: point 2 at 1 (t = 0), point 1 at 0 (t = 1), point 3 at 11 (t = 12)", "total: 13"}},
+        {"sweeptour", "1\n6 2\n1 2 0 0 0\n",
+         {"sweeptour, case 1: n = 6, start at point 2 (position 1)", "first arrivals in order (point, position, time):",
+          "  point 2    at 1                    t = 0 (the start)", "  point 3    at 3                    t = 2",
+          "  point 4    at 3                    t = 2", "  point 5    at 3                    t = 2",
+          "  point 6    at 3                    t = 2", "  point 1    at 0                    t = 5",
+          "turning points: point 2 at 1 (t = 0), point 6 at 3 (t = 2), point 1 at 0 (t = 5)", "total: 13"}},
+        {"sweeptour", "1\n5 5\n1 2 3 4\n",
+         {"sweeptour, case 1: n = 5, start at point 5 (position 10)", "first arrivals in order (point, position, time):",
+          "  point 5    at 10                   t = 0 (the start)", "  point 4    at 6                    t = 4",
+          "  point 3    at 3                    t = 7", "  point 2    at 1                    t = 9",
+          "  point 1    at 0                    t = 10", "turning points: point 5 at 10 (t = 0), point 1 at 0 (t = 10)",
+          "total: 30"}},
+        {"sweeptour", "1\n2 1\n10000000000000000\n",
+         {"sweeptour, case 1: n = 2, start at point 1 (position 0)", "first arrivals in order (point, position, time):",
+          "  point 1    at 0                    t = 0 (the start)", "  point 2    at 10000000000000000    t = 10000000000000000",
+          "turning points: point 1 at 0 (t = 0), point 2 at 10000000000000000 (t = 10000000000000000)",
+          "total: 9999999999999999 (the least total, 10000000000000000, is above the cap)"}},
+    };
+    for (const Example& x : examples) {
+        SCOPED_TRACE(x.input);
+        Explanation e = explain_case(x.program, x.input, "-", 1, false);
+        ASSERT_EQ(e.status, 0) << e.error;
+        EXPECT_EQ(lines_of(e.trace), x.lines);
+    }
+}
+
+TEST(ExplainTrace, SolutionAnswersNotedBesideOurs) {
+    const std::vector<std::string> got{"7", "0"};
+    Explanation e = explain_case("linestrike", "1\n0 1 2\n0 0 1 1 5\n0 1\n0 1\n", "-", 1, false, &got);
+    ASSERT_EQ(e.status, 0) << e.error;
+    EXPECT_NE(e.trace.find("answer 5 (the solution answered 7)"), std::string::npos) << e.trace;
+    EXPECT_NE(e.trace.find("answer 0 (the solution answered 0)"), std::string::npos) << e.trace;
+    const std::vector<std::string> short_output;
+    e = explain_case("sweeptour", "1\n3 2\n1 10\n", "-", 1, false, &short_output);
+    EXPECT_NE(e.trace.find("total: 13 (the solution wrote nothing here)"), std::string::npos) << e.trace;
+}
+
+// The last number of the answer line of a trace ("answer: -3", "total: 13 ...").
+std::string trace_answer(const std::string& trace, const std::string& head) {
+    const size_t at = trace.rfind(head);
+    if (at == std::string::npos) return "";
+    std::istringstream in(trace.substr(at + head.size()));
+    std::string word;
+    in >> word;
+    return word;
+}
+
+// Every kind's small cases: the trace answers as our program does, and holds together.
+TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
+    const uint64_t seed = 1222;
+    for (const std::string& program : program_names()) {
+        size_t cases_seen = 0;
+        for (const std::string& kind : generator_kinds(program)) {
+            for (uint64_t test = 1; test <= 300; ++test) {
+                const std::string input = generate_input(program, kind, SizeClass::small, seed, test);
+                const std::vector<std::string> ours = lines_of(run_process(our_bin(program), input).out);
+                const std::string context = program + " kind " + kind + " seed " + std::to_string(seed) + " test " +
+                                            std::to_string(test) + ":\n" + input;
+                size_t answer_line = 0;
+                for (size_t c = 1; c <= case_count(program, input); ++c, ++cases_seen) {
+                    Explanation e = explain_case(program, input, "-", c, false);
+                    ASSERT_EQ(e.status, 0) << e.error << context;
+                    if (program == "exitorder") {
+                        std::vector<ExitorderCase> parsed;
+                        exitorder_validate(input, "-", &parsed);
+                        const ExitorderCase& x = parsed[c - 1];
+                        ExitorderRun run = exitorder_simulate(x.length, x.positions, x.labels);
+                        std::vector<size_t> items;
+                        for (size_t d = 0; d < run.departures.size(); ++d) {
+                            items.push_back(run.departures[d].item);
+                            if (d > 0) ASSERT_LE(run.departures[d - 1].time2, run.departures[d].time2) << context;
+                        }
+                        std::sort(items.begin(), items.end());
+                        for (size_t i = 0; i < items.size(); ++i) ASSERT_EQ(items[i], i) << "each item leaves once\n" << context;
+                        ASSERT_EQ(trace_answer(e.trace, "answer: "), ours.at(answer_line++)) << context;
+                    } else if (program == "linestrike") {
+                        std::vector<LinestrikeCase> parsed;
+                        linestrike_validate(input, "-", &parsed);
+                        const LinestrikeCase& x = parsed[c - 1];
+                        std::vector<int> removals(x.rects.size(), 0);
+                        std::vector<LineStrike> strikes = linestrike_strikes(x);
+                        for (size_t j = 0; j < strikes.size(); ++j) {
+                            int64_t best = 0;
+                            for (size_t k : strikes[j].removed) {
+                                ++removals[k];
+                                best = std::max<int64_t>(best, x.rects[k][4]);
+                            }
+                            ASSERT_EQ(strikes[j].answer, best) << context;
+                            ASSERT_EQ(std::to_string(strikes[j].answer), ours.at(answer_line++)) << context;
+                            const std::string head = "line " + std::to_string(j + 1) + " (";
+                            const std::string line = e.trace.substr(e.trace.find(head));
+                            ASSERT_EQ(trace_answer(line.substr(0, line.find('\n')), "; answer "), std::to_string(best)) << context;
+                        }
+                        for (int r : removals) ASSERT_LE(r, 1) << "removed at most once\n" << context;
+                    } else {
+                        std::vector<SweeptourCase> parsed;
+                        sweeptour_validate(input, "-", &parsed);
+                        const SweeptourCase& x = parsed[c - 1];
+                        SweeptourWalk walk = sweeptour_walk(x.start, x.gaps);
+                        std::vector<int32_t> points;
+                        Wide sum = 0;
+                        for (const SweeptourVisit& v : walk.visits) {
+                            points.push_back(v.point);
+                            sum += v.time;
+                        }
+                        std::sort(points.begin(), points.end());
+                        for (size_t i = 0; i < points.size(); ++i) ASSERT_EQ(points[i], static_cast<int32_t>(i + 1)) << context;
+                        ASSERT_EQ(sum, walk.total) << context;
+                        if (x.gaps.size() <= 7) ASSERT_EQ(walk.answer, sweeptour_brute(x.start, x.gaps)) << context;
+                        ASSERT_EQ(trace_answer(e.trace, "total: "), ours.at(answer_line++)) << context;
+                    }
+                }
+                ASSERT_EQ(answer_line, ours.size()) << context;
+            }
+        }
+        EXPECT_GE(cases_seen, 2000u) << program;
+    }
+}
+
+// The walk reaches the largest point count, where only our program can check it.
+TEST(ExplainTrace, WalkAtTheLargestPointCount) {
+    for (const char* kind : {"zeros", "short", "cap", "wide"}) {
+        for (uint64_t test = 1; test <= 20; ++test) {
+            const std::string input = generate_input("sweeptour", kind, SizeClass::medium, 77, test);
+            const std::vector<std::string> ours = lines_of(run_process(SWEEPTOUR_BIN, input).out);
+            std::vector<SweeptourCase> parsed;
+            sweeptour_validate(input, "-", &parsed);
+            ASSERT_EQ(parsed.size(), ours.size());
+            for (size_t c = 0; c < parsed.size(); ++c)
+                ASSERT_EQ(std::to_string(sweeptour_walk(parsed[c].start, parsed[c].gaps).answer), ours[c])
+                    << kind << " test " << test << " case " << c + 1;
+        }
+    }
+}
+
+TEST(ExplainTool, BadUsageAndOversizedCases) {
+    std::string big_exitorder = "1\n60 100 1\n";
+    for (int i = 0; i < 60; ++i) big_exitorder += std::to_string(i) + " 1\n";
+    std::string huge_exitorder = "1\n3000 3000 1\n";
+    for (int i = 0; i < 3000; ++i) huge_exitorder += std::to_string(i) + " -1\n";
+    std::string wide_linestrike = "1\n0 60 60\n";
+    for (int i = 0; i < 60; ++i) wide_linestrike += "0 0 1 1 1\n";
+    for (int i = 0; i < 60; ++i) wide_linestrike += "0 1\n";
+    const std::string example = std::string(EXAMPLES_DIR) + "/exitorder.in";
+    struct Row {
+        std::vector<std::string> args;
+        std::string input;
+        int status;
+        std::string err;  // the whole of standard error
+    } rows[] = {
+        {{"nosuch"}, "", 2, "explain: unknown program 'nosuch' (exitorder, linestrike or sweeptour)\n"},
+        {{"exitorder", "--case", "0"}, "1\n1 1 1\n0 1\n", 2, "explain: --case takes a case number from 1\n"},
+        {{"exitorder", "/no/such/file"}, "", 2, "explain: cannot open /no/such/file: No such file or directory\n"},
+        {{"exitorder", example, "--case", "5"}, "", 1, "explain: case 5 is not in " + example + ", which has 4 cases\n"},
+        {{"exitorder"}, "0\n", 1, "explain: - announces no cases\n"},
+        {{"exitorder"}, "1\n2 10 1\n3 1\n3 -1\n", 1, "-:4:1: case 1: position of item 2 = 3 is shared with item 1\n"},
+        {{"exitorder", "--svg", "/dev/null"}, big_exitorder, 1, "explain: case 1 has 60 items; pictures are drawn up to 50\n"},
+        {{"exitorder"}, huge_exitorder, 1, "explain: case 1 has 3000 items; traces are made up to 1000\n"},
+        {{"linestrike", "--svg", "/dev/null"}, wide_linestrike, 1,
+         "explain: case 1 has 120 rectangles and lines; pictures are drawn up to 100\n"},
+        {{"exitorder", "--bogus"}, "", 2, "explain: The following argument was not expected: --bogus\n"},
+    };
+    for (const Row& row : rows) {
+        ProcessOptions options;
+        options.args = row.args;
+        ProcessResult r = run_process(EXPLAIN_BIN, row.input, options);
+        SCOPED_TRACE(row.args.front() + " " + row.args.back());
+        EXPECT_EQ(r.status, row.status) << r.err;
+        EXPECT_EQ(r.err, row.err);
+        EXPECT_EQ(r.out, "");
+    }
+    // Within the limits, with the picture beside the trace.
+    std::string svg = make_temp_file("explain-test");
+    ProcessOptions options;
+    options.args = {"exitorder", example, "--case", "2", "--svg", svg};
+    ProcessResult r = run_process(EXPLAIN_BIN, "", options);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("answer: -3"), std::string::npos) << r.out;
+    std::remove(svg.c_str());
+}
+
+}  // namespace
