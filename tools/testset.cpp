@@ -45,7 +45,9 @@ int main(int argc, char** argv) {
         std::fputs(app.help().c_str(), stdout);
         return 0;
     } catch (const CLI::ParseError& e) {
-        die(2, e.what());
+        // CLI11 may add a second line ("Run with --help ..."); keep the promise of one.
+        std::string what = e.what();
+        die(2, what.substr(0, what.find('\n')));
     }
     std::vector<std::string> kinds = generator_kinds(program);
     if (kinds.empty()) die(2, "unknown program '" + program + "' (exitorder, linestrike or sweeptour)");
