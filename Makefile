@@ -5,7 +5,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 PROGRAMS := exitorder linestrike sweeptour
 
-.PHONY: all configure build run test san-build test-san fuzz bench clean
+.PHONY: all configure build run test san-build test-san fuzz bench pictures clean
 SHELL := /bin/bash
 
 all: build
@@ -64,6 +64,11 @@ fuzz: san-build
 	    exit 1; \
 	  fi; \
 	done
+
+# The README's pictures: explain --svg on each bundled example, rendered to PNG by rsvg-convert (installed here
+# when missing); the PNGs in docs/pictures/ are committed so that README shows them.
+pictures: build
+	bash tools/pictures.sh $(BUILD) docs/pictures
 
 clean:
 	rm -rf $(BUILD) $(SAN_BUILD)
