@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "generate.h"
 #include "kit.h"
 #include "process.h"
 
@@ -157,6 +158,31 @@ TEST(Stress, ReplayedTestIsTheSameTest) {
     ProcessResult r = stress({"sweeptour", "--seed", "9", "--test", "42", "--", SWEEPTOUR_BIN});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("test 42 passed"), std::string::npos) << r.out;
+}
+
+uint64_t fnv1a(const std::string& s) {
+    uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : s) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return h;
+}
+
+// A seed means the same inputs with every compiler and standard library (the suite runs under gcc and clang),
+// and from one version to the next: a change here breaks every replay line users have kept.
+TEST(Generator, SeedsMeanTheSameInputsEverywhere) {
+    const std::pair<const char*, uint64_t> pinned[] = {
+        {"exitorder", 0x811c4a2217e53d92ULL}, {"linestrike", 0x40c3a8ec6640f500ULL}, {"sweeptour", 0x39a0bdcdaf4a28a1ULL}};
+    for (const auto& [program, hash] : pinned) {
+        std::string all;
+        for (const std::string& kind : generator_kinds(program))
+            for (SizeClass size : {SizeClass::small, SizeClass::medium})
+                for (uint64_t test = 1; test <= 3; ++test) all += generate_input(program, kind, size, 1, test);
+        EXPECT_EQ(fnv1a(all), hash) << program;
+    }
+    EXPECT_EQ(generate_input("sweeptour", "zeros", SizeClass::small, 1, 1),
+              "4\n3 2\n5 0\n3 1\n5 4\n6 6\n0 3 0 3 0\n8 1\n5 3 15 19 15 3 0\n");
 }
 
 TEST(Kit, BadUsage) {
