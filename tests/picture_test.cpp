@@ -1,0 +1,567 @@
+// The pictures: well-formed XML of the promised size, an element per item, rectangle, line and point that
+// agrees with the trace it draws, every text inside the picture; a few dozen rendered by rsvg-convert.
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "exitorder_validate.h"
+#include "generate.h"
+#include "linestrike_validate.h"
+#include "picture.h"
+#include "process.h"
+#include "sweeptour_validate.h"
+
+namespace {
+
+// ---- A strict well-formedness check, small enough to trust ----
+
+struct Element {
+    std::string name;
+    std::map<std::string, std::string> attrs;
+    std::string text;  // its own character data, references decoded
+};
+
+bool name_start(char c) { return std::isalpha(static_cast<unsigned char>(c)) || c == '_' || c == ':'; }
+bool name_char(char c) {
+    return name_start(c) || std::isdigit(static_cast<unsigned char>(c)) || c == '-' || c == '.';
+}
+bool space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string read_name(const std::string& s, size_t& i) {
+    if (i >= s.size() || !name_start(s[i])) return "";
+    const size_t from = i;
+    while (i < s.size() && name_char(s[i])) ++i;
+    return s.substr(from, i - from);
+}
+
+// Character data up to `stop`, references decoded; "" or the fault.
+std::string char_data(const std::string& s, size_t& i, char stop, bool in_attribute, std::string& out) {
+    while (i < s.size() && s[i] != stop) {
+        const char c = s[i];
+        if (c == '<') return "'<' inside an attribute value";
+        if (c != '&') {
+            if (!in_attribute && c == '>' && i >= 2 && s.compare(i - 2, 2, "]]") == 0) return "']]>' in text";
+            out += c;
+            ++i;
+            continue;
+        }
+        const size_t end = s.find(';', i);
+        if (end == std::string::npos) return "'&' without ';'";
+        const std::string ref = s.substr(i + 1, end - i - 1);
+        static const std::map<std::string, char> named{{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}};
+        if (auto it = named.find(ref); it != named.end()) {
+            out += it->second;
+        } else if (ref.size() > 1 && ref[0] == '#') {
+            const bool hex = ref[1] == 'x';
+            const std::string digits = ref.substr(hex ? 2 : 1);
+            if (digits.empty()) return "empty character reference";
+            for (char d : digits)
+                if (!(hex ? std::isxdigit(static_cast<unsigned char>(d)) : std::isdigit(static_cast<unsigned char>(d))))
+                    return "bad character reference &" + ref + ";";
+            out += '?';
+        } else {
+            return "unknown entity &" + ref + ";";
+        }
+        i = end + 1;
+    }
+    return "";
+}
+
+// "" when doc is one well-formed element (after an optional declaration, comments aside); its elements in
+// document order go to `elements`.
+std::string xml_fault(const std::string& doc, std::vector<Element>& elements) {
+    size_t i = 0;
+    if (doc.rfind("<?xml", 0) == 0) {
+        const size_t end = doc.find("?>");
+        if (end == std::string::npos) return "unclosed declaration";
+        i = end + 2;
+    }
+    std::vector<size_t> open;
+    bool root_done = false;
+    while (i < doc.size()) {
+        if (doc[i] != '<') {
+            std::string text;
+            if (std::string f = char_data(doc, i, '<', false, text); !f.empty()) return f;
+            if (open.empty()) {
+                for (char c : text)
+                    if (!space(c)) return "text outside the root";
+            } else {
+                elements[open.back()].text += text;
+            }
+            continue;
+        }
+        if (doc.compare(i, 4, "<!--") == 0) {
+            const size_t end = doc.find("-->", i + 4);
+            if (end == std::string::npos) return "unclosed comment";
+            if (doc.substr(i + 4, end - i - 4).find("--") != std::string::npos) return "'--' inside a comment";
+            i = end + 3;
+            continue;
+        }
+        if (doc.compare(i, 2, "<!") == 0 || doc.compare(i, 2, "<?") == 0) return "declaration inside the document";
+        if (doc.compare(i, 2, "</") == 0) {
+            i += 2;
+            const std::string name = read_name(doc, i);
+            while (i < doc.size() && space(doc[i])) ++i;
+            if (i >= doc.size() || doc[i] != '>') return "bad end tag </" + name;
+            ++i;
+            if (open.empty() || elements[open.back()].name != name) return "end tag </" + name + "> does not match";
+            open.pop_back();
+            if (open.empty()) root_done = true;
+            continue;
+        }
+        if (root_done) return "a second root element";
+        ++i;
+        Element e;
+        e.name = read_name(doc, i);
+        if (e.name.empty()) return "bad start tag";
+        bool closed = false;
+        for (;;) {
+            const size_t before = i;
+            while (i < doc.size() && space(doc[i])) ++i;
+            if (i >= doc.size()) return "document ends inside <" + e.name;
+            if (doc[i] == '>') {
+                ++i;
+                break;
+            }
+            if (doc.compare(i, 2, "/>") == 0) {
+                i += 2;
+                closed = true;
+                break;
+            }
+            if (i == before) return "no space before an attribute of <" + e.name;
+            const std::string name = read_name(doc, i);
+            if (name.empty()) return "bad attribute name in <" + e.name;
+            while (i < doc.size() && space(doc[i])) ++i;
+            if (i >= doc.size() || doc[i] != '=') return "attribute " + name + " without '='";
+            ++i;
+            while (i < doc.size() && space(doc[i])) ++i;
+            if (i >= doc.size() || (doc[i] != '"' && doc[i] != '\'')) return "attribute " + name + " not quoted";
+            const char quote = doc[i++];
+            std::string value;
+            if (std::string f = char_data(doc, i, quote, true, value); !f.empty()) return f;
+            if (i >= doc.size()) return "unclosed attribute value";
+            ++i;
+            if (!e.attrs.emplace(name, value).second) return "attribute " + name + " twice in <" + e.name;
+        }
+        elements.push_back(e);
+        if (!closed) open.push_back(elements.size() - 1);
+        else if (open.empty()) root_done = true;
+    }
+    if (!open.empty()) return "unclosed <" + elements[open.back()].name + ">";
+    if (!root_done) return "no root element";
+    return "";
+}
+
+TEST(PictureXmlCheck, RejectsWhatIsNotWellFormed) {
+    const char* bad[] = {
+        "<svg><text>a & b</text></svg>",   "<svg><text>1 < 2</text></svg>", "<svg><g></svg>",
+        "<svg><g></h></svg>",              "<svg a=\"1\" a=\"2\"/>",        "<svg a=1/>",
+        "<svg/><svg/>",                    "<svg t=\"<\"/>",                "<svg>&nbsp;</svg>",
+        "<svg><!-- a -- b --></svg>",      "<svg",                          "text<svg/>",
+        "<svg><text>a]]>b</text></svg>",   "<svg a=\"1\"b=\"2\"/>",         "",
+    };
+    for (const char* doc : bad) {
+        std::vector<Element> elements;
+        EXPECT_NE(xml_fault(doc, elements), "") << doc;
+    }
+    std::vector<Element> elements;
+    EXPECT_EQ(xml_fault("<?xml version=\"1.0\"?>\n<svg a='&lt;&#38;&#x26;'><!-- c --><t>x &amp; y</t></svg>\n", elements), "");
+    ASSERT_EQ(elements.size(), 2u);
+    EXPECT_EQ(elements[0].attrs["a"], "<??");
+    EXPECT_EQ(elements[1].text, "x & y");
+}
+
+// ---- What every picture must be ----
+
+struct Picture {
+    std::vector<Element> elements;
+    std::map<std::string, size_t> by_id;
+};
+
+double number(const Element& e, const std::string& attr) {
+    auto it = e.attrs.find(attr);
+    if (it == e.attrs.end()) return NAN;
+    char* end = nullptr;
+    const double v = std::strtod(it->second.c_str(), &end);
+    return end && *end == '\0' && !it->second.empty() ? v : NAN;
+}
+
+std::vector<std::pair<double, double>> points_of(const Element& e) {
+    std::vector<std::pair<double, double>> points;
+    auto it = e.attrs.find("points");
+    if (it == e.attrs.end()) return points;
+    std::istringstream in(it->second);
+    for (std::string pair; in >> pair;) {
+        const size_t comma = pair.find(',');
+        points.push_back({std::strtod(pair.substr(0, comma).c_str(), nullptr),
+                          comma == std::string::npos ? NAN : std::strtod(pair.substr(comma + 1).c_str(), nullptr)});
+    }
+    return points;
+}
+
+// Parses svg and checks the root, self-containment, unique ids and that every text lies inside the picture
+// (its box estimated at 0.6 of the font size per character, a sans-serif's digits at their narrowest).
+// False, with failures added, when the picture is unusable.
+bool read_picture(const std::string& svg, const std::string& what, Picture& p) {
+    if (std::string fault = xml_fault(svg, p.elements); !fault.empty()) {
+        ADD_FAILURE() << what << "not well-formed: " << fault;
+        return false;
+    }
+    const Element& root = p.elements.front();
+    const std::string w = std::to_string(PICTURE_WIDTH), h = std::to_string(PICTURE_HEIGHT);
+    EXPECT_EQ(root.name, "svg") << what;
+    EXPECT_EQ(root.attrs.count("width") ? root.attrs.at("width") : "", w) << what;
+    EXPECT_EQ(root.attrs.count("height") ? root.attrs.at("height") : "", h) << what;
+    EXPECT_EQ(root.attrs.count("viewBox") ? root.attrs.at("viewBox") : "", "0 0 " + w + " " + h) << what;
+    EXPECT_EQ(root.attrs.count("xmlns") ? root.attrs.at("xmlns") : "", "http://www.w3.org/2000/svg") << what;
+    EXPECT_EQ(root.attrs.count("font-family") ? root.attrs.at("font-family") : "", "sans-serif") << what;
+    static const std::set<std::string> foreign{"style", "image", "script", "foreignObject", "use", "a"};
+    for (size_t k = 0; k < p.elements.size(); ++k) {
+        const Element& e = p.elements[k];
+        EXPECT_EQ(foreign.count(e.name), 0u) << what << "<" << e.name << "> in a picture";
+        for (const auto& [name, value] : e.attrs) {
+            EXPECT_EQ(name.find("href"), std::string::npos) << what << "an external reference";
+            EXPECT_EQ(value.find("url("), std::string::npos) << what << "a reference " << value;
+        }
+        if (auto it = e.attrs.find("id"); it != e.attrs.end()) {
+            EXPECT_TRUE(p.by_id.emplace(it->second, k).second) << what << "id " << it->second << " twice";
+        }
+        if (e.name != "text") continue;
+        const double x = number(e, "x"), y = number(e, "y"), size = number(e, "font-size");
+        const std::string anchor = e.attrs.count("text-anchor") ? e.attrs.at("text-anchor") : "start";
+        const double width = 0.6 * size * static_cast<double>(e.text.size());
+        const double left = anchor == "middle" ? x - width / 2 : anchor == "end" ? x - width : x;
+        EXPECT_TRUE(left >= 0 && left + width <= PICTURE_WIDTH && y - size >= 0 && y <= PICTURE_HEIGHT)
+            << what << "text '" << e.text << "' at x " << x << ", y " << y << ", size " << size << " leaves the picture";
+    }
+    return true;
+}
+
+const Element* find(const Picture& p, const std::string& id, const std::string& tag, const std::string& what) {
+    auto it = p.by_id.find(id);
+    if (it == p.by_id.end()) {
+        ADD_FAILURE() << what << "no element with id " << id;
+        return nullptr;
+    }
+    const Element& e = p.elements[it->second];
+    EXPECT_EQ(e.name, tag) << what << id;
+    return &e;
+}
+
+std::string attr(const Element& e, const std::string& name) {
+    auto it = e.attrs.find(name);
+    return it == e.attrs.end() ? "" : it->second;
+}
+
+bool near(double a, double b) { return std::fabs(a - b) < 0.011; }
+
+// ---- Each picture against what it draws ----
+
+// Every item's path with its turning points, every departure at its item's exit, the K-th standing out.
+std::string check_exitorder(const ExitorderCase& c, const std::string& source) {
+    const std::string what = source + "\n" + exitorder_format_case(c) + ": ";
+    const ExitorderRun run = exitorder_simulate(c.length, c.positions, c.labels);
+    const std::string svg = exitorder_picture(c, run);
+    Picture p;
+    if (!read_picture(svg, what, p)) return svg;
+    std::vector<std::vector<std::pair<double, double>>> paths;
+    for (size_t i = 0; i < c.positions.size(); ++i) {
+        const Element* item = find(p, "item-" + std::to_string(i + 1), "polyline", what);
+        paths.push_back(item ? points_of(*item) : std::vector<std::pair<double, double>>{});
+        EXPECT_EQ(paths.back().size(), run.paths[i].size()) << what << "item " << i + 1;
+    }
+    const size_t k = static_cast<size_t>(c.k);
+    const Element* kth = find(p, "departure-" + std::to_string(k), "circle", what);
+    for (size_t d = 0; d < run.departures.size(); ++d) {
+        const Element* dep = find(p, "departure-" + std::to_string(d + 1), "circle", what);
+        if (!dep) continue;
+        const auto& path = paths[run.departures[d].item];
+        if (!path.empty()) {
+            EXPECT_TRUE(near(number(*dep, "cx"), path.back().first) && near(number(*dep, "cy"), path.back().second))
+                << what << "departure " << d + 1 << " is not where item " << run.departures[d].item + 1 << " leaves";
+        }
+        if (kth && d + 1 != k) {
+            EXPECT_NE(attr(*dep, "fill"), attr(*kth, "fill")) << what << "departure " << d + 1 << " looks like the K-th";
+            EXPECT_LT(number(*dep, "r"), number(*kth, "r")) << what << "departure " << d + 1;
+        }
+    }
+    return svg;
+}
+
+// Every rectangle in its remover's colour (one grey for those never removed) and crossed by that line,
+// at least 2 px across; every line on its axis, dashed exactly when it removed nothing.
+std::string check_linestrike(const LinestrikeCase& c, const std::string& source) {
+    const std::string what = source + "\n" + linestrike_format_case(c) + ": ";
+    const std::vector<LineStrike> strikes = linestrike_strikes(c);
+    const std::string svg = linestrike_picture(c, strikes);
+    Picture p;
+    if (!read_picture(svg, what, p)) return svg;
+    std::vector<const Element*> lines;
+    std::set<std::string> line_colours;
+    for (size_t j = 0; j < c.shots.size(); ++j) {
+        const Element* l = find(p, "line-" + std::to_string(j + 1), "line", what);
+        lines.push_back(l);
+        if (!l) continue;
+        line_colours.insert(attr(*l, "stroke"));
+        const bool vertical = near(number(*l, "x1"), number(*l, "x2"));
+        EXPECT_EQ(vertical, c.shots[j][1] != 0) << what << "line " << j + 1 << " on the wrong axis";
+        EXPECT_EQ(!attr(*l, "stroke-dasharray").empty(), strikes[j].removed.empty()) << what << "line " << j + 1;
+    }
+    std::vector<size_t> remover(c.rects.size(), c.shots.size());
+    for (size_t j = 0; j < strikes.size(); ++j)
+        for (size_t r : strikes[j].removed) remover[r] = j;
+    std::set<std::string> never_removed;
+    for (size_t r = 0; r < c.rects.size(); ++r) {
+        const Element* rect = find(p, "rect-" + std::to_string(r + 1), "rect", what);
+        if (!rect) continue;
+        const double x = number(*rect, "x"), y = number(*rect, "y"), w = number(*rect, "width"), h = number(*rect, "height");
+        EXPECT_TRUE(w >= 2 && h >= 2) << what << "rectangle " << r + 1 << " is " << w << " by " << h << " px";
+        if (remover[r] == c.shots.size()) {
+            never_removed.insert(attr(*rect, "fill"));
+            EXPECT_EQ(line_colours.count(attr(*rect, "fill")), 0u) << what << "rectangle " << r + 1 << " never removed";
+            continue;
+        }
+        const Element* l = lines[remover[r]];
+        if (!l) continue;
+        EXPECT_EQ(attr(*rect, "fill"), attr(*l, "stroke")) << what << "rectangle " << r + 1;
+        const bool vertical = c.shots[remover[r]][1] != 0;
+        const double at = number(*l, vertical ? "x1" : "y1");
+        const double lo = vertical ? x : y, hi = vertical ? x + w : y + h;
+        EXPECT_TRUE(at >= lo - 0.011 && at <= hi + 0.011)
+            << what << "line " << remover[r] + 1 << " misses rectangle " << r + 1 << " that it removed";
+    }
+    EXPECT_LE(never_removed.size(), 1u) << what << "rectangles never removed in more than one colour";
+    return svg;
+}
+
+// The points to scale in their order, the walk through its turns, each arrival below its point and in time
+// order down the picture.
+std::string check_sweeptour(const SweeptourCase& c, const std::string& source) {
+    const std::string what = source + "\n" + sweeptour_format_case(c) + ": ";
+    const SweeptourWalk walk = sweeptour_walk(c.start, c.gaps);
+    const std::string svg = sweeptour_picture(c, walk);
+    Picture p;
+    if (!read_picture(svg, what, p)) return svg;
+    const size_t n = c.gaps.size() + 1;
+    std::vector<double> xs(n + 1, NAN);
+    for (size_t q = 1; q <= n; ++q) {
+        const Element* point = find(p, "point-" + std::to_string(q), "circle", what);
+        if (!point) continue;
+        xs[q] = number(*point, "cx");
+        if (q > 1 && !std::isnan(xs[q - 1])) {
+            if (c.gaps[q - 2] == 0) {
+                EXPECT_TRUE(near(xs[q], xs[q - 1])) << what << "points " << q - 1 << " and " << q;
+            } else {
+                EXPECT_GT(xs[q], xs[q - 1]) << what << "points " << q - 1 << " and " << q;
+            }
+        }
+    }
+    const Element* path = find(p, "walk", "polyline", what);
+    const auto turns = path ? points_of(*path) : std::vector<std::pair<double, double>>{};
+    EXPECT_EQ(turns.size(), walk.turns.size()) << what << "turns of the walk";
+    double last_y = -1;
+    for (const SweeptourVisit& v : walk.visits) {
+        const Element* arrival = find(p, "arrival-" + std::to_string(v.point), "circle", what);
+        if (!arrival) continue;
+        EXPECT_TRUE(near(number(*arrival, "cx"), xs[static_cast<size_t>(v.point)])) << what << "arrival at " << v.point;
+        EXPECT_GE(number(*arrival, "cy"), last_y - 0.011) << what << "arrival at " << v.point << " earlier than the one before";
+        last_y = number(*arrival, "cy");
+        if (v.point == c.start && !turns.empty()) {
+            EXPECT_TRUE(near(number(*arrival, "cx"), turns.front().first) && near(number(*arrival, "cy"), turns.front().second))
+                << what << "the walk does not begin at the start";
+        }
+    }
+    return svg;
+}
+
+std::string slurp(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::vector<ExitorderCase> exitorder_cases(const std::string& text, const std::string& file) {
+    std::vector<ExitorderCase> cases;
+    EXPECT_EQ(exitorder_validate(text, file, &cases), "");
+    return cases;
+}
+std::vector<LinestrikeCase> linestrike_cases(const std::string& text, const std::string& file) {
+    std::vector<LinestrikeCase> cases;
+    EXPECT_EQ(linestrike_validate(text, file, &cases), "");
+    return cases;
+}
+std::vector<SweeptourCase> sweeptour_cases(const std::string& text, const std::string& file) {
+    std::vector<SweeptourCase> cases;
+    EXPECT_EQ(sweeptour_validate(text, file, &cases), "");
+    return cases;
+}
+
+struct Drawn {
+    std::string name;
+    std::string svg;
+};
+
+// Every case of the bundled examples.
+std::vector<Drawn> examples() {
+    std::vector<Drawn> drawn;
+    const std::string dir = EXAMPLES_DIR;
+    size_t t = 0;
+    for (const auto& c : exitorder_cases(slurp(dir + "/exitorder.in"), "exitorder.in"))
+        drawn.push_back({"exitorder example " + std::to_string(++t), check_exitorder(c, "examples/exitorder.in")});
+    t = 0;
+    for (const auto& c : linestrike_cases(slurp(dir + "/linestrike.in"), "linestrike.in"))
+        drawn.push_back({"linestrike example " + std::to_string(++t), check_linestrike(c, "examples/linestrike.in")});
+    t = 0;
+    for (const auto& c : sweeptour_cases(slurp(dir + "/sweeptour.in"), "sweeptour.in"))
+        drawn.push_back({"sweeptour example " + std::to_string(++t), check_sweeptour(c, "examples/sweeptour.in")});
+    return drawn;
+}
+
+// The largest drawn sizes, by every generator kind.
+std::vector<Drawn> largest() {
+    std::vector<Drawn> drawn;
+    uint64_t test = 0;
+    for (const std::string& kind : generator_kinds("exitorder")) {
+        Rng rng = test_rng(7, test++);
+        drawn.push_back({"exitorder " + kind + " largest",
+                         check_exitorder(exitorder_kind_case(rng, kind, static_cast<int32_t>(EXITORDER_PICTURE_ITEMS)),
+                                         "largest exitorder " + kind)});
+    }
+    for (const std::string& kind : generator_kinds("linestrike")) {
+        Rng rng = test_rng(7, test++);
+        const int32_t half = static_cast<int32_t>(LINESTRIKE_PICTURE_ITEMS / 2);
+        drawn.push_back({"linestrike " + kind + " largest",
+                         check_linestrike(linestrike_kind_case(rng, kind, half, half), "largest linestrike " + kind)});
+    }
+    for (const std::string& kind : generator_kinds("sweeptour")) {
+        Rng rng = test_rng(7, test++);
+        drawn.push_back({"sweeptour " + kind + " largest",
+                         check_sweeptour(sweeptour_kind_case(rng, kind, static_cast<int32_t>(SWEEPTOUR_PICTURE_POINTS)),
+                                         "largest sweeptour " + kind)});
+    }
+    return drawn;
+}
+
+constexpr int32_t MAX32 = INT32_MAX, MIN32 = INT32_MIN;
+
+// Sizes and values at their edges: nothing to draw on an axis, one place for everything, the widest ranges.
+std::vector<Drawn> edges() {
+    std::vector<Drawn> drawn;
+    const std::vector<std::pair<std::string, ExitorderCase>> exitorder{
+        {"L = 0, heading left", {0, 1, {0}, {-5}}},
+        {"L = 0, heading right", {0, 1, {0}, {5}}},
+        {"both ends of the longest segment, heading out", {MAX32, 2, {0, MAX32}, {-1, 1}}},
+        {"both ends of the longest segment, heading in: a meeting at a half", {MAX32, 1, {0, MAX32}, {1, -1}}},
+        {"all heading right, the last to leave", {6, 4, {0, 2, 4, 6}, {3, 1, 2, 4}}},
+        {"the widest labels", {MAX32, 2, {1, MAX32 - 1, 1000}, {MIN32, MAX32, MIN32}}},
+        {"a label 0 heads left", {3, 2, {1, 2}, {0, 1}}},
+    };
+    for (const auto& [name, c] : exitorder) drawn.push_back({"exitorder: " + name, check_exitorder(c, name)});
+    const std::vector<std::pair<std::string, LinestrikeCase>> linestrike{
+        {"nothing at all", {0, {}, {}}},
+        {"rectangles, no lines", {0, {{0, 0, 4, 2, 5}, {1, 1, 1, 1, -3}}, {}}},
+        {"lines, no rectangles", {0, {}, {{3, 1}, {-2, 0}, {3, 7}}}},
+        {"x lines only, no y values", {0, {}, {{5, 1}, {-5, -1}}}},
+        {"one point, both lines through it", {0, {{2, 2, 2, 2, 9}}, {{2, 1}, {2, 0}}}},
+        {"a point and a segment among wide values", {0, {{MIN32, MIN32, MAX32, MAX32, MIN32}, {0, 0, 0, 0, MAX32}, {5, MIN32, 5, MAX32, 0}}, {{0, 0}, {5, 1}, {MAX32, 1}, {MIN32, 0}}}},
+        {"one line again and again", {0, {{0, 0, 3, 3, 1}}, {{1, 1}, {1, 1}, {1, 2}, {1, -7}}}},
+    };
+    for (const auto& [name, c] : linestrike) drawn.push_back({"linestrike: " + name, check_linestrike(c, name)});
+    const std::vector<std::pair<std::string, SweeptourCase>> sweeptour{
+        {"n = 1", {1, {}}},
+        {"every point in one place", {3, {0, 0, 0, 0}}},
+        {"the start at the left end", {1, {1, 0, 2, 5}}},
+        {"the start at the right end", {5, {1, 0, 2, 5}}},
+        {"positions near 3e16, the total above the cap", {52, std::vector<int64_t>(103, 290000000000000)}},
+    };
+    for (const auto& [name, c] : sweeptour) drawn.push_back({"sweeptour: " + name, check_sweeptour(c, name)});
+    return drawn;
+}
+
+TEST(Picture, ExamplesLargestAndEdgeCases) {
+    examples();
+    largest();
+    edges();
+}
+
+// A few hundred small cases of every kind, seeded.
+TEST(Picture, SeededSmallCasesOfEveryKind) {
+    const uint64_t seed = 20250601;
+    for (const std::string& program : program_names()) {
+        for (const std::string& kind : generator_kinds(program)) {
+            for (uint64_t test = 0; test < 60; ++test) {
+                const std::string text = generate_input(program, kind, SizeClass::small, seed, test);
+                const std::string source = "seed " + std::to_string(seed) + ", test " + std::to_string(test) + ", " +
+                                           program + " " + kind;
+                if (program == "exitorder")
+                    for (const auto& c : exitorder_cases(text, source)) check_exitorder(c, source);
+                if (program == "linestrike")
+                    for (const auto& c : linestrike_cases(text, source)) check_linestrike(c, source);
+                if (program == "sweeptour")
+                    for (const auto& c : sweeptour_cases(text, source)) check_sweeptour(c, source);
+            }
+        }
+    }
+}
+
+// Width and height from a PNG's IHDR chunk, or false when the bytes are not a PNG.
+bool png_size(const std::string& png, uint32_t& width, uint32_t& height) {
+    static const std::string signature = "\x89PNG\r\n\x1a\n";
+    if (png.size() < 24 || png.compare(0, 8, signature) != 0 || png.compare(12, 4, "IHDR") != 0) return false;
+    auto be32 = [&](size_t at) {
+        uint32_t v = 0;
+        for (size_t b = 0; b < 4; ++b) v = (v << 8) | static_cast<unsigned char>(png[at + b]);
+        return v;
+    };
+    width = be32(16);
+    height = be32(20);
+    return true;
+}
+
+// The examples, the largest and the edge cases through librsvg, and through Python's XML parser as a second
+// opinion on well-formedness.
+TEST(PictureRender, RsvgConvertDrawsThePictureSize) {
+    ProcessOptions version;
+    version.args = {"--version"};
+    if (!run_process("rsvg-convert", "", version).started)
+        GTEST_SKIP() << "rsvg-convert is missing: apt-get install --no-install-recommends librsvg2-bin";
+    std::vector<Drawn> drawn = examples();
+    for (auto* more : {largest, edges})
+        for (Drawn& d : more()) drawn.push_back(d);
+    std::vector<std::string> svg_paths;
+    for (const Drawn& d : drawn) {
+        const std::string svg_path = make_temp_file("picture-test");
+        const std::string png_path = make_temp_file("picture-test");
+        svg_paths.push_back(svg_path);
+        std::ofstream(svg_path, std::ios::binary) << d.svg;
+        ProcessOptions options;
+        options.args = {svg_path, "-o", png_path};
+        const ProcessResult r = run_process("rsvg-convert", "", options);
+        EXPECT_EQ(r.status, 0) << d.name << ": " << r.err;
+        EXPECT_EQ(r.err, "") << d.name;
+        uint32_t width = 0, height = 0;
+        EXPECT_TRUE(png_size(slurp(png_path), width, height)) << d.name << ": no PNG";
+        EXPECT_EQ(width, static_cast<uint32_t>(PICTURE_WIDTH)) << d.name;
+        EXPECT_EQ(height, static_cast<uint32_t>(PICTURE_HEIGHT)) << d.name;
+        std::filesystem::remove(png_path);
+    }
+    ProcessOptions python;
+    python.args = {"-c", "import sys, xml.dom.minidom\nfor f in sys.argv[1:]: xml.dom.minidom.parse(f)"};
+    for (const std::string& path : svg_paths) python.args.push_back(path);
+    const ProcessResult r = run_process("python3", "", python);
+    EXPECT_TRUE(r.started) << "python3: " << r.start_error;
+    EXPECT_EQ(r.status, 0) << r.err;
+    for (const std::string& path : svg_paths) std::filesystem::remove(path);
+}
+
+}  // namespace
