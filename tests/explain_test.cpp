@@ -136,7 +136,9 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                         std::vector<size_t> items;
                         for (size_t d = 0; d < run.departures.size(); ++d) {
                             items.push_back(run.departures[d].item);
-                            if (d > 0) ASSERT_LE(run.departures[d - 1].time2, run.departures[d].time2) << context;
+                            if (d > 0) {
+                                ASSERT_LE(run.departures[d - 1].time2, run.departures[d].time2) << context;
+                            }
                         }
                         std::sort(items.begin(), items.end());
                         for (size_t i = 0; i < items.size(); ++i) ASSERT_EQ(items[i], i) << "each item leaves once\n" << context;
@@ -174,7 +176,9 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                         std::sort(points.begin(), points.end());
                         for (size_t i = 0; i < points.size(); ++i) ASSERT_EQ(points[i], static_cast<int32_t>(i + 1)) << context;
                         ASSERT_EQ(sum, walk.total) << context;
-                        if (x.gaps.size() <= 7) ASSERT_EQ(walk.answer, sweeptour_brute(x.start, x.gaps)) << context;
+                        if (x.gaps.size() <= 7) {
+                            ASSERT_EQ(walk.answer, sweeptour_brute(x.start, x.gaps)) << context;
+                        }
                         ASSERT_EQ(trace_answer(e.trace, "total: "), ours.at(answer_line++)) << context;
                     }
                 }

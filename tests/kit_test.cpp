@@ -92,8 +92,15 @@ TEST_P(PlantedFault, FoundShrunkSavedAndReplayed) {
             for (const auto& entry : std::filesystem::directory_iterator(out.path)) folders.push_back(entry.path());
             ASSERT_EQ(folders.size(), 1u) << r.out;
             const std::filesystem::path& dir = folders.front();
-            for (const char* file : {"input.txt", "original.txt", "expected.txt", "got.txt", "verdict.txt"})
+            for (const char* file : {"input.txt", "original.txt", "expected.txt", "got.txt", "verdict.txt", "trace.txt", "picture.svg"})
                 EXPECT_TRUE(std::filesystem::is_regular_file(dir / file)) << file;
+            // The trace explains our answer of the shrunk input and notes what the solution wrote.
+            const std::string trace = slurp(dir / "trace.txt");
+            EXPECT_EQ(trace.rfind(std::string(p.program) + ", case 1: ", 0), 0u) << trace;
+            if (std::string(p.verdict) == "wrong answer") {
+                EXPECT_NE(trace.find("(the solution answered "), std::string::npos) << trace;
+            }
+            EXPECT_EQ(slurp(dir / "picture.svg").rfind("<?xml", 0), 0u);
             const std::string input = slurp(dir / "input.txt");
             const std::string verdict = slurp(dir / "verdict.txt");
             test_line[round] = verdict.substr(0, verdict.find('\n'));

@@ -9,8 +9,10 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
+#include "explain.h"
 #include "generate.h"
 #include "kit.h"
 
@@ -181,6 +183,21 @@ int report_failure(const Settings& s, const std::string& ours, int64_t test, con
     write_file(dir / "expected.txt", expected);
     write_file(dir / "got.txt", got.out);
     write_file(dir / "verdict.txt", lines);
+    // Why our answer is what it is, with what the solution wrote beside it.
+    std::vector<std::string> got_tokens;
+    {
+        std::istringstream words(got.out);
+        for (std::string w; words >> w;) got_tokens.push_back(w);
+    }
+    Explanation why = explain_case(s.program, shrunk, "input.txt", 1, true, &got_tokens);
+    if (why.status == 0) {
+        write_file(dir / "picture.svg", why.svg);
+    } else {
+        const std::string refusal = why.error;
+        why = explain_case(s.program, shrunk, "input.txt", 1, false, &got_tokens);
+        if (why.status == 0) why.trace += "(no picture: " + refusal + ")\n";
+    }
+    if (why.status == 0) write_file(dir / "trace.txt", why.trace);
     std::fputs(lines.c_str(), stdout);
     std::printf("saved in %s/\n", dir.string().c_str());
     if (line_count(shrunk) <= 20) std::printf("input:\n%s", shrunk.c_str());
@@ -222,7 +239,9 @@ int main(int argc, char** argv) {
         std::fputs(app.help().c_str(), stdout);
         return 0;
     } catch (const CLI::ParseError& e) {
-        die(2, e.what());
+        // CLI11 may add a second line ("Run with --help ..."); keep the promise of one.
+        std::string what = e.what();
+        die(2, what.substr(0, what.find('\n')));
     }
     s.seed_given = app.count("--seed") > 0;
     std::vector<std::string> kinds = generator_kinds(s.program);
