@@ -25,14 +25,14 @@ std::string exitorder_validate(const std::string& text, const std::string& file,
     Token token;
     int64_t case_count = 0;
     std::vector<ExitorderCase> parsed;
-    // Blank input holds no case count, and the programs take it as no cases.
-    skip_space(r.tokens);
-    if (r.tokens.offset == text.size()) {
+    std::string count_fault;
+    switch (read_case_count(r, case_count, count_fault)) {
+    case CountStatus::fault: return count_fault;
+    case CountStatus::blank:
         if (cases) cases->clear();
         return "";
+    case CountStatus::read: break;
     }
-    if (FieldStatus st = read_field(r, 32, token, case_count); st != FieldStatus::ok)
-        return fault_line(r, token, field_fault(st, token, 32, "the case count", "the case count"));
 
     for (int64_t t = 1; t <= case_count; ++t) {
         r.case_no = static_cast<int32_t>(t);

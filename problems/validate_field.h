@@ -43,6 +43,21 @@ inline std::string fault_line(const FieldReader& r, const Token& at, const std::
     return line + what;
 }
 
+enum class CountStatus { blank, read, fault };
+
+// The case count at the head of an input. blank: nothing but white space, which the programs take as no cases;
+// fault: `fault` holds the message line.
+inline CountStatus read_case_count(FieldReader& r, int64_t& count, std::string& fault) {
+    skip_space(r.tokens);
+    if (r.tokens.offset == r.tokens.text.size()) return CountStatus::blank;
+    Token token;
+    if (FieldStatus st = read_field(r, 32, token, count); st != FieldStatus::ok) {
+        fault = fault_line(r, token, field_fault(st, token, 32, "the case count", "the case count"));
+        return CountStatus::fault;
+    }
+    return CountStatus::read;
+}
+
 // After the last announced case: "" when only white space is left.
 inline std::string trailing_fault(FieldReader& r) {
     Token token;
