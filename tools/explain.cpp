@@ -1,6 +1,5 @@
 // explain PROGRAM [FILE] [--case C] [--svg OUT.svg]: how the answer of one case comes about, as a trace
 // computed by the brute-force methods, and optionally as an SVG picture.
-#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -8,6 +7,7 @@
 #include <iostream>
 #include <sstream>
 
+#include "command_line.h"
 #include "explain.h"
 #include "generate.h"
 
@@ -31,16 +31,7 @@ int main(int argc, char** argv) {
     app.add_option("file", file, "the input; standard input when absent or -")->capture_default_str();
     app.add_option("--case", case_no, "the case to explain, from 1")->capture_default_str();
     app.add_option("--svg", svg_path, "also draw the case into this SVG file");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        // CLI11 may add a second line ("Run with --help ..."); keep the promise of one.
-        std::string what = e.what();
-        die(2, what.substr(0, what.find('\n')));
-    }
+    parse_command_line(app, argc, argv, "explain");
     if (generator_kinds(program).empty()) die(2, "unknown program '" + program + "' (exitorder, linestrike or sweeptour)");
     if (case_no < 1) die(2, "--case takes a case number from 1");
 

@@ -2,7 +2,6 @@
 // on seeded generated inputs, reports the lowest-numbered failing test, shrinks it and saves a folder.
 #include <unistd.h>
 
-#include <CLI/CLI.hpp>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -12,6 +11,7 @@
 #include <sstream>
 #include <thread>
 
+#include "command_line.h"
 #include "explain.h"
 #include "generate.h"
 #include "kit.h"
@@ -233,16 +233,7 @@ int main(int argc, char** argv) {
     app.add_option("--shrink-time", s.shrink_time, "seconds the shrinking may take")->capture_default_str();
     app.add_option("--out", s.out_dir, "folder for failure folders")->capture_default_str();
     app.add_option("--test", s.only_test, "run only this test number (to replay a failure)");
-    try {
-        app.parse(split, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        // CLI11 may add a second line ("Run with --help ..."); keep the promise of one.
-        std::string what = e.what();
-        die(2, what.substr(0, what.find('\n')));
-    }
+    parse_command_line(app, split, argv, "stress");
     s.seed_given = app.count("--seed") > 0;
     std::vector<std::string> kinds = generator_kinds(s.program);
     if (kinds.empty()) die(2, "unknown program '" + s.program + "' (exitorder, linestrike or sweeptour)");

@@ -1,10 +1,10 @@
 // testset PROGRAM --out DIR [--seed S] [--count N]: a numbered test set for a judge, 01.in/01.ans, ...:
 // the bundled example, N small tests of every generator kind, then one medium and one max test of each.
-#include <CLI/CLI.hpp>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
+#include "command_line.h"
 #include "examples_data.h"
 #include "generate.h"
 #include "kit.h"
@@ -39,16 +39,7 @@ int main(int argc, char** argv) {
     app.add_option("--out", out_dir, "folder to write the tests into")->required();
     app.add_option("--seed", seed, "seed of the generated tests")->capture_default_str();
     app.add_option("--count", count, "small tests per generator kind")->capture_default_str();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        // CLI11 may add a second line ("Run with --help ..."); keep the promise of one.
-        std::string what = e.what();
-        die(2, what.substr(0, what.find('\n')));
-    }
+    parse_command_line(app, argc, argv, "testset");
     std::vector<std::string> kinds = generator_kinds(program);
     if (kinds.empty()) die(2, "unknown program '" + program + "' (exitorder, linestrike or sweeptour)");
     if (count < 0 || count > 1000) die(2, "--count takes 0..1000");

@@ -1,12 +1,12 @@
 // validate PROGRAM [FILE]: whether FILE (standard input when absent or "-") is a well-formed input of PROGRAM
 // within its limits and its problem's preconditions. Valid: silent, exit 0. Invalid: one line
 // "FILE:LINE:COLUMN: case C: WHAT" on standard error, exit 1. Bad usage: one line, exit 2.
-#include <CLI/CLI.hpp>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 
+#include "command_line.h"
 #include "validate.h"
 
 namespace {
@@ -39,17 +39,7 @@ int main(int argc, char** argv) {
                  "validate"};
     app.add_option("program", program, "exitorder, linestrike or sweeptour")->required();
     app.add_option("file", file, "the input; standard input when absent or -")->capture_default_str();
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp&) {
-        std::fputs(app.help().c_str(), stdout);
-        return 0;
-    } catch (const CLI::ParseError& e) {
-        // CLI11 may add a second line ("Run with --help ..."); keep the promise of one.
-        std::string what = e.what();
-        what = what.substr(0, what.find('\n'));
-        usage_error(what);
-    }
+    parse_command_line(app, argc, argv, "validate");
     if (!is_validated_program(program))
         usage_error("unknown program '" + program + "' (exitorder, linestrike or sweeptour)");
 
