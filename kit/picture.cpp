@@ -349,9 +349,10 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
     };
     auto colour_of = [](size_t j) { return std::string(LINE_COLOURS[j % LINE_COLOUR_COUNT]); };
 
-    std::string svg = document_start("linestrike: " + std::to_string(n) + " rectangles, " + std::to_string(m) + " lines");
-    svg += text(12, 24, 15, "start", "linestrike: " + std::to_string(n) + " rectangles, " + std::to_string(m) + " lines",
-                "font-weight=\"bold\"");
+    const std::string counts = std::to_string(n) + (n == 1 ? " rectangle, " : " rectangles, ") + std::to_string(m) +
+                               (m == 1 ? " line" : " lines");
+    std::string svg = document_start("linestrike: " + counts);
+    svg += text(12, 24, 15, "start", "linestrike: " + counts, "font-weight=\"bold\"");
     svg += text(12, 42, 10, "start",
                 "each line in turn removes every rectangle still present that it meets; a rectangle takes its remover's colour");
     svg += "<rect x=\"" + num(left) + "\" y=\"" + num(top) + "\" width=\"" + num(right - left) + "\" height=\"" +
@@ -409,7 +410,8 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
     // Lines across the plot; the numbers of lines on one value share one label, pushed apart from the others.
     struct Group {
         int64_t value;
-        std::string numbers;
+        std::string numbers;  // the first few
+        size_t count;
     };
     std::vector<Group> verticals, horizontals;
     for (size_t j = 0; j < m; ++j) {
@@ -432,9 +434,12 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
         }
         std::vector<Group>& groups = vertical ? verticals : horizontals;
         auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.value == c.shots[j][0]; });
-        if (it == groups.end()) groups.push_back({c.shots[j][0], "L" + std::to_string(j + 1)});
-        else it->numbers += "," + std::to_string(j + 1);
+        if (it == groups.end()) groups.push_back({c.shots[j][0], "L" + std::to_string(j + 1), 1});
+        else if (++it->count <= 4) it->numbers += "," + std::to_string(j + 1);
     }
+    for (auto* groups : {&verticals, &horizontals})
+        for (Group& g : *groups)
+            if (g.count > 4) g.numbers += " +" + std::to_string(g.count - 4);
     auto by_value = [](const Group& a, const Group& b) { return a.value < b.value; };
     std::sort(verticals.begin(), verticals.end(), by_value);
     std::sort(horizontals.begin(), horizontals.end(), by_value);

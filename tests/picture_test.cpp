@@ -454,6 +454,12 @@ std::vector<Drawn> largest() {
 
 constexpr int32_t MAX32 = INT32_MAX, MIN32 = INT32_MIN;
 
+LinestrikeCase many_lines_on_one_value() {
+    LinestrikeCase c{0, {{MIN32, MIN32, MAX32, MAX32, 4}, {MAX32, MAX32, MAX32, MAX32, -4}}, {}};
+    for (int32_t j = 0; j < 49; ++j) c.shots.push_back({MAX32, j % 2});
+    return c;
+}
+
 // Sizes and values at their edges: nothing to draw on an axis, one place for everything, the widest ranges.
 std::vector<Drawn> edges() {
     std::vector<Drawn> drawn;
@@ -475,6 +481,7 @@ std::vector<Drawn> edges() {
         {"one point, both lines through it", {0, {{2, 2, 2, 2, 9}}, {{2, 1}, {2, 0}}}},
         {"a point and a segment among wide values", {0, {{MIN32, MIN32, MAX32, MAX32, MIN32}, {0, 0, 0, 0, MAX32}, {5, MIN32, 5, MAX32, 0}}, {{0, 0}, {5, 1}, {MAX32, 1}, {MIN32, 0}}}},
         {"one line again and again", {0, {{0, 0, 3, 3, 1}}, {{1, 1}, {1, 1}, {1, 2}, {1, -7}}}},
+        {"fifty lines on the greatest value of each axis", many_lines_on_one_value()},
     };
     for (const auto& [name, c] : linestrike) drawn.push_back({"linestrike: " + name, check_linestrike(c, name)});
     const std::vector<std::pair<std::string, SweeptourCase>> sweeptour{
@@ -509,6 +516,7 @@ TEST(Picture, SeededSmallCasesOfEveryKind) {
                     for (const auto& c : linestrike_cases(text, source)) check_linestrike(c, source);
                 if (program == "sweeptour")
                     for (const auto& c : sweeptour_cases(text, source)) check_sweeptour(c, source);
+                if (HasFailure()) return;  // one failing input says enough
             }
         }
     }
