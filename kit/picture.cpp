@@ -306,9 +306,9 @@ std::string exitorder_picture(const ExitorderCase& c, const ExitorderRun& run) {
     y += 20;
     svg += circle(legend_x + 11, y, 7, HIGHLIGHT) + legend_text(legend_x, y, "K-th departure");
     y += 16;
-    svg += text(legend_x + 26, y, 9, "start", "K = " + std::to_string(c.k) + ", label");
+    svg += text(legend_x + 26, y, 9, "start", "K = " + std::to_string(c.k));
     y += 12;
-    svg += text(legend_x + 26, y, 9, "start", answer);
+    svg += text(legend_x + 26, y, 9, "start", "label " + answer);
     y += 22;
     svg += text(legend_x, y, 9, "start", "the end at 0 on the left,");
     svg += text(legend_x, y + 12, 9, "start", "the end at L on the right");
