@@ -473,9 +473,9 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
     svg += line(legend_x, y, legend_x + 22, y, INK, 1.6, "stroke-dasharray=\"6 4\"") +
            legend_text(legend_x, y, "dashed: removed nothing", 9);
     y += 16;
-    svg += text(legend_x, y + 3, 9, "start", "R3 (5): rectangle 3, weight 5");
+    svg += text(legend_x, y + 3, 9, "start", "Rk (w): rectangle k, of weight w");
     y += 14;
-    svg += text(legend_x, y + 3, 9, "start", "L2: line 2, in input order");
+    svg += text(legend_x, y + 3, 9, "start", "Lj: line j, in input order");
     y += 20;
     if (m > LINE_COLOUR_COUNT) {
         svg += text(legend_x, y + 3, 9, "start", "colours repeat every " + std::to_string(LINE_COLOUR_COUNT) + " lines");

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# tools/pictures.sh BUILD_DIR OUT_DIR: the picture of each bundled example's first case, drawn by explain and
+# tools/pictures.sh BUILD_DIR OUT_DIR: the picture of one case of each bundled example, drawn by explain and
 # rendered to PNG by rsvg-convert (installed from Debian's librsvg2-bin when missing).
 set -euo pipefail
 
@@ -25,8 +25,10 @@ if ! command -v rsvg-convert > /dev/null; then
 fi
 
 mkdir -p "$out"
-for program in exitorder linestrike sweeptour; do
-    "$explain" "$program" "$root/examples/$program.in" --svg "$out/$program.svg" > /dev/null
+# The case that shows most: exitorder's K = 3 of the three items, sweeptour's points that share a position.
+for pick in exitorder:2 linestrike:1 sweeptour:2; do
+    program=${pick%:*}
+    "$explain" "$program" "$root/examples/$program.in" --case "${pick#*:}" --svg "$out/$program.svg" > /dev/null
     rsvg-convert "$out/$program.svg" -o "$out/$program.png"
     echo "pictures: $out/$program.svg, $out/$program.png"
 done
