@@ -171,8 +171,9 @@ int report_failure(const Settings& s, const std::string& ours, int64_t test, con
     if (ec) die(2, "cannot create " + dir.string() + ": " + ec.message());
     std::string lines = "test " + std::to_string(test) + ": " + v.kind + (v.detail.empty() ? "" : ": " + v.detail) + "\n";
     if (v.kind != "wrong answer") {
-        lines += "ended by: " + (got.timed_out ? std::string("the time-out (its process group killed)")
-                                 : got.signal != 0 ? signal_name(got.signal)
+        lines += "ended by: " + (got.timed_out         ? std::string("the time-out (its process group killed)")
+                                 : got.output_capped ? std::string("the output limit (its process group killed)")
+                                 : got.signal != 0   ? signal_name(got.signal)
                                                    : "exit status " + std::to_string(got.status)) + "\n";
     }
     if (!shrink_line.empty()) lines += shrink_line + "\n";
