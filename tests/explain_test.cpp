@@ -117,9 +117,9 @@ std::string trace_answer(const std::string& trace, const std::string& head) {
 TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
     const uint64_t seed = 1222;
     for (const std::string& program : program_names()) {
-        size_t cases_seen = 0;
         for (const std::string& kind : generator_kinds(program)) {
-            for (uint64_t test = 1; test <= 300; ++test) {
+            size_t cases_seen = 0;
+            for (uint64_t test = 1; test <= 900; ++test) {
                 const std::string input = generate_input(program, kind, SizeClass::small, seed, test);
                 const std::vector<std::string> ours = lines_of(run_process(our_bin(program), input).out);
                 const std::string context = program + " kind " + kind + " seed " + std::to_string(seed) + " test " +
@@ -184,8 +184,8 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                 }
                 ASSERT_EQ(answer_line, ours.size()) << context;
             }
+            EXPECT_GE(cases_seen, 2000u) << program << " kind " << kind;
         }
-        EXPECT_GE(cases_seen, 2000u) << program;
     }
 }
 
