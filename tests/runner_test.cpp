@@ -1,12 +1,12 @@
 // The child runner: a time-out kills the child's whole process group, the output cap stops a flood, and
 // a command that cannot start says why.
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <thread>
 
@@ -18,9 +18,13 @@ namespace {
 int count_with(const std::string& marker) {
     int found = 0;
     for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-        std::ifstream f(entry.path() / "cmdline", std::ios::binary);
-        std::string cmdline((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
-        if (cmdline.find(marker) != std::string::npos) ++found;
+        // A process may end while it is read: then it simply is not counted.
+        int fd = open((entry.path() / "cmdline").c_str(), O_RDONLY);
+        if (fd < 0) continue;
+        char buffer[4096];
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        close(fd);
+        if (got > 0 && std::string(buffer, static_cast<size_t>(got)).find(marker) != std::string::npos) ++found;
     }
     return found;
 }
