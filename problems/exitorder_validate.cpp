@@ -2,11 +2,11 @@
 
 #include <unordered_map>
 
+#include "exitorder.h"
 #include "validate_field.h"
 
 namespace {
 
-constexpr int64_t MAX_ITEMS = 100000;
 
 // Positions are chosen by whoever writes the input; a mixed hash keeps crafted ones from colliding.
 struct PositionHash {
@@ -25,14 +25,7 @@ std::string exitorder_validate(const std::string& text, const std::string& file,
     Token token;
     int64_t case_count = 0;
     std::vector<ExitorderCase> parsed;
-    std::string count_fault;
-    switch (read_case_count(r, case_count, count_fault)) {
-    case CountStatus::fault: return count_fault;
-    case CountStatus::blank:
-        if (cases) cases->clear();
-        return "";
-    case CountStatus::read: break;
-    }
+    if (std::string fault = read_case_count(r, case_count); !fault.empty()) return fault;
 
     for (int64_t t = 1; t <= case_count; ++t) {
         r.case_no = static_cast<int32_t>(t);
@@ -40,14 +33,14 @@ std::string exitorder_validate(const std::string& text, const std::string& file,
         int64_t n = 0;
         int64_t length = 0;
         int64_t k = 0;
-        if (FieldStatus st = read_field(r, 32, token, n); st != FieldStatus::ok)
-            return fault_line(r, token, field_fault(st, token, 32, header, "N"));
+        if (std::string fault = read_value(r, 32, token, n, header, "N"); !fault.empty())
+            return fault;
         if (n < 1 || n > MAX_ITEMS)
             return fault_line(r, token, "N = " + std::to_string(n) + " is outside 1.." + std::to_string(MAX_ITEMS));
-        if (FieldStatus st = read_field(r, 32, token, length); st != FieldStatus::ok)
-            return fault_line(r, token, field_fault(st, token, 32, header, "L"));
-        if (FieldStatus st = read_field(r, 32, token, k); st != FieldStatus::ok)
-            return fault_line(r, token, field_fault(st, token, 32, header, "K"));
+        if (std::string fault = read_value(r, 32, token, length, header, "L"); !fault.empty())
+            return fault;
+        if (std::string fault = read_value(r, 32, token, k, header, "K"); !fault.empty())
+            return fault;
         if (k < 1 || k > n)
             return fault_line(r, token,
                               "K = " + std::to_string(k) + " is outside 1..N (N = " + std::to_string(n) + ")");

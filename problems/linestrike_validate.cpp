@@ -1,11 +1,10 @@
 #include "linestrike_validate.h"
 
+#include "linestrike.h"
 #include "validate_field.h"
 
 namespace {
 
-constexpr int64_t MAX_RECTS = 100004;
-constexpr int64_t MAX_SHOTS = 100004;
 
 const char* const RECT_FIELDS[5] = {"x1", "y1", "x2", "y2", "weight"};
 const char* const SHOT_FIELDS[2] = {"coordinate", "axis"};
@@ -17,14 +16,7 @@ std::string linestrike_validate(const std::string& text, const std::string& file
     Token token;
     int64_t case_count = 0;
     std::vector<LinestrikeCase> parsed;
-    std::string count_fault;
-    switch (read_case_count(r, case_count, count_fault)) {
-    case CountStatus::fault: return count_fault;
-    case CountStatus::blank:
-        if (cases) cases->clear();
-        return "";
-    case CountStatus::read: break;
-    }
+    if (std::string fault = read_case_count(r, case_count); !fault.empty()) return fault;
 
     for (int64_t t = 1; t <= case_count; ++t) {
         r.case_no = static_cast<int32_t>(t);
@@ -32,14 +24,14 @@ std::string linestrike_validate(const std::string& text, const std::string& file
         int64_t skipped = 0;
         int64_t n = 0;
         int64_t m = 0;
-        if (FieldStatus st = read_field(r, 32, token, skipped); st != FieldStatus::ok)
-            return fault_line(r, token, field_fault(st, token, 32, header, "the skipped integer"));
-        if (FieldStatus st = read_field(r, 32, token, n); st != FieldStatus::ok)
-            return fault_line(r, token, field_fault(st, token, 32, header, "n"));
+        if (std::string fault = read_value(r, 32, token, skipped, header, "the skipped integer"); !fault.empty())
+            return fault;
+        if (std::string fault = read_value(r, 32, token, n, header, "n"); !fault.empty())
+            return fault;
         if (n < 0 || n > MAX_RECTS)
             return fault_line(r, token, "n = " + std::to_string(n) + " is outside 0.." + std::to_string(MAX_RECTS));
-        if (FieldStatus st = read_field(r, 32, token, m); st != FieldStatus::ok)
-            return fault_line(r, token, field_fault(st, token, 32, header, "m"));
+        if (std::string fault = read_value(r, 32, token, m, header, "m"); !fault.empty())
+            return fault;
         if (m < 0 || m > MAX_SHOTS)
             return fault_line(r, token, "m = " + std::to_string(m) + " is outside 0.." + std::to_string(MAX_SHOTS));
 

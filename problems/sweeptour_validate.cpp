@@ -1,37 +1,25 @@
 #include "sweeptour_validate.h"
 
+#include "sweeptour.h"
 #include "validate_field.h"
-
-namespace {
-
-constexpr int64_t MAX_POINTS = 104;
-
-}  // namespace
 
 std::string sweeptour_validate(const std::string& text, const std::string& file, std::vector<SweeptourCase>* cases) {
     FieldReader r{TokenReader{text}, file, 0};
     Token token;
     int64_t case_count = 0;
     std::vector<SweeptourCase> parsed;
-    std::string count_fault;
-    switch (read_case_count(r, case_count, count_fault)) {
-    case CountStatus::fault: return count_fault;
-    case CountStatus::blank:
-        if (cases) cases->clear();
-        return "";
-    case CountStatus::read: break;
-    }
+    if (std::string fault = read_case_count(r, case_count); !fault.empty()) return fault;
 
     for (int64_t t = 1; t <= case_count; ++t) {
         r.case_no = static_cast<int32_t>(t);
         int64_t n = 0;
         int64_t s = 0;
-        if (FieldStatus st = read_field(r, 32, token, n); st != FieldStatus::ok)
-            return fault_line(r, token, field_fault(st, token, 32, "the point count n", "n"));
+        if (std::string fault = read_value(r, 32, token, n, "the point count n", "n"); !fault.empty())
+            return fault;
         if (n < 1 || n > MAX_POINTS)
             return fault_line(r, token, "n = " + std::to_string(n) + " is outside 1.." + std::to_string(MAX_POINTS));
-        if (FieldStatus st = read_field(r, 32, token, s); st != FieldStatus::ok)
-            return fault_line(r, token, field_fault(st, token, 32, "the start point s", "s"));
+        if (std::string fault = read_value(r, 32, token, s, "the start point s", "s"); !fault.empty())
+            return fault;
         if (s < 1 || s > n)
             return fault_line(r, token,
                               "s = " + std::to_string(s) + " is outside 1..n (n = " + std::to_string(n) + ")");

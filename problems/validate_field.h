@@ -43,19 +43,22 @@ inline std::string fault_line(const FieldReader& r, const Token& at, const std::
     return line + what;
 }
 
-enum class CountStatus { blank, read, fault };
+// The next field, or the message line of why it cannot be read (see field_fault); "" when it was read.
+// where and name are built before the read: for fields read once per case, not per item.
+inline std::string read_value(FieldReader& r, int bits, Token& token, int64_t& value, const std::string& where,
+                              const std::string& name) {
+    FieldStatus st = read_field(r, bits, token, value);
+    return st == FieldStatus::ok ? "" : fault_line(r, token, field_fault(st, token, bits, where, name));
+}
 
-// The case count at the head of an input. blank: nothing but white space, which the programs take as no cases;
-// fault: `fault` holds the message line.
-inline CountStatus read_case_count(FieldReader& r, int64_t& count, std::string& fault) {
+// The case count at the head of an input; blank input holds none, which the programs take as a count of 0.
+// Returns the message line of a count that cannot be read, else "".
+inline std::string read_case_count(FieldReader& r, int64_t& count) {
     skip_space(r.tokens);
-    if (r.tokens.offset == r.tokens.text.size()) return CountStatus::blank;
+    count = 0;
+    if (r.tokens.offset == r.tokens.text.size()) return "";
     Token token;
-    if (FieldStatus st = read_field(r, 32, token, count); st != FieldStatus::ok) {
-        fault = fault_line(r, token, field_fault(st, token, 32, "the case count", "the case count"));
-        return CountStatus::fault;
-    }
-    return CountStatus::read;
+    return read_value(r, 32, token, count, "the case count", "the case count");
 }
 
 // After the last announced case: "" when only white space is left.
