@@ -142,19 +142,6 @@ Explanation explain_sweeptour(const SweeptourCase& c, size_t case_no, bool pictu
 
 }  // namespace
 
-size_t case_count(const std::string& program, const std::string& text) {
-    if (program == "exitorder") {
-        std::vector<ExitorderCase> cases;
-        return exitorder_validate(text, "-", &cases).empty() ? cases.size() : 0;
-    }
-    if (program == "linestrike") {
-        std::vector<LinestrikeCase> cases;
-        return linestrike_validate(text, "-", &cases).empty() ? cases.size() : 0;
-    }
-    std::vector<SweeptourCase> cases;
-    return sweeptour_validate(text, "-", &cases).empty() ? cases.size() : 0;
-}
-
 Explanation explain_case(const std::string& program, const std::string& text, const std::string& file, size_t case_no,
                          bool picture, const std::vector<std::string>* solution_answers) {
     auto refuse = [](const std::string& why) { return Explanation{1, false, why, "", ""}; };

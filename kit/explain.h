@@ -21,6 +21,3 @@ struct Explanation {
 // solution wrote for this case, noted beside ours in the trace.
 Explanation explain_case(const std::string& program, const std::string& text, const std::string& file, size_t case_no,
                          bool picture, const std::vector<std::string>* solution_answers = nullptr);
-
-// Cases in a valid input (0 for an invalid one).
-size_t case_count(const std::string& program, const std::string& text);

@@ -11,6 +11,7 @@
 #include "exitorder_validate.h"
 #include "explain.h"
 #include "generate.h"
+#include "kit.h"
 #include "linestrike_validate.h"
 #include "picture.h"
 #include "process.h"
@@ -125,7 +126,7 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                 const std::string context = program + " kind " + kind + " seed " + std::to_string(seed) + " test " +
                                             std::to_string(test) + ":\n" + input;
                 size_t answer_line = 0;
-                for (size_t c = 1; c <= case_count(program, input); ++c, ++cases_seen) {
+                for (size_t c = 1; c <= input_size(program, input).cases; ++c, ++cases_seen) {
                     Explanation e = explain_case(program, input, "-", c, false);
                     ASSERT_EQ(e.status, 0) << e.error << context;
                     if (program == "exitorder") {
