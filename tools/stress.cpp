@@ -22,7 +22,6 @@ struct Settings {
     std::string program;
     std::vector<std::string> command;
     uint64_t seed = 0;
-    bool seed_given = false;
     std::string kind;  // empty: every kind in turn
     std::string size_name = "small";
     SizeClass size = SizeClass::small;
@@ -224,7 +223,7 @@ int main(int argc, char** argv) {
     app.add_option("--seed", s.seed, "seed of the run (default: from the clock, printed first)");
     app.add_option("--kind", s.kind, "generator kind (default: every kind in turn)");
     app.add_option("--size", s.size_name, "small, medium or max")->capture_default_str();
-    auto* tests = app.add_option("--tests", s.tests, "number of tests (default 1000)");
+    app.add_option("--tests", s.tests, "number of tests (default 1000)");
     app.add_option("--time", s.time_limit, "stop starting tests after this many seconds");
     app.add_option("-j,--jobs", s.jobs, "tests run at once (default: the number of cores)");
     app.add_option("--timeout", s.limits.timeout_seconds, "seconds per run, then the process group is killed")->capture_default_str();
@@ -235,7 +234,6 @@ int main(int argc, char** argv) {
     app.add_option("--out", s.out_dir, "folder for failure folders")->capture_default_str();
     app.add_option("--test", s.only_test, "run only this test number (to replay a failure)");
     parse_command_line(app, split, argv, "stress");
-    s.seed_given = app.count("--seed") > 0;
     std::vector<std::string> kinds = generator_kinds(s.program);
     if (kinds.empty()) die(2, "unknown program '" + s.program + "' (exitorder, linestrike or sweeptour)");
     if (s.command.empty()) die(2, "no command after `--`");
@@ -251,7 +249,7 @@ int main(int argc, char** argv) {
         die(2, "--tests, --timeout, --memory, --time and --shrink-time take positive numbers");
     if (app.count("--test") && s.only_test < 1) die(2, "--test takes a test number from 1");
     s.limits.memory_bytes = static_cast<unsigned long>(s.memory_mb * 1024 * 1024);
-    if (!s.seed_given) s.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
+    if (app.count("--seed") == 0) s.seed = static_cast<uint64_t>(std::chrono::system_clock::now().time_since_epoch().count());
     std::string ours = our_program_path(s.program);
     if (ours.empty() && s.against == "ours") die(2, "cannot find our " + s.program + " beside this tool");
     if (!can_start(s.command.front())) die(2, "cannot start " + s.command.front() + ": no such executable file");
@@ -269,7 +267,6 @@ int main(int argc, char** argv) {
 
     const unsigned jobs = s.jobs > 0 ? s.jobs : std::max(1u, std::thread::hardware_concurrency());
     const int64_t total = app.count("--tests") || s.time_limit == 0 ? s.tests : INT64_MAX;
-    (void)tests;
     std::atomic<int64_t> next{1};
     std::atomic<int64_t> lowest_failure{INT64_MAX};
     std::atomic<int64_t> finished{0};
