@@ -63,8 +63,8 @@ Explanation explain_exitorder(const ExitorderCase& c, size_t case_no, bool pictu
     return e;
 }
 
-std::string line_name(const std::array<int32_t, 2>& line) {
-    return std::string(line[1] != 0 ? "x = " : "y = ") + std::to_string(line[0]);
+std::string line_name(const LinestrikeLine& line) {
+    return std::string(line.axis != 0 ? "x = " : "y = ") + std::to_string(line.coord);
 }
 
 std::string rect_list(const LinestrikeCase& c, const std::vector<size_t>& rects, bool weights) {
@@ -72,7 +72,7 @@ std::string rect_list(const LinestrikeCase& c, const std::vector<size_t>& rects,
     for (size_t k : rects) {
         if (!s.empty()) s += ", ";
         s += "rectangle " + std::to_string(k + 1);
-        if (weights) s += " (weight " + std::to_string(c.rects[k][4]) + ")";
+        if (weights) s += " (weight " + std::to_string(c.rects[k].weight) + ")";
     }
     return s;
 }
@@ -80,27 +80,27 @@ std::string rect_list(const LinestrikeCase& c, const std::vector<size_t>& rects,
 Explanation explain_linestrike(const LinestrikeCase& c, size_t case_no, bool picture,
                                const std::vector<std::string>* answers) {
     Explanation e;
-    const size_t items = c.rects.size() + c.shots.size();
-    const long long work = static_cast<long long>(c.rects.size()) * static_cast<long long>(c.shots.size());
+    const size_t items = c.rects.size() + c.lines.size();
+    const long long work = static_cast<long long>(c.rects.size()) * static_cast<long long>(c.lines.size());
     if (work > LINESTRIKE_TRACE_WORK)
         return {1, false, "case " + std::to_string(case_no) + " has " + std::to_string(c.rects.size()) + " rectangles and " +
-                       std::to_string(c.shots.size()) + " lines; traces are made up to " +
+                       std::to_string(c.lines.size()) + " lines; traces are made up to " +
                        std::to_string(LINESTRIKE_TRACE_WORK) + " rectangles times lines",
                 "", ""};
     if (picture && items > LINESTRIKE_PICTURE_ITEMS)
         return {1, false, too_big(case_no, items, "rectangles and lines", LINESTRIKE_PICTURE_ITEMS, "pictures are drawn"), "", ""};
     std::vector<LineStrike> strikes = linestrike_strikes(c);
     e.trace = "linestrike, case " + std::to_string(case_no) + ": " + std::to_string(c.rects.size()) + " rectangles, " +
-              std::to_string(c.shots.size()) + " lines\n";
+              std::to_string(c.lines.size()) + " lines\n";
     for (size_t k = 0; k < c.rects.size(); ++k) {
-        const auto& r = c.rects[k];
-        e.trace += "  rectangle " + std::to_string(k + 1) + ": x " + std::to_string(std::min(r[0], r[2])) + ".." +
-                   std::to_string(std::max(r[0], r[2])) + ", y " + std::to_string(std::min(r[1], r[3])) + ".." +
-                   std::to_string(std::max(r[1], r[3])) + ", weight " + std::to_string(r[4]) + "\n";
+        const LinestrikeRect& r = c.rects[k];
+        e.trace += "  rectangle " + std::to_string(k + 1) + ": x " + std::to_string(std::min(r.x1, r.x2)) + ".." +
+                   std::to_string(std::max(r.x1, r.x2)) + ", y " + std::to_string(std::min(r.y1, r.y2)) + ".." +
+                   std::to_string(std::max(r.y1, r.y2)) + ", weight " + std::to_string(r.weight) + "\n";
     }
-    for (size_t j = 0; j < c.shots.size(); ++j) {
+    for (size_t j = 0; j < c.lines.size(); ++j) {
         const LineStrike& s = strikes[j];
-        std::string line = "line " + std::to_string(j + 1) + " (" + line_name(c.shots[j]) + "): ";
+        std::string line = "line " + std::to_string(j + 1) + " (" + line_name(c.lines[j]) + "): ";
         line += s.removed.empty() ? "removes nothing" : "removes " + rect_list(c, s.removed, true);
         if (s.already_gone_count > 0) {
             line += "; meets " + rect_list(c, s.already_gone, false);

@@ -316,7 +316,7 @@ std::string exitorder_picture(const ExitorderCase& c, const ExitorderRun& run) {
 }
 
 std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineStrike>& strikes) {
-    const size_t n = c.rects.size(), m = c.shots.size();
+    const size_t n = c.rects.size(), m = c.lines.size();
     // remover[r]: the line that removed rectangle r, or m when none did.
     std::vector<size_t> remover(n, m);
     for (size_t j = 0; j < strikes.size() && j < m; ++j)
@@ -329,13 +329,13 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
         lo = std::min(lo, v);
         hi = std::max(hi, v);
     };
-    for (const auto& r : c.rects) {
-        take(r[0], x_lo, x_hi);
-        take(r[2], x_lo, x_hi);
-        take(r[1], y_lo, y_hi);
-        take(r[3], y_lo, y_hi);
+    for (const LinestrikeRect& r : c.rects) {
+        take(r.x1, x_lo, x_hi);
+        take(r.x2, x_lo, x_hi);
+        take(r.y1, y_lo, y_hi);
+        take(r.y2, y_lo, y_hi);
     }
-    for (const auto& s : c.shots) take(s[0], s[1] != 0 ? x_lo : y_lo, s[1] != 0 ? x_hi : y_hi);
+    for (const LinestrikeLine& s : c.lines) take(s.coord, s.axis != 0 ? x_lo : y_lo, s.axis != 0 ? x_hi : y_hi);
     const bool has_x = x_lo <= x_hi, has_y = y_lo <= y_hi;
 
     const double left = 96, right = 684, top = 66, bottom = 654, pad = 14, legend_x = 762;
@@ -378,9 +378,9 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
 
     // Rectangles: filled by their remover's colour, at least 3 px across so that lines and points show.
     for (size_t r = 0; r < n; ++r) {
-        const auto& q = c.rects[r];
-        double xa = px(std::min(q[0], q[2])), xb = px(std::max(q[0], q[2]));
-        double ya = py(std::max(q[1], q[3])), yb = py(std::min(q[1], q[3]));
+        const LinestrikeRect& q = c.rects[r];
+        double xa = px(std::min(q.x1, q.x2)), xb = px(std::max(q.x1, q.x2));
+        double ya = py(std::max(q.y1, q.y2)), yb = py(std::min(q.y1, q.y2));
         if (xb - xa < 3) {
             const double mid = (xa + xb) / 2;
             xa = mid - 1.5;
@@ -393,18 +393,18 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
         }
         const bool removed = remover[r] < m;
         const std::string colour = removed ? colour_of(remover[r]) : std::string(NEVER_REMOVED);
-        const std::string tip = "rectangle " + std::to_string(r + 1) + ": x " + std::to_string(std::min(q[0], q[2])) + ".." +
-                                std::to_string(std::max(q[0], q[2])) + ", y " + std::to_string(std::min(q[1], q[3])) +
-                                ".." + std::to_string(std::max(q[1], q[3])) + ", weight " + std::to_string(q[4]) +
+        const std::string tip = "rectangle " + std::to_string(r + 1) + ": x " + std::to_string(std::min(q.x1, q.x2)) + ".." +
+                                std::to_string(std::max(q.x1, q.x2)) + ", y " + std::to_string(std::min(q.y1, q.y2)) +
+                                ".." + std::to_string(std::max(q.y1, q.y2)) + ", weight " + std::to_string(q.weight) +
                                 (removed ? ", removed by line " + std::to_string(remover[r] + 1) : ", never removed");
         svg += "<rect id=\"rect-" + std::to_string(r + 1) + "\" x=\"" + num(xa) + "\" y=\"" + num(ya) + "\" width=\"" +
                num(xb - xa) + "\" height=\"" + num(yb - ya) + "\" fill=\"" + colour + "\" fill-opacity=\"0.22\" stroke=\"" +
                colour + "\" stroke-width=\"1.5\"><title>" + escaped(tip) + "</title></rect>\n";
     }
     for (size_t r = 0; r < n; ++r) {
-        const auto& q = c.rects[r];
-        const double xa = px(std::min(q[0], q[2])), ya = py(std::max(q[1], q[3]));
-        svg += text(xa + 3, ya + 10, 9, "start", "R" + std::to_string(r + 1) + " (" + std::to_string(q[4]) + ")");
+        const LinestrikeRect& q = c.rects[r];
+        const double xa = px(std::min(q.x1, q.x2)), ya = py(std::max(q.y1, q.y2));
+        svg += text(xa + 3, ya + 10, 9, "start", "R" + std::to_string(r + 1) + " (" + std::to_string(q.weight) + ")");
     }
 
     // Lines across the plot; the numbers of lines on one value share one label, pushed apart from the others.
@@ -415,26 +415,26 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
     };
     std::vector<Group> verticals, horizontals;
     for (size_t j = 0; j < m; ++j) {
-        const bool vertical = c.shots[j][1] != 0;
+        const bool vertical = c.lines[j].axis != 0;
         const bool dead = j >= strikes.size() || strikes[j].removed.empty();
         const std::string colour = colour_of(j);
         const std::string id = "id=\"line-" + std::to_string(j + 1) + "\"";
         const std::string dash = dead ? " stroke-dasharray=\"6 4\"" : "";
         const std::string tip = "line " + std::to_string(j + 1) + ": " + (vertical ? "x = " : "y = ") +
-                                std::to_string(c.shots[j][0]) +
+                                std::to_string(c.lines[j].coord) +
                                 (dead ? ", removed nothing" : ", removed " + std::to_string(strikes[j].removed.size()));
         if (vertical) {
-            const double x = px(c.shots[j][0]);
+            const double x = px(c.lines[j].coord);
             svg += "<line " + id + " x1=\"" + num(x) + "\" y1=\"" + num(top) + "\" x2=\"" + num(x) + "\" y2=\"" + num(bottom) +
                    "\" stroke=\"" + colour + "\" stroke-width=\"1.6\"" + dash + "><title>" + escaped(tip) + "</title></line>\n";
         } else {
-            const double y = py(c.shots[j][0]);
+            const double y = py(c.lines[j].coord);
             svg += "<line " + id + " x1=\"" + num(left) + "\" y1=\"" + num(y) + "\" x2=\"" + num(right) + "\" y2=\"" + num(y) +
                    "\" stroke=\"" + colour + "\" stroke-width=\"1.6\"" + dash + "><title>" + escaped(tip) + "</title></line>\n";
         }
         std::vector<Group>& groups = vertical ? verticals : horizontals;
-        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.value == c.shots[j][0]; });
-        if (it == groups.end()) groups.push_back({c.shots[j][0], "L" + std::to_string(j + 1), 1});
+        auto it = std::find_if(groups.begin(), groups.end(), [&](const Group& g) { return g.value == c.lines[j].coord; });
+        if (it == groups.end()) groups.push_back({c.lines[j].coord, "L" + std::to_string(j + 1), 1});
         else if (++it->count <= 4) it->numbers += "," + std::to_string(j + 1);
     }
     for (auto* groups : {&verticals, &horizontals})
@@ -486,8 +486,8 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
     for (size_t j = 0; j < listed; ++j) {
         const bool dead = j >= strikes.size() || strikes[j].removed.empty();
         svg += line(legend_x, y, legend_x + 22, y, colour_of(j), 2, dead ? "stroke-dasharray=\"6 4\"" : "");
-        const std::string what = "L" + std::to_string(j + 1) + (c.shots[j][1] != 0 ? " x = " : " y = ") +
-                                 std::to_string(c.shots[j][0]) + ": removed " +
+        const std::string what = "L" + std::to_string(j + 1) + (c.lines[j].axis != 0 ? " x = " : " y = ") +
+                                 std::to_string(c.lines[j].coord) + ": removed " +
                                  std::to_string(j < strikes.size() ? strikes[j].removed.size() : 0);
         svg += legend_text(legend_x, y, what, 8);
         y += 13;

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "exitorder_brute.h"
-#include "exitorder_gen.h"
+#include "exitorder_case.h"
 #include "linestrike_brute.h"
-#include "linestrike_gen.h"
-#include "sweeptour_gen.h"
+#include "linestrike_case.h"
+#include "sweeptour_case.h"
 #include "sweeptour_walk.h"
 
 // Picture size in pixels, the same for every picture (width and height attributes of the root).

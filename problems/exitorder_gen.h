@@ -1,19 +1,12 @@
-// exitorder's case record, its seeded generator and its input format: shared by the tests, the fuzz checks,
-// the benchmarks and the checking kit.
+// exitorder's seeded generator: shared by the tests, the fuzz checks, the benchmarks and the checking kit.
 #pragma once
 #include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "exitorder_case.h"
 #include "rng.h"
-
-struct ExitorderCase {
-    int32_t length = 0;
-    int32_t k = 1;
-    std::vector<int32_t> positions;
-    std::vector<int32_t> labels;
-};
 
 // n items at distinct positions in 0..length (length >= n - 1), labels in -label_range..label_range and
 // nonzero unless allow_zero_label. A small length makes shared exit keys common.
@@ -43,17 +36,4 @@ inline ExitorderCase exitorder_random_case(Rng& rng, int32_t n, int32_t length, 
     }
     c.k = draw_int(rng, 1, n);
     return c;
-}
-
-inline std::string exitorder_format_case(const ExitorderCase& c) {
-    std::string s = std::to_string(c.positions.size()) + " " + std::to_string(c.length) + " " + std::to_string(c.k) + "\n";
-    for (size_t i = 0; i < c.positions.size(); ++i)
-        s += std::to_string(c.positions[i]) + " " + std::to_string(c.labels[i]) + "\n";
-    return s;
-}
-
-inline std::string exitorder_format(const std::vector<ExitorderCase>& cases) {
-    std::string s = std::to_string(cases.size()) + "\n";
-    for (const ExitorderCase& c : cases) s += exitorder_format_case(c);
-    return s;
 }

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "exitorder_gen.h"
+#include "exitorder_case.h"
 
 inline size_t exitorder_item_count(const ExitorderCase& c) {
     return c.positions.size();
@@ -36,7 +36,7 @@ inline std::vector<int32_t> ranks_of(const std::vector<int32_t>& values) {
 inline std::vector<ExitorderCase> exitorder_smaller_values(const ExitorderCase& c) {
     std::vector<ExitorderCase> out;
     auto add = [&](const ExitorderCase& d) {
-        if (d.length != c.length || d.k != c.k || d.positions != c.positions || d.labels != c.labels) out.push_back(d);
+        if (!(d == c)) out.push_back(d);
     };
     ExitorderCase packed = c;
     packed.positions = ranks_of(c.positions);

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "linestrike_gen.h"
+#include "linestrike_case.h"
 
 constexpr size_t LINESTRIKE_GONE_SHOWN = 8;
 
@@ -16,16 +16,16 @@ struct LineStrike {
     int64_t answer = 0;                // the greatest weight removed, or 0
 };
 
-inline bool line_meets(const std::array<int32_t, 2>& line, const std::array<int32_t, 5>& r) {
-    int32_t lo = line[1] != 0 ? std::min(r[0], r[2]) : std::min(r[1], r[3]);
-    int32_t hi = line[1] != 0 ? std::max(r[0], r[2]) : std::max(r[1], r[3]);
-    return line[0] >= lo && line[0] <= hi;
+inline bool line_meets(const LinestrikeLine& line, const LinestrikeRect& r) {
+    int32_t lo = line.axis != 0 ? std::min(r.x1, r.x2) : std::min(r.y1, r.y2);
+    int32_t hi = line.axis != 0 ? std::max(r.x1, r.x2) : std::max(r.y1, r.y2);
+    return line.coord >= lo && line.coord <= hi;
 }
 
 inline std::vector<LineStrike> linestrike_strikes(const LinestrikeCase& c) {
     std::vector<bool> gone(c.rects.size(), false);
     std::vector<LineStrike> strikes;
-    for (const auto& line : c.shots) {
+    for (const LinestrikeLine& line : c.lines) {
         LineStrike s;
         for (size_t k = 0; k < c.rects.size(); ++k) {
             if (!line_meets(line, c.rects[k])) continue;
@@ -37,7 +37,7 @@ inline std::vector<LineStrike> linestrike_strikes(const LinestrikeCase& c) {
             }
             gone[k] = true;
             s.removed.push_back(k);
-            s.answer = std::max<int64_t>(s.answer, c.rects[k][4]);
+            s.answer = std::max<int64_t>(s.answer, c.rects[k].weight);
         }
         strikes.push_back(s);
     }

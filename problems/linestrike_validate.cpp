@@ -7,7 +7,7 @@ namespace {
 
 
 const char* const RECT_FIELDS[5] = {"x1", "y1", "x2", "y2", "weight"};
-const char* const SHOT_FIELDS[2] = {"coordinate", "axis"};
+const char* const LINE_FIELDS[2] = {"coordinate", "axis"};
 
 }  // namespace
 
@@ -38,7 +38,7 @@ std::string linestrike_validate(const std::string& text, const std::string& file
         LinestrikeCase c;
         c.skipped = static_cast<int32_t>(skipped);
         for (int64_t k = 1; k <= n; ++k) {
-            std::array<int32_t, 5> rect{};
+            int32_t rect[5] = {};
             for (int f = 0; f < 5; ++f) {
                 int64_t value = 0;
                 if (FieldStatus st = read_field(r, 32, token, value); st != FieldStatus::ok) {
@@ -47,23 +47,23 @@ std::string linestrike_validate(const std::string& text, const std::string& file
                                       field_fault(st, token, 32, "rectangle " + number + " of " + std::to_string(n),
                                                   std::string(RECT_FIELDS[f]) + " of rectangle " + number));
                 }
-                rect[static_cast<size_t>(f)] = static_cast<int32_t>(value);
+                rect[f] = static_cast<int32_t>(value);
             }
-            if (cases) c.rects.push_back(rect);
+            if (cases) c.rects.push_back({rect[0], rect[1], rect[2], rect[3], rect[4]});
         }
         for (int64_t j = 1; j <= m; ++j) {
-            std::array<int32_t, 2> shot{};
+            int32_t line[2] = {};
             for (int f = 0; f < 2; ++f) {
                 int64_t value = 0;
                 if (FieldStatus st = read_field(r, 32, token, value); st != FieldStatus::ok) {
                     const std::string number = std::to_string(j);
                     return fault_line(r, token,
                                       field_fault(st, token, 32, "line " + number + " of " + std::to_string(m),
-                                                  std::string(SHOT_FIELDS[f]) + " of line " + number));
+                                                  std::string(LINE_FIELDS[f]) + " of line " + number));
                 }
-                shot[static_cast<size_t>(f)] = static_cast<int32_t>(value);
+                line[f] = static_cast<int32_t>(value);
             }
-            if (cases) c.shots.push_back(shot);
+            if (cases) c.lines.push_back({line[0], line[1]});
         }
         if (cases) parsed.push_back(std::move(c));
     }

@@ -3,7 +3,7 @@
 #pragma once
 #include <vector>
 
-#include "sweeptour_gen.h"
+#include "sweeptour_case.h"
 
 inline size_t sweeptour_item_count(const SweeptourCase& c) {
     return c.gaps.size() + 1;

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "sweeptour_gen.h"
+#include "sweeptour_case.h"
 
 // "" when valid (and then, when cases is not null, the parsed cases go there), else the one message line
 // "FILE:LINE:COLUMN: case C: WHAT" of the first fault, without a newline. Linear in the text's length.

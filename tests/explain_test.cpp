@@ -154,7 +154,7 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                             int64_t best = 0;
                             for (size_t k : strikes[j].removed) {
                                 ++removals[k];
-                                best = std::max<int64_t>(best, x.rects[k][4]);
+                                best = std::max<int64_t>(best, x.rects[k].weight);
                             }
                             ASSERT_EQ(strikes[j].answer, best) << context;
                             ASSERT_EQ(std::to_string(strikes[j].answer), ours.at(answer_line++)) << context;

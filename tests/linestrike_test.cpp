@@ -174,7 +174,7 @@ fault_checks::Layout small_layout(uint64_t seed, int count) {
     for (const LinestrikeCase& c : cases) fault_checks::add_case(layout, linestrike_format_case(c), linestrike_brute(c));
     layout.answers_with_last = [cases](size_t i, int64_t value) {
         LinestrikeCase c = cases[i];
-        c.shots.back()[1] = static_cast<int32_t>(value);
+        c.lines.back().axis = static_cast<int32_t>(value);
         return linestrike_brute(c);
     };
     EXPECT_EQ(layout.input, linestrike_format(cases));

@@ -307,16 +307,16 @@ std::string check_linestrike(const LinestrikeCase& c, const std::string& source)
     if (!read_picture(svg, what, p)) return svg;
     std::vector<const Element*> lines;
     std::set<std::string> line_colours;
-    for (size_t j = 0; j < c.shots.size(); ++j) {
+    for (size_t j = 0; j < c.lines.size(); ++j) {
         const Element* l = find(p, "line-" + std::to_string(j + 1), "line", what);
         lines.push_back(l);
         if (!l) continue;
         line_colours.insert(attr(*l, "stroke"));
         const bool vertical = near(number(*l, "x1"), number(*l, "x2"));
-        EXPECT_EQ(vertical, c.shots[j][1] != 0) << what << "line " << j + 1 << " on the wrong axis";
+        EXPECT_EQ(vertical, c.lines[j].axis != 0) << what << "line " << j + 1 << " on the wrong axis";
         EXPECT_EQ(!attr(*l, "stroke-dasharray").empty(), strikes[j].removed.empty()) << what << "line " << j + 1;
     }
-    std::vector<size_t> remover(c.rects.size(), c.shots.size());
+    std::vector<size_t> remover(c.rects.size(), c.lines.size());
     for (size_t j = 0; j < strikes.size(); ++j)
         for (size_t r : strikes[j].removed) remover[r] = j;
     std::set<std::string> never_removed;
@@ -325,7 +325,7 @@ std::string check_linestrike(const LinestrikeCase& c, const std::string& source)
         if (!rect) continue;
         const double x = number(*rect, "x"), y = number(*rect, "y"), w = number(*rect, "width"), h = number(*rect, "height");
         EXPECT_TRUE(w >= 2 && h >= 2) << what << "rectangle " << r + 1 << " is " << w << " by " << h << " px";
-        if (remover[r] == c.shots.size()) {
+        if (remover[r] == c.lines.size()) {
             never_removed.insert(attr(*rect, "fill"));
             EXPECT_EQ(line_colours.count(attr(*rect, "fill")), 0u) << what << "rectangle " << r + 1 << " never removed";
             continue;
@@ -333,7 +333,7 @@ std::string check_linestrike(const LinestrikeCase& c, const std::string& source)
         const Element* l = lines[remover[r]];
         if (!l) continue;
         EXPECT_EQ(attr(*rect, "fill"), attr(*l, "stroke")) << what << "rectangle " << r + 1;
-        const bool vertical = c.shots[remover[r]][1] != 0;
+        const bool vertical = c.lines[remover[r]].axis != 0;
         const double at = number(*l, vertical ? "x1" : "y1");
         const double lo = vertical ? x : y, hi = vertical ? x + w : y + h;
         EXPECT_TRUE(at >= lo - 0.011 && at <= hi + 0.011)
@@ -456,7 +456,7 @@ constexpr int32_t MAX32 = INT32_MAX, MIN32 = INT32_MIN;
 
 LinestrikeCase many_lines_on_one_value() {
     LinestrikeCase c{0, {{MIN32, MIN32, MAX32, MAX32, 4}, {MAX32, MAX32, MAX32, MAX32, -4}}, {}};
-    for (int32_t j = 0; j < 49; ++j) c.shots.push_back({MAX32, j % 2});
+    for (int32_t j = 0; j < 49; ++j) c.lines.push_back({MAX32, j % 2});
     return c;
 }
 

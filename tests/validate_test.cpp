@@ -163,29 +163,6 @@ TEST(Validate, EdgesOfTheLimitsAreValid) {
     }
 }
 
-bool same_cases(const std::vector<ExitorderCase>& a, const std::vector<ExitorderCase>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].length != b[i].length || a[i].k != b[i].k || a[i].positions != b[i].positions ||
-            a[i].labels != b[i].labels)
-            return false;
-    return true;
-}
-
-bool same_cases(const std::vector<LinestrikeCase>& a, const std::vector<LinestrikeCase>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].skipped != b[i].skipped || a[i].rects != b[i].rects || a[i].shots != b[i].shots) return false;
-    return true;
-}
-
-bool same_cases(const std::vector<SweeptourCase>& a, const std::vector<SweeptourCase>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].start != b[i].start || a[i].gaps != b[i].gaps) return false;
-    return true;
-}
-
 // The generators' cases are valid, and the validator hands back exactly the cases that were written.
 TEST(Validate, GeneratedCasesAreValidAndParsedBack) {
     Rng rng(11);
@@ -210,9 +187,9 @@ TEST(Validate, GeneratedCasesAreValidAndParsedBack) {
         ASSERT_EQ(exitorder_validate(e_text, "t.in", &e_back), "") << e_text;
         ASSERT_EQ(linestrike_validate(l_text, "t.in", &l_back), "") << l_text;
         ASSERT_EQ(sweeptour_validate(s_text, "t.in", &s_back), "") << s_text;
-        EXPECT_TRUE(same_cases(e, e_back)) << e_text;
-        EXPECT_TRUE(same_cases(l, l_back)) << l_text;
-        EXPECT_TRUE(same_cases(s, s_back)) << s_text;
+        EXPECT_TRUE(e == e_back) << e_text;
+        EXPECT_TRUE(l == l_back) << l_text;
+        EXPECT_TRUE(s == s_back) << s_text;
     }
 }
 
@@ -251,7 +228,7 @@ size_t answers_owed(const std::string& program, const std::string& input) {
     std::vector<LinestrikeCase> cases;
     linestrike_validate(input, "-", &cases);
     size_t lines = 0;
-    for (const LinestrikeCase& c : cases) lines += c.shots.size();
+    for (const LinestrikeCase& c : cases) lines += c.lines.size();
     return lines;
 }
 
@@ -316,7 +293,7 @@ std::vector<Mutable> mutations(const std::string& program, const std::string& in
             out.push_back(any({"2147483648"}, t));
             out.push_back(any({"100005", "-1"}, t));
             out.push_back(any({"100005", "-1"}, t));
-            for (size_t v = 0; v < 5 * c.rects.size() + 2 * c.shots.size(); ++v) out.push_back(any({"-2147483649"}, t));
+            for (size_t v = 0; v < 5 * c.rects.size() + 2 * c.lines.size(); ++v) out.push_back(any({"-2147483649"}, t));
         }
     } else {
         std::vector<SweeptourCase> cases;

@@ -27,16 +27,16 @@ inline ExpectedRun linestrike_expected(const uint8_t* data, size_t size) {
         // No more entries than the input can hold: large counts on a short input fail after a few reads.
         LinestrikeCase c;
         c.rects.reserve(std::min<size_t>(static_cast<size_t>(n), size / 10));
-        c.shots.reserve(std::min<size_t>(static_cast<size_t>(m), size / 4));
+        c.lines.reserve(std::min<size_t>(static_cast<size_t>(m), size / 4));
         for (int k = 0; k < n && want.all_read; ++k) {
-            std::array<int32_t, 5> r{};
-            want.all_read = std::fscanf(in, "%d%d%d%d%d", &r[0], &r[1], &r[2], &r[3], &r[4]) == 5;
+            LinestrikeRect r;
+            want.all_read = std::fscanf(in, "%d%d%d%d%d", &r.x1, &r.y1, &r.x2, &r.y2, &r.weight) == 5;
             c.rects.push_back(r);
         }
         for (int j = 0; j < m && want.all_read; ++j) {
-            std::array<int32_t, 2> l{};
-            want.all_read = std::fscanf(in, "%d%d", &l[0], &l[1]) == 2;
-            c.shots.push_back(l);
+            LinestrikeLine l;
+            want.all_read = std::fscanf(in, "%d%d", &l.coord, &l.axis) == 2;
+            c.lines.push_back(l);
         }
         if (!want.all_read) break;
         bool small = static_cast<long>(n) * m <= 40000;

@@ -14,11 +14,11 @@ int main() {
         int n = 0, m = 0;
         if (std::scanf("%*d%d%d", &n, &m) != 2) return 1;
         c.rects.resize(static_cast<size_t>(n));
-        c.shots.resize(static_cast<size_t>(m));
-        for (auto& r : c.rects)
-            if (std::scanf("%d%d%d%d%d", &r[0], &r[1], &r[2], &r[3], &r[4]) != 5) return 1;
-        for (auto& l : c.shots)
-            if (std::scanf("%d%d", &l[0], &l[1]) != 2) return 1;
+        c.lines.resize(static_cast<size_t>(m));
+        for (LinestrikeRect& r : c.rects)
+            if (std::scanf("%d%d%d%d%d", &r.x1, &r.y1, &r.x2, &r.y2, &r.weight) != 5) return 1;
+        for (LinestrikeLine& l : c.lines)
+            if (std::scanf("%d%d", &l.coord, &l.axis) != 2) return 1;
         std::vector<char*> kept;
         while (n >= 3) {
             char* block = new char[1 << 20];
