@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "exitorder_limits.h"
+
 struct Item {
     int32_t position;
     int32_t label;
@@ -12,8 +14,6 @@ struct ExitEvent {
     int32_t exit_key;  // distance to the end the item heads for
     int32_t label;
 };
-
-constexpr int32_t MAX_ITEMS = 100000;
 
 // Program-wide handles; main binds them to the process's streams, tests and fuzzers to memory.
 extern FILE* in_stream;

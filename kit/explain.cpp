@@ -153,18 +153,18 @@ Explanation explain_case(const std::string& program, const std::string& text, co
     };
     if (program == "exitorder") {
         std::vector<ExitorderCase> cases;
-        if (std::string fault = exitorder_validate(text, file, &cases); !fault.empty()) return invalid(fault);
+        if (std::optional<Fault> fault = exitorder_validate(text, file, &cases)) return invalid(fault->text());
         if (case_no < 1 || case_no > cases.size()) return no_case(cases.size());
         return explain_exitorder(cases[case_no - 1], case_no, picture, solution_answers);
     }
     if (program == "linestrike") {
         std::vector<LinestrikeCase> cases;
-        if (std::string fault = linestrike_validate(text, file, &cases); !fault.empty()) return invalid(fault);
+        if (std::optional<Fault> fault = linestrike_validate(text, file, &cases)) return invalid(fault->text());
         if (case_no < 1 || case_no > cases.size()) return no_case(cases.size());
         return explain_linestrike(cases[case_no - 1], case_no, picture, solution_answers);
     }
     std::vector<SweeptourCase> cases;
-    if (std::string fault = sweeptour_validate(text, file, &cases); !fault.empty()) return invalid(fault);
+    if (std::optional<Fault> fault = sweeptour_validate(text, file, &cases)) return invalid(fault->text());
     if (case_no < 1 || case_no > cases.size()) return no_case(cases.size());
     return explain_sweeptour(cases[case_no - 1], case_no, picture, solution_answers);
 }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "linestrike_limits.h"
+
 struct Rect {
     int32_t x1;  // after compression, ranks in xs / ys, with x1 <= x2 and y1 <= y2
     int32_t y1;
@@ -16,8 +18,6 @@ struct Shot {
     int32_t axis;  // nonzero: coord is an x value; 0: a y value
 };
 
-constexpr int32_t MAX_RECTS = 100004;
-constexpr int32_t MAX_SHOTS = 100004;
 // Values one axis can collect in a case: both corners of every rectangle and every line.
 constexpr int32_t MAX_AXIS_VALUES = 2 * MAX_RECTS + MAX_SHOTS;
 

@@ -2,7 +2,7 @@
 
 #include <unordered_map>
 
-#include "exitorder.h"
+#include "exitorder_limits.h"
 #include "validate_field.h"
 
 namespace {
@@ -20,12 +20,12 @@ struct PositionHash {
 
 }  // namespace
 
-std::string exitorder_validate(const std::string& text, const std::string& file, std::vector<ExitorderCase>* cases) {
+std::optional<Fault> exitorder_validate(std::string_view text, const std::string& file, std::vector<ExitorderCase>* cases) {
     FieldReader r{TokenReader{text}, file, 0};
     Token token;
     int64_t case_count = 0;
     std::vector<ExitorderCase> parsed;
-    if (std::string fault = read_case_count(r, case_count); !fault.empty()) return fault;
+    if (auto fault = read_case_count(r, case_count)) return fault;
 
     for (int64_t t = 1; t <= case_count; ++t) {
         r.case_no = static_cast<int32_t>(t);
@@ -33,14 +33,11 @@ std::string exitorder_validate(const std::string& text, const std::string& file,
         int64_t n = 0;
         int64_t length = 0;
         int64_t k = 0;
-        if (std::string fault = read_value(r, 32, token, n, header, "N"); !fault.empty())
-            return fault;
+        if (auto fault = read_value(r, 32, token, n, header, "N")) return fault;
         if (n < 1 || n > MAX_ITEMS)
             return fault_line(r, token, "N = " + std::to_string(n) + " is outside 1.." + std::to_string(MAX_ITEMS));
-        if (std::string fault = read_value(r, 32, token, length, header, "L"); !fault.empty())
-            return fault;
-        if (std::string fault = read_value(r, 32, token, k, header, "K"); !fault.empty())
-            return fault;
+        if (auto fault = read_value(r, 32, token, length, header, "L")) return fault;
+        if (auto fault = read_value(r, 32, token, k, header, "K")) return fault;
         if (k < 1 || k > n)
             return fault_line(r, token,
                               "K = " + std::to_string(k) + " is outside 1..N (N = " + std::to_string(n) + ")");
@@ -79,7 +76,7 @@ std::string exitorder_validate(const std::string& text, const std::string& file,
         if (cases) parsed.push_back(std::move(c));
     }
     r.case_no = 0;
-    if (std::string fault = trailing_fault(r); !fault.empty()) return fault;
+    if (auto fault = trailing_fault(r)) return fault;
     if (cases) *cases = std::move(parsed);
-    return "";
+    return std::nullopt;
 }

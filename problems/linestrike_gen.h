@@ -5,7 +5,9 @@
 #include <vector>
 
 #include "linestrike_case.h"
+#include "linestrike_limits.h"
 #include "rng.h"
+#include "size_class.h"
 
 enum class LinestrikeShape {
     dense,   // few distinct coordinates: shared values, degenerate rectangles, repeated lines
@@ -57,4 +59,26 @@ inline LinestrikeCase linestrike_random_case(Rng& rng, int32_t n, int32_t m, Lin
         c.lines.push_back({value, axis});
     }
     return c;
+}
+
+inline LinestrikeCase linestrike_kind_case(Rng& rng, const std::string& kind, int32_t n, int32_t m) {
+    if (kind == "wide") return linestrike_random_case(rng, n, m, LinestrikeShape::wide);
+    if (kind == "thin") return linestrike_random_case(rng, n, m, LinestrikeShape::thin);
+    return linestrike_random_case(rng, n, m, LinestrikeShape::dense, draw_int(rng, 1, 8 + n / 4));
+}
+
+// One whole input of test `test` of a run with `seed`: a case count and its cases.
+inline std::string linestrike_generate_input(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) {
+    Rng rng = test_rng(seed, test);
+    const bool small = size == SizeClass::small;
+    const bool max = size == SizeClass::max;
+    std::vector<LinestrikeCase> cases;
+    const int32_t count = max ? 1 : draw_int(rng, 1, small ? 4 : 3);
+    for (int32_t t = 0; t < count; ++t) {
+        const int32_t top = small ? 8 : 1000;
+        const int32_t n = max ? MAX_RECTS : draw_int(rng, 0, top);
+        const int32_t m = max ? MAX_SHOTS : draw_int(rng, 0, top);
+        cases.push_back(linestrike_kind_case(rng, kind, n, m));
+    }
+    return linestrike_format(cases);
 }

@@ -1,6 +1,6 @@
 #include "linestrike_validate.h"
 
-#include "linestrike.h"
+#include "linestrike_limits.h"
 #include "validate_field.h"
 
 namespace {
@@ -11,12 +11,12 @@ const char* const LINE_FIELDS[2] = {"coordinate", "axis"};
 
 }  // namespace
 
-std::string linestrike_validate(const std::string& text, const std::string& file, std::vector<LinestrikeCase>* cases) {
+std::optional<Fault> linestrike_validate(std::string_view text, const std::string& file, std::vector<LinestrikeCase>* cases) {
     FieldReader r{TokenReader{text}, file, 0};
     Token token;
     int64_t case_count = 0;
     std::vector<LinestrikeCase> parsed;
-    if (std::string fault = read_case_count(r, case_count); !fault.empty()) return fault;
+    if (auto fault = read_case_count(r, case_count)) return fault;
 
     for (int64_t t = 1; t <= case_count; ++t) {
         r.case_no = static_cast<int32_t>(t);
@@ -24,14 +24,11 @@ std::string linestrike_validate(const std::string& text, const std::string& file
         int64_t skipped = 0;
         int64_t n = 0;
         int64_t m = 0;
-        if (std::string fault = read_value(r, 32, token, skipped, header, "the skipped integer"); !fault.empty())
-            return fault;
-        if (std::string fault = read_value(r, 32, token, n, header, "n"); !fault.empty())
-            return fault;
+        if (auto fault = read_value(r, 32, token, skipped, header, "the skipped integer")) return fault;
+        if (auto fault = read_value(r, 32, token, n, header, "n")) return fault;
         if (n < 0 || n > MAX_RECTS)
             return fault_line(r, token, "n = " + std::to_string(n) + " is outside 0.." + std::to_string(MAX_RECTS));
-        if (std::string fault = read_value(r, 32, token, m, header, "m"); !fault.empty())
-            return fault;
+        if (auto fault = read_value(r, 32, token, m, header, "m")) return fault;
         if (m < 0 || m > MAX_SHOTS)
             return fault_line(r, token, "m = " + std::to_string(m) + " is outside 0.." + std::to_string(MAX_SHOTS));
 
@@ -68,7 +65,7 @@ std::string linestrike_validate(const std::string& text, const std::string& file
         if (cases) parsed.push_back(std::move(c));
     }
     r.case_no = 0;
-    if (std::string fault = trailing_fault(r); !fault.empty()) return fault;
+    if (auto fault = trailing_fault(r)) return fault;
     if (cases) *cases = std::move(parsed);
-    return "";
+    return std::nullopt;
 }

@@ -38,3 +38,11 @@ template <typename T>
 void shuffle_with(Rng& rng, std::vector<T>& v) {
     for (size_t i = v.size(); i > 1; --i) std::swap(v[i - 1], v[draw_below(rng, i)]);
 }
+
+// Test number `test` of a run with `seed`: its own stream, so no test depends on which ran before it.
+inline Rng test_rng(uint64_t seed, uint64_t test) {
+    uint64_t z = seed + 0x9e3779b97f4a7c15ULL * (test + 1);
+    z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+    z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+    return Rng(z ^ (z >> 31));
+}

@@ -2,13 +2,21 @@
 // walking to a target visits every point passed on the way, and each move delays every point
 // still unvisited by its length. Exact in 128 bits, then capped as the program caps.
 #pragma once
+#include <cassert>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
 __extension__ typedef __int128 Wide;
 
+// Largest point count searched: the memo holds n * 2^n entries of 16 bytes (n = 20: 320 MiB).
+constexpr int SWEEPTOUR_BRUTE_POINTS = 20;
+
+// The least total for points at the given gaps (n = gaps + 1, 1 <= start <= n <= SWEEPTOUR_BRUTE_POINTS).
+// Time O(2^n n^2), memory O(2^n n).
 inline int64_t sweeptour_brute(int32_t start, const std::vector<int64_t>& gaps) {
     const int n = static_cast<int>(gaps.size()) + 1;
+    assert(n <= SWEEPTOUR_BRUTE_POINTS && start >= 1 && start <= n);
     std::vector<Wide> at(1, 0);
     for (int64_t g : gaps) at.push_back(at.back() + g);
     auto place = [&](int q) { return at[static_cast<size_t>(q)]; };

@@ -1,25 +1,23 @@
 #include "sweeptour_validate.h"
 
-#include "sweeptour.h"
+#include "sweeptour_limits.h"
 #include "validate_field.h"
 
-std::string sweeptour_validate(const std::string& text, const std::string& file, std::vector<SweeptourCase>* cases) {
+std::optional<Fault> sweeptour_validate(std::string_view text, const std::string& file, std::vector<SweeptourCase>* cases) {
     FieldReader r{TokenReader{text}, file, 0};
     Token token;
     int64_t case_count = 0;
     std::vector<SweeptourCase> parsed;
-    if (std::string fault = read_case_count(r, case_count); !fault.empty()) return fault;
+    if (auto fault = read_case_count(r, case_count)) return fault;
 
     for (int64_t t = 1; t <= case_count; ++t) {
         r.case_no = static_cast<int32_t>(t);
         int64_t n = 0;
         int64_t s = 0;
-        if (std::string fault = read_value(r, 32, token, n, "the point count n", "n"); !fault.empty())
-            return fault;
+        if (auto fault = read_value(r, 32, token, n, "the point count n", "n")) return fault;
         if (n < 1 || n > MAX_POINTS)
             return fault_line(r, token, "n = " + std::to_string(n) + " is outside 1.." + std::to_string(MAX_POINTS));
-        if (std::string fault = read_value(r, 32, token, s, "the start point s", "s"); !fault.empty())
-            return fault;
+        if (auto fault = read_value(r, 32, token, s, "the start point s", "s")) return fault;
         if (s < 1 || s > n)
             return fault_line(r, token,
                               "s = " + std::to_string(s) + " is outside 1..n (n = " + std::to_string(n) + ")");
@@ -54,7 +52,7 @@ std::string sweeptour_validate(const std::string& text, const std::string& file,
         if (cases) parsed.push_back(std::move(c));
     }
     r.case_no = 0;
-    if (std::string fault = trailing_fault(r); !fault.empty()) return fault;
+    if (auto fault = trailing_fault(r)) return fault;
     if (cases) *cases = std::move(parsed);
-    return "";
+    return std::nullopt;
 }

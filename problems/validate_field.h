@@ -1,9 +1,11 @@
-// What the three validators share: reading one integer field with its type's range, and the one message
-// line "FILE:LINE:COLUMN: case C: WHAT" of the first fault.
+// What the three validators share: reading one integer field with its type's range, and the fault at the
+// place of the first departure.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
+#include "fault.h"
 #include "token_reader.h"
 
 struct FieldReader {
@@ -37,34 +39,33 @@ inline std::string field_fault(FieldStatus status, const Token& token, int bits,
     return name + " = " + shown + " does not fit in a signed " + std::to_string(bits) + "-bit integer";
 }
 
-inline std::string fault_line(const FieldReader& r, const Token& at, const std::string& what) {
-    std::string line = r.file + ":" + std::to_string(at.line) + ":" + std::to_string(at.column) + ": ";
-    if (r.case_no > 0) line += "case " + std::to_string(r.case_no) + ": ";
-    return line + what;
+inline Fault fault_line(const FieldReader& r, const Token& at, std::string what) {
+    return Fault{r.file, at.line, at.column, r.case_no, std::move(what)};
 }
 
-// The next field, or the message line of why it cannot be read (see field_fault); "" when it was read.
+// The next field, or the fault of why it cannot be read (see field_fault); none when it was read.
 // where and name are built before the read: for fields read once per case, not per item.
-inline std::string read_value(FieldReader& r, int bits, Token& token, int64_t& value, const std::string& where,
-                              const std::string& name) {
+[[nodiscard]] inline std::optional<Fault> read_value(FieldReader& r, int bits, Token& token, int64_t& value,
+                                                    const std::string& where, const std::string& name) {
     FieldStatus st = read_field(r, bits, token, value);
-    return st == FieldStatus::ok ? "" : fault_line(r, token, field_fault(st, token, bits, where, name));
+    if (st == FieldStatus::ok) return std::nullopt;
+    return fault_line(r, token, field_fault(st, token, bits, where, name));
 }
 
 // The case count at the head of an input; blank input holds none, which the programs take as a count of 0.
-// Returns the message line of a count that cannot be read, else "".
-inline std::string read_case_count(FieldReader& r, int64_t& count) {
+// Returns the fault of a count that cannot be read, else none.
+[[nodiscard]] inline std::optional<Fault> read_case_count(FieldReader& r, int64_t& count) {
     skip_space(r.tokens);
     count = 0;
-    if (r.tokens.offset == r.tokens.text.size()) return "";
+    if (r.tokens.offset == r.tokens.text.size()) return std::nullopt;
     Token token;
     return read_value(r, 32, token, count, "the case count", "the case count");
 }
 
-// After the last announced case: "" when only white space is left.
-inline std::string trailing_fault(FieldReader& r) {
+// After the last announced case: none when only white space is left.
+[[nodiscard]] inline std::optional<Fault> trailing_fault(FieldReader& r) {
     Token token;
-    if (!next_token(r.tokens, token)) return "";
+    if (!next_token(r.tokens, token)) return std::nullopt;
     r.case_no = 0;
     return fault_line(r, token, "trailing input after the last case: " + quote_token(token.text));
 }

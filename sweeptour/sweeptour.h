@@ -3,9 +3,10 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "sweeptour_limits.h"
+
 constexpr int64_t TOUR_INF = 9999999999999999;  // cost of an impossible move; answers are capped here
 constexpr int64_t NOT_DONE = -1;                // memo entry not worked out yet
-constexpr int32_t MAX_POINTS = 104;
 
 // Program-wide handles; main binds them to the process's streams, tests and fuzzers to memory.
 extern FILE* in_stream;

@@ -11,7 +11,6 @@
 #include "exitorder_validate.h"
 #include "explain.h"
 #include "generate.h"
-#include "kit.h"
 #include "linestrike_validate.h"
 #include "picture.h"
 #include "process.h"
@@ -126,12 +125,12 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                 const std::string context = program + " kind " + kind + " seed " + std::to_string(seed) + " test " +
                                             std::to_string(test) + ":\n" + input;
                 size_t answer_line = 0;
-                for (size_t c = 1; c <= input_size(program, input).cases; ++c, ++cases_seen) {
+                for (size_t c = 1; c <= find_problem(program)->parse(input, "-").input->size().cases; ++c, ++cases_seen) {
                     Explanation e = explain_case(program, input, "-", c, false);
                     ASSERT_EQ(e.status, 0) << e.error << context;
                     if (program == "exitorder") {
                         std::vector<ExitorderCase> parsed;
-                        exitorder_validate(input, "-", &parsed);
+                        ASSERT_FALSE(exitorder_validate(input, "-", &parsed)) << input;
                         const ExitorderCase& x = parsed[c - 1];
                         ExitorderRun run = exitorder_simulate(x.length, x.positions, x.labels);
                         std::vector<size_t> items;
@@ -146,7 +145,7 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                         ASSERT_EQ(trace_answer(e.trace, "answer: "), ours.at(answer_line++)) << context;
                     } else if (program == "linestrike") {
                         std::vector<LinestrikeCase> parsed;
-                        linestrike_validate(input, "-", &parsed);
+                        ASSERT_FALSE(linestrike_validate(input, "-", &parsed)) << input;
                         const LinestrikeCase& x = parsed[c - 1];
                         std::vector<int> removals(x.rects.size(), 0);
                         std::vector<LineStrike> strikes = linestrike_strikes(x);
@@ -165,7 +164,7 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                         for (int r : removals) ASSERT_LE(r, 1) << "removed at most once\n" << context;
                     } else {
                         std::vector<SweeptourCase> parsed;
-                        sweeptour_validate(input, "-", &parsed);
+                        ASSERT_FALSE(sweeptour_validate(input, "-", &parsed)) << input;
                         const SweeptourCase& x = parsed[c - 1];
                         SweeptourWalk walk = sweeptour_walk(x.start, x.gaps);
                         std::vector<int32_t> points;
@@ -197,7 +196,7 @@ TEST(ExplainTrace, WalkAtTheLargestPointCount) {
             const std::string input = generate_input("sweeptour", kind, SizeClass::medium, 77, test);
             const std::vector<std::string> ours = lines_of(run_process(SWEEPTOUR_BIN, input).out);
             std::vector<SweeptourCase> parsed;
-            sweeptour_validate(input, "-", &parsed);
+            ASSERT_FALSE(sweeptour_validate(input, "-", &parsed)) << input;
             ASSERT_EQ(parsed.size(), ours.size());
             for (size_t c = 0; c < parsed.size(); ++c)
                 ASSERT_EQ(std::to_string(sweeptour_walk(parsed[c].start, parsed[c].gaps).answer), ours[c])

@@ -9,8 +9,9 @@
 #include <vector>
 
 #include "generate.h"
-#include "kit.h"
+#include "problem.h"
 #include "process.h"
+#include "verdict.h"
 
 namespace {
 
@@ -49,6 +50,15 @@ struct ScratchDir {
     }
     ~ScratchDir() { std::filesystem::remove_all(path); }
 };
+
+std::string fault_of(const std::string& program, const std::string& input, const std::string& file) {
+    return fault_text(find_problem(program)->validate(input, file));
+}
+
+InputSize size_of(const std::string& program, const std::string& input) {
+    Problem::Parsed parsed = find_problem(program)->parse(input, "-");
+    return parsed.input ? parsed.input->size() : InputSize{};
+}
 
 ProcessResult stress(const std::vector<std::string>& args, double timeout = 300) {
     ProcessOptions options;
@@ -107,10 +117,10 @@ TEST_P(PlantedFault, FoundShrunkSavedAndReplayed) {
             shrunk[round] = input;
             EXPECT_NE(test_line[round].find(std::string(": ") + p.verdict), std::string::npos) << verdict;
             EXPECT_NE(r.out.find(test_line[round]), std::string::npos) << "the verdict goes to standard output too";
-            EXPECT_EQ(validate_text(p.program, input, "input.txt"), "");
-            EXPECT_EQ(validate_text(p.program, slurp(dir / "original.txt"), "original.txt"), "");
-            EXPECT_EQ(input_size(p.program, input).cases, 1u) << input;
-            EXPECT_LE(input_size(p.program, input).items, p.max_items) << input;
+            EXPECT_EQ(fault_of(p.program, input, "input.txt"), "");
+            EXPECT_EQ(fault_of(p.program, slurp(dir / "original.txt"), "original.txt"), "");
+            EXPECT_EQ(size_of(p.program, input).cases, 1u) << input;
+            EXPECT_LE(size_of(p.program, input).items, p.max_items) << input;
             // The files describe one run on the shrunk input: our answers, and what the solution printed.
             EXPECT_EQ(slurp(dir / "expected.txt"), run_process(our_bin(p.program), input).out);
             if (std::string(p.verdict) == "wrong answer") {
@@ -223,7 +233,8 @@ TEST(Kit, BadUsage) {
 }
 
 TEST(Testset, SameFilesTwiceEveryInputValidAnswersOurs) {
-    for (const char* program : {"exitorder", "linestrike", "sweeptour"}) {
+    for (const Problem* problem : all_problems()) {
+        const std::string& program = problem->name();
         SCOPED_TRACE(program);
         ScratchDir a, b;
         for (const ScratchDir* dir : {&a, &b}) {
@@ -240,7 +251,7 @@ TEST(Testset, SameFilesTwiceEveryInputValidAnswersOurs) {
             if (name.extension() != ".in") continue;
             ++inputs;
             const std::string input = slurp(entry.path());
-            EXPECT_EQ(validate_text(program, input, name.string()), "") << name;
+            EXPECT_EQ(fault_of(program, input, name.string()), "") << name;
             std::filesystem::path answer = entry.path();
             answer.replace_extension(".ans");
             EXPECT_EQ(slurp(answer), run_process(our_bin(program), input).out) << name;

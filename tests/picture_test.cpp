@@ -392,17 +392,17 @@ std::string slurp(const std::string& path) {
 
 std::vector<ExitorderCase> exitorder_cases(const std::string& text, const std::string& file) {
     std::vector<ExitorderCase> cases;
-    EXPECT_EQ(exitorder_validate(text, file, &cases), "");
+    EXPECT_EQ(fault_text(exitorder_validate(text, file, &cases)), "");
     return cases;
 }
 std::vector<LinestrikeCase> linestrike_cases(const std::string& text, const std::string& file) {
     std::vector<LinestrikeCase> cases;
-    EXPECT_EQ(linestrike_validate(text, file, &cases), "");
+    EXPECT_EQ(fault_text(linestrike_validate(text, file, &cases)), "");
     return cases;
 }
 std::vector<SweeptourCase> sweeptour_cases(const std::string& text, const std::string& file) {
     std::vector<SweeptourCase> cases;
-    EXPECT_EQ(sweeptour_validate(text, file, &cases), "");
+    EXPECT_EQ(fault_text(sweeptour_validate(text, file, &cases)), "");
     return cases;
 }
 

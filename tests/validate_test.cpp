@@ -7,10 +7,13 @@
 #include <string>
 #include <vector>
 
+#include "exitorder_validate.h"
 #include "generate.h"
+#include "linestrike_validate.h"
+#include "problem.h"
 #include "process.h"
+#include "sweeptour_validate.h"
 #include "token_reader.h"
-#include "validate.h"
 
 namespace {
 
@@ -19,6 +22,11 @@ std::string read_file(const std::string& path) {
     std::stringstream s;
     s << f.rdbuf();
     return s.str();
+}
+
+// The validator's message for input ("" when valid).
+std::string validate_input(const std::string& program, const std::string& input, const std::string& file) {
+    return fault_text(find_problem(program)->validate(input, file));
 }
 
 struct Invalid {
@@ -184,9 +192,9 @@ TEST(Validate, GeneratedCasesAreValidAndParsedBack) {
         const std::string e_text = exitorder_format(e);
         const std::string l_text = linestrike_format(l);
         const std::string s_text = sweeptour_format(s);
-        ASSERT_EQ(exitorder_validate(e_text, "t.in", &e_back), "") << e_text;
-        ASSERT_EQ(linestrike_validate(l_text, "t.in", &l_back), "") << l_text;
-        ASSERT_EQ(sweeptour_validate(s_text, "t.in", &s_back), "") << s_text;
+        ASSERT_EQ(fault_text(exitorder_validate(e_text, "t.in", &e_back)), "") << e_text;
+        ASSERT_EQ(fault_text(linestrike_validate(l_text, "t.in", &l_back)), "") << l_text;
+        ASSERT_EQ(fault_text(sweeptour_validate(s_text, "t.in", &s_back)), "") << s_text;
         EXPECT_TRUE(e == e_back) << e_text;
         EXPECT_TRUE(l == l_back) << l_text;
         EXPECT_TRUE(s == s_back) << s_text;
@@ -215,20 +223,8 @@ TEST(Validate, BundledExamplesAreValid) {
 
 // Answer lines the program owes a valid input: one per case, or one per line for linestrike.
 size_t answers_owed(const std::string& program, const std::string& input) {
-    if (program == "exitorder") {
-        std::vector<ExitorderCase> cases;
-        exitorder_validate(input, "-", &cases);
-        return cases.size();
-    }
-    if (program == "sweeptour") {
-        std::vector<SweeptourCase> cases;
-        sweeptour_validate(input, "-", &cases);
-        return cases.size();
-    }
-    std::vector<LinestrikeCase> cases;
-    linestrike_validate(input, "-", &cases);
     size_t lines = 0;
-    for (const LinestrikeCase& c : cases) lines += c.lines.size();
+    for (size_t n : find_problem(program)->parse(input, "-").input->answer_lines()) lines += n;
     return lines;
 }
 
@@ -271,7 +267,7 @@ std::vector<Mutable> mutations(const std::string& program, const std::string& in
     std::vector<Mutable> out{any({"2147483648"}, 0)};
     if (program == "exitorder") {
         std::vector<ExitorderCase> cases;
-        exitorder_validate(input, "-", &cases);
+        EXPECT_FALSE(exitorder_validate(input, "-", &cases)) << input;
         for (int32_t t = 1; t <= static_cast<int32_t>(cases.size()); ++t) {
             const ExitorderCase& c = cases[static_cast<size_t>(t - 1)];
             const auto n = static_cast<int32_t>(c.positions.size());
@@ -287,7 +283,7 @@ std::vector<Mutable> mutations(const std::string& program, const std::string& in
         }
     } else if (program == "linestrike") {
         std::vector<LinestrikeCase> cases;
-        linestrike_validate(input, "-", &cases);
+        EXPECT_FALSE(linestrike_validate(input, "-", &cases)) << input;
         for (int32_t t = 1; t <= static_cast<int32_t>(cases.size()); ++t) {
             const LinestrikeCase& c = cases[static_cast<size_t>(t - 1)];
             out.push_back(any({"2147483648"}, t));
@@ -297,7 +293,7 @@ std::vector<Mutable> mutations(const std::string& program, const std::string& in
         }
     } else {
         std::vector<SweeptourCase> cases;
-        sweeptour_validate(input, "-", &cases);
+        EXPECT_FALSE(sweeptour_validate(input, "-", &cases)) << input;
         for (int32_t t = 1; t <= static_cast<int32_t>(cases.size()); ++t) {
             const SweeptourCase& c = cases[static_cast<size_t>(t - 1)];
             const auto n = static_cast<int32_t>(c.gaps.size() + 1);
@@ -339,7 +335,8 @@ TEST(Validate, MutatedTokenIsRejectedWhereItStands) {
 }
 
 TEST(Validate, UnknownProgramIsNamed) {
-    EXPECT_EQ(validate_input("exitorders", "0", "t.in"), "unknown program 'exitorders' (exitorder, linestrike or sweeptour)");
+    EXPECT_EQ(find_problem("exitorders"), nullptr);
+    EXPECT_EQ(unknown_problem("exitorders"), "unknown program 'exitorders' (exitorder, linestrike or sweeptour)");
 }
 
 // The command line, end to end.

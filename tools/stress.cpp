@@ -6,19 +6,20 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 #include <thread>
 
 #include "command_line.h"
 #include "explain.h"
-#include "generate.h"
-#include "kit.h"
+#include "shrink.h"
+#include "tool_support.h"
+#include "verdict.h"
 
 namespace {
 
 struct Settings {
+    const Problem* problem = nullptr;
     std::string program;
     std::vector<std::string> command;
     uint64_t seed = 0;
@@ -47,7 +48,7 @@ struct Outcome {
 
 std::string kind_of(const Settings& s, int64_t test) {
     if (!s.kind.empty()) return s.kind;
-    std::vector<std::string> kinds = generator_kinds(s.program);
+    const std::vector<std::string>& kinds = s.problem->kinds();
     return kinds[static_cast<size_t>(test - 1) % kinds.size()];
 }
 
@@ -67,16 +68,19 @@ bool can_start(const std::string& exe) {
 }
 
 [[noreturn]] void die(int status, const std::string& message) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "stress: %s\n", message.c_str());
-    // Workers may still be running: end without running static destructors under them.
-    std::fflush(nullptr);
-    std::_Exit(status);
+    stop("stress", status, message);
+}
+
+// The parsed form of an input that we made or shrank, so valid; refused, it is a fault of ours.
+std::unique_ptr<ParsedInput> parsed(const Settings& s, const std::string& input, const std::string& name) {
+    Problem::Parsed p = s.problem->parse(input, name);
+    if (!p.input) die(3, "internal error: an input of ours is invalid (a bug of ours): " + p.fault->text());
+    return std::move(p.input);
 }
 
 // Our answers, or the brute force's; our program failing on a valid input is a fault of ours.
 std::string expected_answers(const Settings& s, const std::string& ours, const std::string& input) {
-    if (s.against == "brute") return brute_answers(s.program, input);
+    if (s.against == "brute") return parsed(s, input, "-")->brute_answers();
     ProcessOptions options;
     options.timeout_seconds = 60;
     ProcessResult r = run_process(ours, input, options);
@@ -86,9 +90,9 @@ std::string expected_answers(const Settings& s, const std::string& ours, const s
 
 Outcome run_test(const Settings& s, const std::string& ours, int64_t test) {
     Outcome o;
-    o.input = generate_input(s.program, kind_of(s, test), s.size, s.seed, static_cast<uint64_t>(test));
-    std::string fault = validate_text(s.program, o.input, "test " + std::to_string(test));
-    if (!fault.empty()) die(3, "internal error: the generator made an invalid input (a bug of ours): " + fault);
+    o.input = s.problem->generate(kind_of(s, test), s.size, s.seed, static_cast<uint64_t>(test));
+    if (std::optional<Fault> fault = s.problem->validate(o.input, "test " + std::to_string(test)))
+        die(3, "internal error: the generator made an invalid input (a bug of ours): " + fault->text());
     o.expected = expected_answers(s, ours, o.input);
     o.got = run_solution(s.command, o.input, s.limits);
     o.verdict = judge(o.got, o.expected, s.limits);
@@ -120,10 +124,8 @@ std::string replay_line(const Settings& s, int64_t test) {
     return line;
 }
 
-void write_file(const std::filesystem::path& path, const std::string& text) {
-    std::ofstream f(path, std::ios::binary);
-    f << text;
-    if (!f) die(2, "cannot write " + path.string());
+void save(const std::filesystem::path& path, const std::string& text) {
+    if (std::optional<std::string> error = write_file(path, text)) die(2, *error);
 }
 
 size_t line_count(const std::string& text) {
@@ -143,12 +145,12 @@ int report_failure(const Settings& s, const std::string& ours, int64_t test, con
             std::string expected = expected_answers(s, ours, text);
             return judge(run_solution(s.command, text, s.limits), expected, s.limits).kind == first.verdict.kind;
         };
-        ShrinkReport r = shrink_input(s.program, first.input, still_fails, s.shrink_time);
+        ShrinkReport r = parsed(s, first.input, "-")->shrink(still_fails, s.shrink_time);
         shrunk = r.input;
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%.1f", r.seconds);
-        shrink_line = "shrunk " + describe_size(input_size(s.program, first.input)) + " to " +
-                      describe_size(input_size(s.program, shrunk)) + " in " + std::to_string(r.runs) + " runs (" +
+        shrink_line = "shrunk " + describe_size(parsed(s, first.input, "-")->size()) + " to " +
+                      describe_size(parsed(s, shrunk, "-")->size()) + " in " + std::to_string(r.runs) + " runs (" +
                       seconds + " s" + (r.out_of_time ? ", stopped at --shrink-time" : "") + ")";
     }
     // The shrunk input is judged once more, so every file describes the same run.
@@ -168,36 +170,37 @@ int report_failure(const Settings& s, const std::string& ours, int64_t test, con
     std::error_code ec;
     std::filesystem::create_directories(dir, ec);
     if (ec) die(2, "cannot create " + dir.string() + ": " + ec.message());
-    std::string lines = "test " + std::to_string(test) + ": " + v.kind + (v.detail.empty() ? "" : ": " + v.detail) + "\n";
-    if (v.kind != "wrong answer") {
+    std::string lines = "test " + std::to_string(test) + ": " + v.name() + (v.detail.empty() ? "" : ": " + v.detail) + "\n";
+    if (v.kind != VerdictKind::wrong_answer) {
         lines += "ended by: " + (got.timed_out         ? std::string("the time-out (its process group killed)")
                                  : got.output_capped ? std::string("the output limit (its process group killed)")
                                  : got.signal != 0   ? signal_name(got.signal)
                                                    : "exit status " + std::to_string(got.status)) + "\n";
     }
     if (!shrink_line.empty()) lines += shrink_line + "\n";
-    lines += "original test: " + first.verdict.kind + (first.verdict.detail.empty() ? "" : ": " + first.verdict.detail) + "\n";
+    lines += "original test: " + first.verdict.name() + (first.verdict.detail.empty() ? "" : ": " + first.verdict.detail) + "\n";
     lines += "replay: " + replay_line(s, test) + "\n";
-    write_file(dir / "input.txt", shrunk);
-    write_file(dir / "original.txt", first.input);
-    write_file(dir / "expected.txt", expected);
-    write_file(dir / "got.txt", got.out);
-    write_file(dir / "verdict.txt", lines);
+    save(dir / "input.txt", shrunk);
+    save(dir / "original.txt", first.input);
+    save(dir / "expected.txt", expected);
+    save(dir / "got.txt", got.out);
+    save(dir / "verdict.txt", lines);
     // Why our answer is what it is, with what the solution wrote beside it.
     std::vector<std::string> got_tokens;
     {
         std::istringstream words(got.out);
         for (std::string w; words >> w;) got_tokens.push_back(w);
     }
-    Explanation why = explain_case(s.program, shrunk, "input.txt", 1, true, &got_tokens);
+    std::unique_ptr<ParsedInput> shrunk_input = parsed(s, shrunk, "input.txt");
+    Explanation why = shrunk_input->explain(1, true, &got_tokens);
     if (why.status == 0) {
-        write_file(dir / "picture.svg", why.svg);
+        save(dir / "picture.svg", why.svg);
     } else {
         const std::string refusal = why.error;
-        why = explain_case(s.program, shrunk, "input.txt", 1, false, &got_tokens);
+        why = shrunk_input->explain(1, false, &got_tokens);
         if (why.status == 0) why.trace += "(no picture: " + refusal + ")\n";
     }
-    if (why.status == 0) write_file(dir / "trace.txt", why.trace);
+    if (why.status == 0) save(dir / "trace.txt", why.trace);
     std::fputs(lines.c_str(), stdout);
     std::printf("saved in %s/\n", dir.string().c_str());
     if (line_count(shrunk) <= 20) std::printf("input:\n%s", shrunk.c_str());
@@ -219,7 +222,7 @@ int main(int argc, char** argv) {
     CLI::App app{"Runs a solution against our program on seeded generated inputs; shrinks and saves the first failure.",
                  "stress"};
     app.footer("Usage: stress PROGRAM [OPTIONS] -- COMMAND [ARGS...]\nThe solution reads one input on standard input and writes its answers on standard output.");
-    app.add_option("program", s.program, "exitorder, linestrike or sweeptour")->required();
+    app.add_option("program", s.program, problem_names())->required();
     app.add_option("--seed", s.seed, "seed of the run (default: from the clock, printed first)");
     app.add_option("--kind", s.kind, "generator kind (default: every kind in turn)");
     app.add_option("--size", s.size_name, "small, medium or max")->capture_default_str();
@@ -234,15 +237,16 @@ int main(int argc, char** argv) {
     app.add_option("--out", s.out_dir, "folder for failure folders")->capture_default_str();
     app.add_option("--test", s.only_test, "run only this test number (to replay a failure)");
     parse_command_line(app, split, argv, "stress");
-    std::vector<std::string> kinds = generator_kinds(s.program);
-    if (kinds.empty()) die(2, "unknown program '" + s.program + "' (exitorder, linestrike or sweeptour)");
+    s.problem = &problem_or_stop("stress", s.program);
+    const std::vector<std::string>& kinds = s.problem->kinds();
     if (s.command.empty()) die(2, "no command after `--`");
     if (!s.kind.empty() && std::find(kinds.begin(), kinds.end(), s.kind) == kinds.end()) {
         std::string all;
         for (const std::string& k : kinds) all += (all.empty() ? "" : ", ") + k;
         die(2, "unknown kind '" + s.kind + "' for " + s.program + " (" + all + ")");
     }
-    if (!parse_size_class(s.size_name, s.size)) die(2, "unknown size '" + s.size_name + "' (small, medium or max)");
+    if (std::optional<SizeClass> size = parse_size_class(s.size_name)) s.size = *size;
+    else die(2, "unknown size '" + s.size_name + "' (small, medium or max)");
     if (s.against != "ours" && s.against != "brute") die(2, "--against takes ours or brute");
     if (s.against == "brute" && s.size != SizeClass::small) die(2, "--against brute works on --size small only");
     if (s.tests < 1 || s.limits.timeout_seconds <= 0 || s.memory_mb < 0 || s.shrink_time < 0 || s.time_limit < 0)

@@ -1,0 +1,5 @@
+// exitorder's input limits: the program's table sizes, and what the kit's validators check against.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t MAX_ITEMS = 100000;

@@ -1,0 +1,6 @@
+// linestrike's input limits: the program's table sizes, and what the kit's validators check against.
+#pragma once
+#include <cstdint>
+
+constexpr int32_t MAX_RECTS = 100004;
+constexpr int32_t MAX_SHOTS = 100004;

@@ -1,0 +1,46 @@
+// The exitorder descriptor: its record, generator, validator, brute force, shrinking moves and trace.
+#include "exitorder_problem.h"
+
+#include "exitorder_brute.h"
+#include "exitorder_gen.h"
+#include "exitorder_shrink.h"
+#include "exitorder_validate.h"
+#include "examples_data.h"
+#include "problem_of.h"
+
+namespace {
+
+struct ExitorderTraits {
+    using Case = ExitorderCase;
+    static constexpr const char* name = "exitorder";
+    static constexpr const char* example = exitorder_example;
+    static const std::vector<std::string>& kinds() {
+        static const std::vector<std::string> all{"ties", "spread", "oneway", "ends"};
+        return all;
+    }
+    static std::optional<Fault> validate(std::string_view text, const std::string& file, std::vector<Case>* cases) {
+        return exitorder_validate(text, file, cases);
+    }
+    static std::string generate(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) {
+        return exitorder_generate_input(kind, size, seed, test);
+    }
+    static size_t items(const Case& c) { return exitorder_item_count(c); }
+    static size_t answer_lines(const Case&) { return 1; }
+    static std::string brute(const Case& c) {
+        return std::to_string(exitorder_brute(c.length, c.k, c.positions, c.labels)) + "\n";
+    }
+    static Explanation explain(const Case& c, size_t case_no, bool picture, const std::vector<std::string>* answers) {
+        // Bridge to the by-name entry until each problem's trace has an entry of its own.
+        return explain_case(name, exitorder_format(std::vector<Case>(case_no, c)), "-", case_no, picture, answers);
+    }
+    static CaseMoves<Case> moves() {
+        return {exitorder_item_count, exitorder_without, exitorder_smaller_values, exitorder_format, exitorder_validate};
+    }
+};
+
+}  // namespace
+
+const Problem& exitorder_problem() {
+    static const ProblemOf<ExitorderTraits> problem;
+    return problem;
+}

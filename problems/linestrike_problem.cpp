@@ -1,0 +1,44 @@
+// The linestrike descriptor: its record, generator, validator, brute force, shrinking moves and trace.
+#include "linestrike_problem.h"
+
+#include "linestrike_brute.h"
+#include "linestrike_gen.h"
+#include "linestrike_shrink.h"
+#include "linestrike_validate.h"
+#include "examples_data.h"
+#include "problem_of.h"
+
+namespace {
+
+struct LinestrikeTraits {
+    using Case = LinestrikeCase;
+    static constexpr const char* name = "linestrike";
+    static constexpr const char* example = linestrike_example;
+    static const std::vector<std::string>& kinds() {
+        static const std::vector<std::string> all{"dense", "wide", "thin"};
+        return all;
+    }
+    static std::optional<Fault> validate(std::string_view text, const std::string& file, std::vector<Case>* cases) {
+        return linestrike_validate(text, file, cases);
+    }
+    static std::string generate(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) {
+        return linestrike_generate_input(kind, size, seed, test);
+    }
+    static size_t items(const Case& c) { return linestrike_item_count(c); }
+    static size_t answer_lines(const Case& c) { return c.lines.size(); }
+    static std::string brute(const Case& c) { return linestrike_brute(c); }
+    static Explanation explain(const Case& c, size_t case_no, bool picture, const std::vector<std::string>* answers) {
+        // Bridge to the by-name entry until each problem's trace has an entry of its own.
+        return explain_case(name, linestrike_format(std::vector<Case>(case_no, c)), "-", case_no, picture, answers);
+    }
+    static CaseMoves<Case> moves() {
+        return {linestrike_item_count, linestrike_without, linestrike_smaller_values, linestrike_format, linestrike_validate};
+    }
+};
+
+}  // namespace
+
+const Problem& linestrike_problem() {
+    static const ProblemOf<LinestrikeTraits> problem;
+    return problem;
+}

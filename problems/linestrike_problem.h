@@ -1,0 +1,5 @@
+// The linestrike descriptor, for the registry.
+#pragma once
+#include "problem.h"
+
+const Problem& linestrike_problem();

@@ -1,0 +1,74 @@
+// One problem as the kit's tools see it: its name, its generator, its validator, and what a valid input of it
+// can give (brute-force answers, size, shrinking, traces and pictures). Tools choose a problem by name here
+// and only here: find_problem and all_problems.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "fault.h"
+#include "size_class.h"
+
+struct Explanation;
+struct ShrinkReport;
+
+struct InputSize {
+    size_t cases = 0;
+    size_t items = 0;  // exitorder: items; linestrike: rectangles plus lines; sweeptour: points
+};
+
+// Whether a candidate input still fails as the original did; called once per candidate run.
+using StillFails = std::function<bool(const std::string&)>;
+
+// A valid input, parsed: only Problem::parse makes one, so nothing below runs on an input that was refused.
+class ParsedInput {
+public:
+    virtual ~ParsedInput() = default;
+    virtual InputSize size() const = 0;
+    // Answer lines of each case, in order (linestrike: one per line; the others: one per case).
+    virtual std::vector<size_t> answer_lines() const = 0;
+    // The brute force's answers, one per line. Cost: exitorder O(N^2) per case, linestrike O(n m),
+    // sweeptour O(2^n n^2): meant for small cases (sweeptour: n <= 20, asserted).
+    virtual std::string brute_answers() const = 0;
+    // Case case_no (1-based) explained by a trace and, when asked, a picture; refused (status 1, error set) when
+    // there is no such case or the case is above what traces and pictures take. answers: what a solution wrote
+    // for this case, noted beside ours.
+    virtual Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const = 0;
+    // A smaller valid input on which still_fails holds, from this one, within `seconds` (see shrink.h).
+    virtual ShrinkReport shrink(const StillFails& still_fails, double seconds) const = 0;
+};
+
+class Problem {
+public:
+    virtual ~Problem() = default;
+    virtual const std::string& name() const = 0;
+    // Generator kinds; the first is the default.
+    virtual const std::vector<std::string>& kinds() const = 0;
+    // The bundled example, examples/NAME.in.
+    virtual std::string_view example() const = 0;
+    // None when text is a well-formed input within the program's limits and the problem's preconditions, else
+    // the first fault, named as in `file`. Linear in the text's length; keeps no cases.
+    [[nodiscard]] virtual std::optional<Fault> validate(std::string_view text, const std::string& file) const = 0;
+    // The parsed input, or (input null) the first fault.
+    struct Parsed {
+        std::unique_ptr<ParsedInput> input;
+        std::optional<Fault> fault;
+    };
+    [[nodiscard]] virtual Parsed parse(std::string_view text, const std::string& file) const = 0;
+    // Test `test` of a run with `seed`: the same input for the same arguments with any compiler. kind must be
+    // one of kinds().
+    virtual std::string generate(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) const = 0;
+};
+
+// The problem of that name, or null.
+const Problem* find_problem(std::string_view name);
+const std::vector<const Problem*>& all_problems();
+// "exitorder, linestrike or sweeptour"
+std::string problem_names();
+// The one line every tool gives for a name that is no problem's.
+std::string unknown_problem(std::string_view name);

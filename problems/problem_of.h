@@ -1,0 +1,85 @@
+// A Problem built from one problem's traits: its case record and the functions on it. Only the files that
+// build the descriptors include this.
+//
+// Traits T provides: Case; name; kinds(); example; validate(text, file, cases*) as the validators declare it;
+// generate(kind, size, seed, test); items(case); answer_lines(case); brute(case) (the answers of one case);
+// explain(case, case_no, picture, answers); moves() (CaseMoves<Case>).
+#pragma once
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "explain.h"
+#include "problem.h"
+#include "shrink.h"
+
+template <typename T>
+class CaseInput final : public ParsedInput {
+public:
+    CaseInput(std::vector<typename T::Case> cases, std::string file) : cases_(std::move(cases)), file_(std::move(file)) {}
+
+    InputSize size() const override {
+        InputSize z{cases_.size(), 0};
+        for (const auto& c : cases_) z.items += T::items(c);
+        return z;
+    }
+
+    std::vector<size_t> answer_lines() const override {
+        std::vector<size_t> lines;
+        for (const auto& c : cases_) lines.push_back(T::answer_lines(c));
+        return lines;
+    }
+
+    std::string brute_answers() const override {
+        std::string out;
+        for (const auto& c : cases_) out += T::brute(c);
+        return out;
+    }
+
+    Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const override {
+        if (case_no < 1 || case_no > cases_.size()) {
+            const size_t count = cases_.size();
+            Explanation refused;
+            refused.status = 1;
+            refused.error = count == 0 ? file_ + " announces no cases"
+                                       : "case " + std::to_string(case_no) + " is not in " + file_ + ", which has " +
+                                             std::to_string(count) + (count == 1 ? " case" : " cases");
+            return refused;
+        }
+        return T::explain(cases_[case_no - 1], case_no, picture, answers);
+    }
+
+    ShrinkReport shrink(const StillFails& still_fails, double seconds) const override {
+        return shrink_cases(cases_, T::moves(), still_fails, seconds);
+    }
+
+private:
+    std::vector<typename T::Case> cases_;
+    std::string file_;
+};
+
+template <typename T>
+class ProblemOf final : public Problem {
+public:
+    const std::string& name() const override { return name_; }
+    const std::vector<std::string>& kinds() const override { return T::kinds(); }
+    std::string_view example() const override { return T::example; }
+
+    std::optional<Fault> validate(std::string_view text, const std::string& file) const override {
+        return T::validate(text, file, nullptr);
+    }
+
+    Parsed parse(std::string_view text, const std::string& file) const override {
+        std::vector<typename T::Case> cases;
+        if (std::optional<Fault> fault = T::validate(text, file, &cases)) return {nullptr, std::move(fault)};
+        return {std::make_unique<CaseInput<T>>(std::move(cases), file), std::nullopt};
+    }
+
+    std::string generate(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) const override {
+        return T::generate(kind, size, seed, test);
+    }
+
+private:
+    std::string name_ = T::name;
+};

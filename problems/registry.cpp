@@ -1,0 +1,28 @@
+// Every problem the kit knows, by name: the one place a name is looked up.
+#include "exitorder_problem.h"
+#include "linestrike_problem.h"
+#include "problem.h"
+#include "sweeptour_problem.h"
+
+const std::vector<const Problem*>& all_problems() {
+    static const std::vector<const Problem*> problems{&exitorder_problem(), &linestrike_problem(), &sweeptour_problem()};
+    return problems;
+}
+
+const Problem* find_problem(std::string_view name) {
+    for (const Problem* p : all_problems())
+        if (p->name() == name) return p;
+    return nullptr;
+}
+
+std::string problem_names() {
+    const std::vector<const Problem*>& all = all_problems();
+    std::string names;
+    for (size_t i = 0; i < all.size(); ++i)
+        names += (i == 0 ? "" : i + 1 == all.size() ? " or " : ", ") + all[i]->name();
+    return names;
+}
+
+std::string unknown_problem(std::string_view name) {
+    return "unknown program '" + std::string(name) + "' (" + problem_names() + ")";
+}

@@ -1,0 +1,44 @@
+// The sweeptour descriptor: its record, generator, validator, brute force, shrinking moves and trace.
+#include "sweeptour_problem.h"
+
+#include "sweeptour_brute.h"
+#include "sweeptour_gen.h"
+#include "sweeptour_shrink.h"
+#include "sweeptour_validate.h"
+#include "examples_data.h"
+#include "problem_of.h"
+
+namespace {
+
+struct SweeptourTraits {
+    using Case = SweeptourCase;
+    static constexpr const char* name = "sweeptour";
+    static constexpr const char* example = sweeptour_example;
+    static const std::vector<std::string>& kinds() {
+        static const std::vector<std::string> all{"zeros", "short", "cap", "wide"};
+        return all;
+    }
+    static std::optional<Fault> validate(std::string_view text, const std::string& file, std::vector<Case>* cases) {
+        return sweeptour_validate(text, file, cases);
+    }
+    static std::string generate(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) {
+        return sweeptour_generate_input(kind, size, seed, test);
+    }
+    static size_t items(const Case& c) { return sweeptour_item_count(c); }
+    static size_t answer_lines(const Case&) { return 1; }
+    static std::string brute(const Case& c) { return std::to_string(sweeptour_brute(c.start, c.gaps)) + "\n"; }
+    static Explanation explain(const Case& c, size_t case_no, bool picture, const std::vector<std::string>* answers) {
+        // Bridge to the by-name entry until each problem's trace has an entry of its own.
+        return explain_case(name, sweeptour_format(std::vector<Case>(case_no, c)), "-", case_no, picture, answers);
+    }
+    static CaseMoves<Case> moves() {
+        return {sweeptour_item_count, sweeptour_without, sweeptour_smaller_values, sweeptour_format, sweeptour_validate};
+    }
+};
+
+}  // namespace
+
+const Problem& sweeptour_problem() {
+    static const ProblemOf<SweeptourTraits> problem;
+    return problem;
+}
