@@ -1,4 +1,5 @@
-# Drives CMake: `make run` builds and runs every program on its example, `make test` runs the suite.
+# Drives CMake: `make run` builds the programs and the kit and runs every program on its example, `make test`
+# runs the suite. Each first installs what it needs and the machine lacks (tools/need.sh).
 BUILD ?= build
 SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
@@ -17,8 +18,11 @@ configure:
 build: configure
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory -s
 
-# Each program on its bundled example, its answers compared with examples/PROGRAM.out.
-run: build
+# Each program on its bundled example, its answers compared with examples/PROGRAM.out. Without CLI11 (and no way
+# to install it) the programs still build and run; the kit is left out, and need.sh has said so.
+run:
+	@bash tools/need.sh run || true
+	@$(MAKE) --no-print-directory build
 	@status=0; for p in $(PROGRAMS); do \
 	  if $(BUILD)/$$p/$$p < examples/$$p.in > $(BUILD)/$$p.example.out && \
 	     cmp -s $(BUILD)/$$p.example.out examples/$$p.out; then \
@@ -26,11 +30,14 @@ run: build
 	  else \
 	    echo "$$p: differs from examples/$$p.out:"; diff examples/$$p.out $(BUILD)/$$p.example.out; status=1; \
 	  fi; \
-	done; exit $$status
+	done; \
+	tools=$$(cd $(BUILD)/tools 2>/dev/null && for t in validate explain testset stress judge profile; do \
+	  [ -x $$t ] && printf ' %s' $$t; done); \
+	if [ -n "$$tools" ]; then echo "kit:$$tools in $(BUILD)/tools/"; else echo "kit: not built (see above)"; fi; \
+	exit $$status
 
-test: configure
-	@grep -q '^SOLVERS_HAVE_TESTS:INTERNAL=\(1\|ON\|TRUE\)' $(BUILD)/CMakeCache.txt || \
-	  { echo "make test needs GoogleTest: apt-get install libgtest-dev"; exit 1; }
+test:
+	@bash tools/need.sh test
 	@$(MAKE) --no-print-directory build
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
@@ -76,11 +83,5 @@ clean:
 # Release build against each program's baseline commit and the read floor; needs python3, /usr/bin/time
 # (peak memory), valgrind (instruction counts) and gnuplot (the plot), installed here if missing.
 bench:
-	@missing=; command -v gnuplot >/dev/null || missing="$$missing gnuplot-nox"; \
-	command -v valgrind >/dev/null || missing="$$missing valgrind"; \
-	test -x /usr/bin/time || missing="$$missing time"; \
-	if [ -n "$$missing" ]; then \
-	  sudo=; [ "$$(id -u)" -eq 0 ] || sudo=sudo; echo "installing$$missing"; \
-	  $$sudo apt-get update -q && $$sudo apt-get install -y -q --no-install-recommends $$missing; \
-	fi
+	@bash tools/need.sh bench
 	python3 bench/bench.py

@@ -3,6 +3,7 @@
 // It keeps every departure and every item's path, for the traces and pictures that explain an answer.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

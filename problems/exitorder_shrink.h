@@ -2,6 +2,7 @@
 // distinct and within 0..L and K within 1..N, so a candidate stays valid.
 #pragma once
 #include <algorithm>
+#include <cstddef>
 #include <vector>
 
 #include "exitorder_case.h"

@@ -1,6 +1,7 @@
 // Draws over std::mt19937_64, whose output the standard fixes: the standard distributions and std::shuffle
 // may differ between standard libraries, and a seed must give the same inputs everywhere.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <random>
 #include <utility>

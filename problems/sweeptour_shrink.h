@@ -1,6 +1,7 @@
 // Shrinking moves for sweeptour cases: fewer points, then shorter gaps. Gaps stay non-negative and
 // never grow, so a candidate of a valid case stays within the arithmetic bound.
 #pragma once
+#include <cstddef>
 #include <vector>
 
 #include "sweeptour_case.h"

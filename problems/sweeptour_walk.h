@@ -2,6 +2,7 @@
 // from the full stretch down to the start, in exact 128-bit sums. It reaches n = 104, where the exhaustive
 // search cannot, and hands back the walk itself: the order of first arrivals, their times, the turns.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 

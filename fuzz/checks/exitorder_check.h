@@ -1,6 +1,7 @@
 // The invariants one exitorder run must keep: exit status 0 when every announced case is read and 1 when one breaks
 // off, one error line naming that case on 1 and none on 0, and one answer line per complete case before it, equal to
-// the simulation's for small cases whose items stand at distinct places on the segment.
+// the simulation's for small cases whose items stand at distinct places on the segment; an input the kit's
+// validator accepts is read whole.
 #pragma once
 #include <algorithm>
 #include <string>
@@ -8,6 +9,7 @@
 
 #include "exitorder_brute.h"
 #include "exitorder.h"
+#include "exitorder_validate.h"
 #include "run_entry.h"
 
 // Reads the input as exitorder does, case by case, and gives what the run must write.
@@ -49,5 +51,9 @@ inline ExpectedRun exitorder_expected(const uint8_t* data, size_t size) {
 inline std::string exitorder_check(const uint8_t* data, size_t size) {
     EntryRun run = run_entry_on_bytes(in_stream, out_stream, err_stream, exitorder_run, data, size, true);
     if (run.status != 0 && run.status != 1) return "exit status " + std::to_string(run.status);
+    // What the kit's validator accepts, the program reads whole: exit 0, one answer line per query.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (!exitorder_validate(text, "-") && run.status != 0)
+        return "validate accepts the input, but the program exits " + std::to_string(run.status) + ": " + run.err;
     return run_fault(run, exitorder_expected(data, size), "exitorder");
 }

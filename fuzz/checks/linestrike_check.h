@@ -1,13 +1,14 @@
 // The invariants one linestrike run must keep: exit status 0 when every announced case is read and 1 when one breaks
 // off, one error line naming that case on 1 and none on 0, and one answer line per query line of every complete
-// case before it, equal to direct geometry's for cases small enough for it.
+// case before it, equal to direct geometry's for cases small enough for it; an input the kit's validator accepts
+// is read whole.
 #pragma once
 #include <algorithm>
-#include <array>
 #include <string>
 
 #include "linestrike_brute.h"
 #include "linestrike.h"
+#include "linestrike_validate.h"
 #include "run_entry.h"
 
 // Reads the input as linestrike does, case by case, and gives what the run must write.
@@ -49,5 +50,9 @@ inline ExpectedRun linestrike_expected(const uint8_t* data, size_t size) {
 inline std::string linestrike_check(const uint8_t* data, size_t size) {
     EntryRun run = run_entry_on_bytes(in_stream, out_stream, err_stream, linestrike_run, data, size, true);
     if (run.status != 0 && run.status != 1) return "exit status " + std::to_string(run.status);
+    // What the kit's validator accepts, the program reads whole: exit 0, one answer line per query.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (!linestrike_validate(text, "-") && run.status != 0)
+        return "validate accepts the input, but the program exits " + std::to_string(run.status) + ": " + run.err;
     return run_fault(run, linestrike_expected(data, size), "linestrike");
 }

@@ -1,6 +1,7 @@
 // The invariants one sweeptour run must keep: exit status 0 when every announced case is read and 1 when one breaks
 // off, one error line naming that case on 1 and none on 0, and one answer line per complete case before it, equal
-// to the exhaustive search's for small cases with non-negative gaps that cannot overflow.
+// to the exhaustive search's for small cases with non-negative gaps that cannot overflow; an input the kit's
+// validator accepts is read whole.
 #pragma once
 #include <string>
 #include <vector>
@@ -8,6 +9,7 @@
 #include "sweeptour_brute.h"
 #include "run_entry.h"
 #include "sweeptour.h"
+#include "sweeptour_validate.h"
 
 // Reads the input as sweeptour does, case by case, and gives what the run must write.
 inline ExpectedRun sweeptour_expected(const uint8_t* data, size_t size) {
@@ -43,5 +45,9 @@ inline ExpectedRun sweeptour_expected(const uint8_t* data, size_t size) {
 inline std::string sweeptour_check(const uint8_t* data, size_t size) {
     EntryRun run = run_entry_on_bytes(in_stream, out_stream, err_stream, sweeptour_run, data, size, true);
     if (run.status != 0 && run.status != 1) return "exit status " + std::to_string(run.status);
+    // What the kit's validator accepts, the program reads whole: exit 0, one answer line per query.
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    if (!sweeptour_validate(text, "-") && run.status != 0)
+        return "validate accepts the input, but the program exits " + std::to_string(run.status) + ": " + run.err;
     return run_fault(run, sweeptour_expected(data, size), "sweeptour");
 }
