@@ -24,7 +24,9 @@ struct ExitorderRun {
     std::vector<std::vector<PathPoint>> paths;  // per item in input order: start, each turn, the exit
 };
 
-// Positions distinct and within 0..length; a label above 0 heads right, any other left.
+// Positions distinct and within 0..length; a label above 0 heads right, any other left. Time O(N) per moment
+// something happens, at most N exits and N^2 / 4 meetings: O(N^3) at worst, meant for small cases (the kit's
+// traces take up to 1000 items); memory O(N + meetings) for the paths.
 inline ExitorderRun exitorder_simulate(int32_t length, const std::vector<int32_t>& positions,
                                        const std::vector<int32_t>& labels) {
     struct Walker {
@@ -90,6 +92,7 @@ inline ExitorderRun exitorder_simulate(int32_t length, const std::vector<int32_t
     return run;
 }
 
+// The label of the K-th departure (1 <= k <= N); as exitorder_simulate costs.
 inline int32_t exitorder_brute(int32_t length, int32_t k, const std::vector<int32_t>& positions,
                                const std::vector<int32_t>& labels) {
     return exitorder_simulate(length, positions, labels).departures[static_cast<size_t>(k - 1)].label;

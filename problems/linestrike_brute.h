@@ -22,6 +22,8 @@ inline bool line_meets(const LinestrikeLine& line, const LinestrikeRect& r) {
     return line.coord >= lo && line.coord <= hi;
 }
 
+// What each line removes, in input order. Time O(n m), memory O(n + m): meant for small cases (the kit's traces
+// take up to 10^8 rectangles times lines).
 inline std::vector<LineStrike> linestrike_strikes(const LinestrikeCase& c) {
     std::vector<bool> gone(c.rects.size(), false);
     std::vector<LineStrike> strikes;
@@ -44,6 +46,7 @@ inline std::vector<LineStrike> linestrike_strikes(const LinestrikeCase& c) {
     return strikes;
 }
 
+// The answers of one case, one line per line; as linestrike_strikes costs.
 inline std::string linestrike_brute(const LinestrikeCase& c) {
     std::string out;
     for (const LineStrike& s : linestrike_strikes(c)) out += std::to_string(s.answer) + "\n";

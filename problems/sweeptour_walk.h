@@ -21,6 +21,7 @@ struct SweeptourWalk {
     int64_t answer = 0;                  // total, capped as the program caps
 };
 
+// The walk for 1 <= start <= n = gaps + 1 (any n the program takes). Time and memory O(n^2).
 inline SweeptourWalk sweeptour_walk(int32_t start, const std::vector<int64_t>& gaps) {
     const int n = static_cast<int>(gaps.size()) + 1;
     std::vector<Wide> at(1, 0);
