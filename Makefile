@@ -39,6 +39,7 @@ run:
 test:
 	@bash tools/need.sh test
 	@$(MAKE) --no-print-directory build
+	@cmake --build $(BUILD) -j $(JOBS) --target header_check -- --no-print-directory -s
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, built by clang with the
