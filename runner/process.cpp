@@ -1,19 +1,27 @@
 #include "process.h"
 
+#include <dirent.h>
 #include <errno.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/syscall.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
+#include <shared_mutex>
+#include <thread>
 
 namespace {
 
@@ -44,8 +52,75 @@ void ignore_sigpipe_here() {
     (void)done;
 }
 
+void set_nonblocking(int fd) {
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+}
+
+// A leader is a child we started, from its start until we reap it. Its pid (and so its group's number) stays
+// ours until then, so whatever holds `lock` may signal it; reaping happens under `lock` too.
+struct Leader {
+    ino_t pipes[3] = {0, 0, 0};  // its standard input, output and error, to know what it left behind
+    bool group_killed = false;   // its run is over: what it left is no longer spared
+    bool stopped = false;
+};
+
+struct Registry {
+    // Shared while a child is being started and registered, exclusive to tell our children apart: a child
+    // between fork and registration is neither a leader nor an orphan, and holds copies of every pipe.
+    std::shared_mutex starting;
+    std::mutex lock;
+    std::map<pid_t, Leader> leaders;
+    bool stopping = false;
+};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+std::atomic<bool> subreaper_on{false};
+std::atomic<bool> stopping_now{false};
+std::atomic<int64_t> next_sweep_ns{0};
+
+int64_t now_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+bool is_runnable_file(const std::string& path) {
+    struct stat st;
+    return stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+// execvp's search without its fallback to /bin/sh, done here so both ways of starting see the same file.
+int find_program(const std::string& exe, std::string& path) {
+    if (exe.empty()) return ENOENT;
+    if (exe.find('/') != std::string::npos) {
+        path = exe;
+        return 0;
+    }
+    const char* env = std::getenv("PATH");
+    const std::string dirs = env ? env : "/bin:/usr/bin";
+    std::string refused;
+    for (size_t b = 0; b <= dirs.size();) {
+        size_t e = dirs.find(':', b);
+        if (e == std::string::npos) e = dirs.size();
+        const std::string candidate = (e > b ? dirs.substr(b, e - b) : ".") + "/" + exe;
+        if (is_runnable_file(candidate)) {
+            path = candidate;
+            return 0;
+        }
+        // Like execvp, one that exists but cannot be run is reported only when nothing later can.
+        if (refused.empty() && access(candidate.c_str(), F_OK) == 0) refused = candidate;
+        b = e + 1;
+    }
+    if (refused.empty()) return ENOENT;
+    path = refused;  // exec says why
+    return 0;
+}
+
 // posix_spawn does not copy this process's page tables, which a sanitized process makes slow.
-pid_t spawn_child(const std::string& exe, char* const* argv, int in_fd, int out_fd, int err_fd,
+pid_t spawn_child(const std::string& path, char* const* argv, int in_fd, int out_fd, int err_fd,
                   const ProcessOptions& options, std::string& error) {
     posix_spawn_file_actions_t files;
     posix_spawn_file_actions_init(&files);
@@ -64,7 +139,7 @@ pid_t spawn_child(const std::string& exe, char* const* argv, int in_fd, int out_
     posix_spawnattr_setpgroup(&attr, 0);
     posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
     pid_t pid = -1;
-    int rc = posix_spawnp(&pid, exe.c_str(), &files, &attr, argv, environ);
+    int rc = posix_spawn(&pid, path.c_str(), &files, &attr, argv, environ);
     posix_spawnattr_destroy(&attr);
     posix_spawn_file_actions_destroy(&files);
     if (rc != 0) {
@@ -75,13 +150,15 @@ pid_t spawn_child(const std::string& exe, char* const* argv, int in_fd, int out_
 }
 
 // fork, for what posix_spawn cannot set: the address-space limit. exec's errno comes back through a pipe.
-pid_t fork_child(const std::string& exe, char* const* argv, int in_fd, int out_fd, int err_fd,
+// Between fork and exec only async-signal-safe calls: other threads may hold any lock.
+pid_t fork_child(const std::string& path, char* const* argv, int in_fd, int out_fd, int err_fd,
                  const ProcessOptions& options, std::string& error) {
     Pipe report;
     if (!open_pipe(report)) {
         error = std::strerror(errno);
         return -1;
     }
+    char* const* env = environ;
     pid_t pid = fork();
     if (pid == 0) {
         setpgid(0, 0);
@@ -96,7 +173,7 @@ pid_t fork_child(const std::string& exe, char* const* argv, int in_fd, int out_f
         dup2(err_fd, 2);
         rlimit lim{options.address_limit, options.address_limit};
         setrlimit(RLIMIT_AS, &lim);
-        execvp(exe.c_str(), argv);
+        execve(path.c_str(), argv, env);
         int e = errno;
         ssize_t ignored = write(report.write_end, &e, sizeof e);
         (void)ignored;
@@ -118,8 +195,189 @@ pid_t fork_child(const std::string& exe, char* const* argv, int in_fd, int out_f
     return pid;
 }
 
-void set_nonblocking(int fd) {
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+std::string read_small_file(const std::string& path) {
+    std::string text;
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return text;
+    char buffer[4096];
+    for (ssize_t r; (r = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(r));
+    close(fd);
+    return text;
+}
+
+// The numbered entries of a /proc directory.
+std::vector<pid_t> numbered_entries(const char* dir) {
+    std::vector<pid_t> found;
+    DIR* d = opendir(dir);
+    if (!d) return found;
+    while (dirent* e = readdir(d)) {
+        char* end = nullptr;
+        long n = std::strtol(e->d_name, &end, 10);
+        if (n > 0 && *end == '\0') found.push_back(static_cast<pid_t>(n));
+    }
+    closedir(d);
+    return found;
+}
+
+struct ProcStat {
+    char state = '?';
+    pid_t ppid = 0;
+    pid_t pgrp = 0;
+};
+
+bool read_stat(pid_t pid, ProcStat& st) {
+    const std::string text = read_small_file("/proc/" + std::to_string(pid) + "/stat");
+    // The command's name, in parentheses, may hold spaces and parentheses itself.
+    const size_t close_paren = text.rfind(')');
+    if (close_paren == std::string::npos) return false;
+    int ppid = 0, pgrp = 0;
+    if (std::sscanf(text.c_str() + close_paren + 1, " %c %d %d", &st.state, &ppid, &pgrp) != 3) return false;
+    st.ppid = ppid;
+    st.pgrp = pgrp;
+    return true;
+}
+
+// Every child of this process: each thread's list, as any thread may be handed an orphan.
+std::vector<pid_t> list_children() {
+    std::vector<pid_t> children;
+    bool have_lists = false;
+    for (pid_t task : numbered_entries("/proc/self/task")) {
+        const std::string path = "/proc/self/task/" + std::to_string(task) + "/children";
+        if (access(path.c_str(), R_OK) != 0) continue;
+        have_lists = true;
+        const std::string text = read_small_file(path);
+        for (size_t i = 0; i < text.size();) {
+            char* end = nullptr;
+            long n = std::strtol(text.c_str() + i, &end, 10);
+            if (end == text.c_str() + i) break;
+            if (n > 0) children.push_back(static_cast<pid_t>(n));
+            i = static_cast<size_t>(end - text.c_str());
+        }
+    }
+    if (!have_lists) {  // a kernel without CONFIG_PROC_CHILDREN
+        const pid_t self = getpid();
+        for (pid_t p : numbered_entries("/proc")) {
+            ProcStat st;
+            if (read_stat(p, st) && st.ppid == self) children.push_back(p);
+        }
+    }
+    return children;
+}
+
+// Whether pid holds one of the pipes, found by inode.
+bool holds_pipe(pid_t pid, const ino_t* pipes, size_t count) {
+    const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
+    for (pid_t fd : numbered_entries(dir.c_str())) {
+        char link[64];
+        ssize_t n = readlink((dir + "/" + std::to_string(fd)).c_str(), link, sizeof link - 1);
+        if (n <= 0) continue;
+        link[n] = '\0';
+        unsigned long inode = 0;
+        if (std::sscanf(link, "pipe:[%lu]", &inode) != 1) continue;
+        for (size_t i = 0; i < count; ++i)
+            if (pipes[i] != 0 && pipes[i] == inode) return true;
+    }
+    return false;
+}
+
+// The run an orphan belongs to, if we can tell: one still in its leader's group or holding its pipes.
+Leader* owner_of(Registry& reg, pid_t orphan, const ProcStat& st) {
+    auto it = reg.leaders.find(st.pgrp);
+    if (it != reg.leaders.end()) return &it->second;
+    for (auto& [pid, leader] : reg.leaders)
+        if (holds_pipe(orphan, leader.pipes, 3)) return &leader;
+    return nullptr;
+}
+
+// Kills and reaps (by pid: another thread's leader is never waited for here) every child that is not a leader,
+// except what a run still going left: that run ends it after its grace. Returns the children it had to act on;
+// those that were not dead yet are reaped by a later sweep. Holds `starting` exclusively and `lock`.
+size_t sweep_orphans_locked(Registry& reg) {
+    size_t acted = 0;
+    for (pid_t child : list_children()) {
+        if (reg.leaders.count(child)) continue;
+        ProcStat st;
+        if (!read_stat(child, st)) continue;  // reaped meanwhile, or not ours any more
+        if (st.state != 'Z' && st.state != 'X') {
+            Leader* owner = owner_of(reg, child, st);
+            if (owner && !owner->group_killed) continue;
+            // Unreaped, so its number is still its own, and a group of that number can only be its own.
+            if (st.pgrp == child) kill(-child, SIGKILL);
+            kill(child, SIGKILL);
+        }
+        ++acted;
+        siginfo_t info{};
+        waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG);
+    }
+    return acted;
+}
+
+// Sweeps until no orphan is left, or two seconds went by (another run's fork storm may keep making them; later
+// sweeps get those).
+void end_orphans() {
+    Registry& reg = registry();
+    const int64_t give_up = now_ns() + 2'000'000'000;
+    while (true) {
+        size_t acted;
+        {
+            std::unique_lock starting(reg.starting);
+            std::lock_guard lock(reg.lock);
+            acted = sweep_orphans_locked(reg);
+        }
+        if (acted == 0 || now_ns() > give_up) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+// A sweep now and then from whichever run is polling, so an orphan does not run on until some run ends.
+void sweep_now_and_then() {
+    int64_t now = now_ns();
+    int64_t due = next_sweep_ns.load();
+    if (now < due || !next_sweep_ns.compare_exchange_strong(due, now + 100'000'000)) return;
+    Registry& reg = registry();
+    std::unique_lock starting(reg.starting, std::try_to_lock);
+    if (!starting.owns_lock()) return;
+    std::lock_guard lock(reg.lock);
+    sweep_orphans_locked(reg);
+}
+
+// Kills every process that holds one of the pipes, wherever it went (without become_subreaper a daemon is not
+// our child). Through a pidfd, so a number that was freed and taken again is never hit.
+void end_pipe_holders(const ino_t* pipes, size_t count) {
+    Registry& reg = registry();
+    std::unique_lock starting(reg.starting);
+    const pid_t self = getpid();
+    for (pid_t p : numbered_entries("/proc")) {
+        if (p == self || !holds_pipe(p, pipes, count)) continue;
+        int pidfd = static_cast<int>(syscall(SYS_pidfd_open, p, 0));
+        if (pidfd < 0) continue;
+        if (holds_pipe(p, pipes, count)) syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+        close(pidfd);
+    }
+}
+
+// The leader is not reaped yet (only its own run reaps it, after this), so neither number can be another's.
+void kill_group(pid_t pid) {
+    Registry& reg = registry();
+    std::lock_guard lock(reg.lock);
+    auto it = reg.leaders.find(pid);
+    if (it != reg.leaders.end()) it->second.group_killed = true;
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);  // it may have moved to another group
+}
+
+bool leader_exited(pid_t pid) {
+    siginfo_t info{};
+    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+}
+
+// Keeps the last `tail` bytes, trimming in large steps so that a flood costs linear time.
+void append_tail(std::string& sink, const char* data, size_t size, size_t tail, size_t& dropped) {
+    sink.append(data, size);
+    if (sink.size() > 2 * tail + (64 << 10) || (tail == 0 && !sink.empty())) {
+        dropped += sink.size() - tail;
+        sink.erase(0, sink.size() - tail);
+    }
 }
 
 }  // namespace
@@ -147,9 +405,50 @@ std::string make_temp_file(const std::string& stem) {
     return path;
 }
 
+// A subreaper and not a cgroup: this machine mixes cgroup v1 and v2 and delegates neither to us.
+bool become_subreaper() {
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) return false;
+    subreaper_on = true;
+    return true;
+}
+
+void kill_all_runs() {
+    Registry& reg = registry();
+    std::unique_lock starting(reg.starting);
+    std::lock_guard lock(reg.lock);
+    reg.stopping = true;
+    stopping_now = true;
+    for (auto& [pid, leader] : reg.leaders) {
+        leader.stopped = leader.group_killed = true;
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+    }
+    // What the leaders leave on dying is swept by their runs as they end.
+    if (subreaper_on) sweep_orphans_locked(reg);
+}
+
+std::string start_check(const std::vector<std::string>& command) {
+    if (command.empty()) return "no command";
+    ProcessOptions options;
+    options.args.assign(command.begin() + 1, command.end());
+    options.timeout_seconds = 1;
+    options.output_cap = 1 << 16;
+    const ProcessResult r = run_process(command.front(), "", options);
+    return r.started ? "" : r.start_error;
+}
+
 ProcessResult run_process(const std::string& exe, const std::string& input, const ProcessOptions& options) {
     ignore_sigpipe_here();
     ProcessResult result;
+    if (stopping_now) {
+        result.start_error = "every run is being stopped";
+        return result;
+    }
+    std::string path;
+    if (int e = find_program(exe, path); e != 0) {
+        result.start_error = std::strerror(e);
+        return result;
+    }
     std::vector<char*> argv{const_cast<char*>(exe.c_str())};
     for (const std::string& a : options.args) argv.push_back(const_cast<char*>(a.c_str()));
     argv.push_back(nullptr);
@@ -165,11 +464,31 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
             close_fd(*fd);
         return result;
     }
+    Leader entry;
+    for (int i = 0; i < 3; ++i) {
+        struct stat st;
+        const int fd = i == 0 ? in.read_end : i == 1 ? out.read_end : err.read_end;
+        if (fd >= 0 && fstat(fd, &st) == 0) entry.pipes[i] = st.st_ino;
+    }
     const int child_out = options.stdout_path.empty() ? out.write_end : file_out;
     const auto start = std::chrono::steady_clock::now();
-    pid_t pid = options.address_limit == 0
-                    ? spawn_child(exe, argv.data(), in.read_end, child_out, err.write_end, options, result.start_error)
-                    : fork_child(exe, argv.data(), in.read_end, child_out, err.write_end, options, result.start_error);
+    Registry& reg = registry();
+    pid_t pid;
+    {
+        std::shared_lock starting(reg.starting);
+        pid = options.address_limit == 0
+                  ? spawn_child(path, argv.data(), in.read_end, child_out, err.write_end, options, result.start_error)
+                  : fork_child(path, argv.data(), in.read_end, child_out, err.write_end, options, result.start_error);
+        if (pid > 0) {
+            std::lock_guard lock(reg.lock);
+            if (reg.stopping) {
+                entry.stopped = entry.group_killed = true;
+                kill(-pid, SIGKILL);
+                kill(pid, SIGKILL);
+            }
+            reg.leaders[pid] = entry;
+        }
+    }
     close_fd(in.read_end);
     close_fd(out.write_end);
     close_fd(err.write_end);
@@ -188,37 +507,72 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
     if (input.empty()) close_fd(in.write_end);
 
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    bool reaped = false;
-    bool group_killed = false;
-    int wstatus = 0;
-    rusage usage{};
-    auto kill_group = [&] {
-        if (!group_killed) kill(-pid, SIGKILL);
-        group_killed = true;
-    };
     char buffer[1 << 16];
-    while (out.read_end >= 0 || err.read_end >= 0 || in.write_end >= 0 || !reaped) {
-        if (!reaped && wait4(pid, &wstatus, WNOHANG, &usage) == pid) {
-            reaped = true;
+    auto read_from = [&](int& fd) {
+        const bool is_out = fd == out.read_end;
+        ssize_t r = read(fd, buffer, sizeof buffer);
+        if (r > 0) {
+            if (!is_out) {
+                append_tail(result.err, buffer, static_cast<size_t>(r), options.err_tail, result.err_dropped);
+                return;
+            }
+            result.out.append(buffer, static_cast<size_t>(r));
+            if (options.output_cap > 0 && result.out.size() > options.output_cap) {
+                result.out.resize(options.output_cap);
+                result.output_capped = true;
+                kill_group(pid);
+                close_fd(fd);
+            }
+        } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
+            close_fd(fd);
+        }
+    };
+    // Reads what comes until both outputs are closed or `until` (seconds since the start) has passed.
+    auto drain = [&](double until) {
+        while (out.read_end >= 0 || err.read_end >= 0) {
+            const double left = until - elapsed();
+            if (left <= 0) return;
+            pollfd fds[2];
+            nfds_t count = 0;
+            if (out.read_end >= 0) fds[count++] = {out.read_end, POLLIN, 0};
+            if (err.read_end >= 0) fds[count++] = {err.read_end, POLLIN, 0};
+            if (poll(fds, count, static_cast<int>(left * 1000) + 1) < 0 && errno != EINTR) return;
+            for (nfds_t f = 0; f < count; ++f)
+                if (fds[f].revents != 0) read_from(fds[f].fd == out.read_end ? out.read_end : err.read_end);
+        }
+    };
+
+    bool exited = false;
+    double grace_end = 0;
+    while (true) {
+        if (!exited && leader_exited(pid)) {
+            exited = true;
             close_fd(in.write_end);
-            // What is left of the group (a pipeline's other end) would hold the pipes open.
-            kill_group();
+            const bool ended_by_us = result.timed_out || result.output_capped || stopping_now;
+            grace_end = elapsed() + (ended_by_us ? 0 : options.leftover_grace_seconds);
         }
-        double remaining = options.timeout_seconds - elapsed();
-        if (remaining <= 0 && !result.timed_out && !reaped) {
+        const double now = elapsed();
+        if (!exited && now >= options.timeout_seconds && !result.timed_out) {
             result.timed_out = true;
-            kill_group();
+            kill_group(pid);
         }
+        if (exited && ((out.read_end < 0 && err.read_end < 0) || now >= grace_end)) break;
+        if (subreaper_on) sweep_now_and_then();
         pollfd fds[4];
         nfds_t count = 0;
         if (out.read_end >= 0) fds[count++] = {out.read_end, POLLIN, 0};
         if (err.read_end >= 0) fds[count++] = {err.read_end, POLLIN, 0};
         if (in.write_end >= 0) fds[count++] = {in.write_end, POLLOUT, 0};
-        if (exit_fd >= 0 && !reaped) fds[count++] = {exit_fd, POLLIN, 0};
-        if (count == 0 && reaped) break;
-        const double until_timeout = remaining > 0 ? remaining * 1000 + 1 : 100;
-        int wait_ms = exit_fd >= 0 || reaped ? static_cast<int>(std::min(until_timeout, 100.0)) : 1;
-        if (poll(fds, count, wait_ms) < 0 && errno != EINTR) break;
+        if (exit_fd >= 0 && !exited) fds[count++] = {exit_fd, POLLIN, 0};
+        const double deadline = exited ? grace_end : result.timed_out ? now + 0.1 : options.timeout_seconds;
+        const double until = std::min((deadline - now) * 1000 + 1, 100.0);
+        const int wait_ms = exit_fd >= 0 || exited ? static_cast<int>(std::max(until, 0.0)) : 1;
+        if (poll(fds, count, wait_ms) < 0 && errno != EINTR) {
+            kill_group(pid);
+            siginfo_t info{};
+            waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOWAIT);
+            break;
+        }
         for (nfds_t f = 0; f < count; ++f) {
             if (fds[f].revents == 0 || fds[f].fd == exit_fd) continue;
             if (fds[f].fd == in.write_end) {
@@ -228,35 +582,55 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
                 if (written == input.size()) close_fd(in.write_end);
                 continue;
             }
-            const bool is_out = fds[f].fd == out.read_end;
-            int& fd = is_out ? out.read_end : err.read_end;
-            ssize_t r = read(fd, buffer, sizeof buffer);
-            if (r > 0) {
-                std::string& sink = is_out ? result.out : result.err;
-                sink.append(buffer, static_cast<size_t>(r));
-                if (is_out && options.output_cap > 0 && result.out.size() > options.output_cap) {
-                    result.out.resize(options.output_cap);
-                    result.output_capped = true;
-                    kill_group();
-                    close_fd(fd);
-                }
-            } else if (r == 0 || (errno != EAGAIN && errno != EINTR)) {
-                close_fd(fd);
-            }
+            read_from(fds[f].fd == out.read_end ? out.read_end : err.read_end);
         }
-        if (reaped && elapsed() > options.timeout_seconds + 5) break;
     }
     close_fd(in.write_end);
+    close_fd(exit_fd);
+
+    // The leader has exited but is not reaped: its group's number cannot be another's yet.
+    bool left_something = out.read_end >= 0 || err.read_end >= 0;
+    if (subreaper_on) {
+        // What it left is our child now (or will be once its own parent is killed).
+        std::unique_lock starting(reg.starting);
+        std::lock_guard lock(reg.lock);
+        for (pid_t child : list_children()) {
+            ProcStat st;
+            if (!reg.leaders.count(child) && read_stat(child, st) && st.state != 'Z' && st.state != 'X' &&
+                owner_of(reg, child, st) == &reg.leaders[pid])
+                left_something = true;
+        }
+    }
+    kill_group(pid);
+    if (subreaper_on) end_orphans();
+    if (out.read_end >= 0 || err.read_end >= 0) {
+        drain(elapsed() + 0.05);
+        for (int round = 0; round < 3 && (out.read_end >= 0 || err.read_end >= 0); ++round) {
+            end_pipe_holders(entry.pipes + 1, 2);
+            drain(elapsed() + 0.2);
+        }
+    }
     close_fd(out.read_end);
     close_fd(err.read_end);
-    close_fd(exit_fd);
-    if (!reaped) {
-        kill_group();
+
+    int wstatus = 0;
+    rusage usage{};
+    {
+        std::lock_guard lock(reg.lock);
         wait4(pid, &wstatus, 0, &usage);
+        result.stopped = reg.leaders[pid].stopped;
+        reg.leaders.erase(pid);
+    }
+    // When we ended the main process ourselves, what it left was ended with it, not after it.
+    result.ended_leftovers = left_something && !result.timed_out && !result.output_capped && !result.stopped;
+    if (result.err.size() > options.err_tail) {
+        result.err_dropped += result.err.size() - options.err_tail;
+        result.err.erase(0, result.err.size() - options.err_tail);
     }
     result.wall_seconds = elapsed();
     result.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+    result.peak_rss_kib = usage.ru_maxrss;
     if (WIFEXITED(wstatus)) {
         result.status = WEXITSTATUS(wstatus);
     } else if (WIFSIGNALED(wstatus)) {

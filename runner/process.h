@@ -1,6 +1,8 @@
 // Runs a program as a child process on a given standard input, for the tests and the checking kit.
-// The child gets its own process group (a time-out or an output cap kills the whole group), every signal
-// at its default disposition whatever this process ignores, and optionally an address-space limit.
+// The child gets its own process group, every signal at its default disposition whatever this process
+// ignores, and optionally an address-space limit. What it starts ends with its run: its group is killed when
+// the run ends, and a tool that calls become_subreaper() also ends every process that escapes the group.
+// Safe to call from many threads at once.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -12,24 +14,50 @@ struct ProcessOptions {
     unsigned long address_limit = 0;   // RLIMIT_AS in bytes, 0 for none
     double timeout_seconds = 60;       // wall time, then the group is killed
     size_t output_cap = 0;             // bytes of standard output kept; past it the group is killed; 0: no cap
+    size_t err_tail = 64 << 10;        // the last bytes of standard error kept; all of it is read all the same
+    double leftover_grace_seconds = 0.3;  // after the main process exits, how long what it left may hold the output
     bool ignore_sigpipe = false;       // start the child with SIGPIPE ignored instead of at its default
 };
 
 struct ProcessResult {
     std::string out;
-    std::string err;
+    std::string err;             // the last err_tail bytes of standard error
+    size_t err_dropped = 0;      // bytes of standard error before the kept tail
     int status = -1;             // exit status, or -1 when it died on a signal or never started
     int signal = 0;              // the signal that ended it, if any
     bool timed_out = false;
     bool output_capped = false;  // killed for writing more than output_cap bytes
+    bool ended_leftovers = false;  // after the main process exited, processes it left were still running and were
+                                   // killed (holding the output past the grace, or, under become_subreaper, any
+                                   // left in its group or holding its output); the output read until then is kept
+    bool stopped = false;        // ended by kill_all_runs
     bool started = false;
     std::string start_error;     // why it did not start (strerror of exec's errno)
     double wall_seconds = 0;
     double cpu_seconds = 0;      // user + system time of the child and the descendants it waited for
+    long peak_rss_kib = 0;       // peak resident memory of the child, or of a descendant it waited for if larger
 };
 
-// exe is looked up on PATH when it holds no '/'. Input that the child does not read is dropped.
+// exe is looked up on PATH when it holds no '/'; the kernel must be able to run it (a script needs its #! line;
+// nothing falls back to /bin/sh), with or without an address limit. Input that the child does not read is dropped.
+// When the main process exits, whatever it left gets leftover_grace_seconds to close the output, then is killed.
 ProcessResult run_process(const std::string& exe, const std::string& input, const ProcessOptions& options = {});
+
+// Empty when the command can be started, else why not, from a real start on empty input (at most about a
+// second): the kernel alone knows what it can run. A tool calls it before its first test.
+std::string start_check(const std::vector<std::string>& command);
+
+// Makes this process the reaper of every orphan among its descendants (PR_SET_CHILD_SUBREAPER), so that a
+// process of a solution that left its group or session still ends with its run. From then on every orphan handed
+// to us is killed and reaped: a tool that calls it (once, in main, before any run) must start every child through
+// run_process. False when the kernel refuses.
+bool become_subreaper();
+
+// Kills every running solution (each group, each leader, and under become_subreaper every orphan) and refuses to
+// start new ones: later runs come back with started false. Runs in progress return soon after with stopped set.
+// It takes the runner's locks, so it is not for a signal handler: block SIGINT, SIGTERM and SIGHUP in main before
+// starting threads, and call it from a thread that waits for them with sigwait.
+void kill_all_runs();
 
 // "SIGSEGV" and so on, or "signal N" for one without a name here.
 std::string signal_name(int signal);

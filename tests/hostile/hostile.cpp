@@ -1,0 +1,143 @@
+// Solutions that fight the runner, for its tests. Every process of theirs ends by itself within a minute, so
+// a runner that fails to end them leaves no lasting litter. The last argument is a marker that the tests find
+// in /proc/PID/cmdline; every process here is a fork of the first, so it carries it too.
+//   escape HOW LEADER OUTPUT MARKER  a descendant leaves the group (HOW: setsid, setpgid, double: a grandchild
+//                                     calls setsid and its parent exits, leapfrog: a chain of such grandchildren
+//                                     that never rests), prints "pid N", keeps or closes its output
+//                                     (OUTPUT: keeps, closes) and sleeps; then the leader exits or spins
+//   daemon MARKER                     a daemon that holds standard output leaves, then the leader writes 256 KiB
+//   spin HOW MARKER                   ignores every signal and spins, after calling setsid (HOW: setsid), joining
+//                                     its parent's group (join), or neither (plain)
+//   memory MIB                        touches MIB MiB, then exits
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+
+bool in_time() {
+    return std::chrono::steady_clock::now() < give_up;
+}
+
+void write_all(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        ssize_t w = write(fd, text.data() + done, text.size() - done);
+        if (w <= 0) return;
+        done += static_cast<size_t>(w);
+    }
+}
+
+void ignore_signals() {
+    for (int s = 1; s < NSIG; ++s)
+        if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_IGN);
+}
+
+void close_output() {
+    int null = open("/dev/null", O_RDWR);
+    for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);
+    close(null);
+}
+
+[[noreturn]] void spin() {
+    volatile unsigned long n = 0;
+    while (in_time()) n = static_cast<unsigned long>(n) + 1;
+    _exit(0);
+}
+
+[[noreturn]] void doze() {
+    while (in_time()) usleep(10000);
+    _exit(0);
+}
+
+// The escapee's part: leave the group, say who it is, tell the leader it may go on.
+[[noreturn]] void escapee(const std::string& how, bool keep_output, int ready) {
+    if (how == "setpgid") setpgid(0, 0);
+    else setsid();
+    ignore_signals();
+    write_all(1, "pid " + std::to_string(getpid()) + "\n");
+    if (!keep_output) close_output();
+    write_all(ready, "x");
+    close(ready);
+    if (how != "leapfrog") doze();
+    while (in_time()) {
+        pid_t next = fork();
+        if (next != 0) _exit(0);
+        setsid();
+    }
+    _exit(0);
+}
+
+int escape(const std::string& how, const std::string& leader, const std::string& output) {
+    int ready[2];
+    if (pipe(ready) != 0) return 3;
+    pid_t child = fork();
+    if (child == 0) {
+        close(ready[0]);
+        if (how == "double" || how == "leapfrog") {
+            if (fork() != 0) _exit(0);
+        }
+        escapee(how, output == "keeps", ready[1]);
+    }
+    close(ready[1]);
+    char byte;
+    if (read(ready[0], &byte, 1) != 1) return 3;
+    if (how == "double" || how == "leapfrog") waitpid(child, nullptr, 0);
+    if (leader == "spins") spin();
+    return 0;
+}
+
+int daemon_holding_output() {
+    int ready[2];
+    if (pipe(ready) != 0) return 3;
+    pid_t child = fork();
+    if (child == 0) {
+        setsid();
+        ignore_signals();
+        write_all(ready[1], std::to_string(getpid()));
+        close(ready[1]);
+        doze();
+    }
+    close(ready[1]);
+    char pid[32] = {};
+    if (read(ready[0], pid, sizeof pid - 1) <= 0) return 3;
+    std::string answer = "pid " + std::string(pid) + "\n";
+    for (int line = 0; line < 4096; ++line) answer += std::string(63, static_cast<char>('a' + line % 26)) + "\n";
+    write_all(1, answer);
+    return 0;
+}
+
+int spin_leader(const std::string& how) {
+    ignore_signals();
+    if (how == "setsid") setsid();
+    if (how == "join") setpgid(0, getpgid(getppid()));
+    spin();
+}
+
+int touch_memory(long mib) {
+    std::vector<char> block(static_cast<size_t>(mib) << 20);
+    std::memset(block.data(), 1, block.size());
+    volatile char last = block.back();
+    return last == 1 ? 0 : 1;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const std::vector<std::string> a(argv + 1, argv + argc);
+    if (a.size() == 5 && a[0] == "escape") return escape(a[1], a[2], a[3]);
+    if (a.size() == 2 && a[0] == "daemon") return daemon_holding_output();
+    if (a.size() == 3 && a[0] == "spin") return spin_leader(a[1]);
+    if (a.size() == 2 && a[0] == "memory") return touch_memory(std::atol(a[1].c_str()));
+    std::fprintf(stderr, "hostile: unknown mode\n");
+    return 2;
+}
