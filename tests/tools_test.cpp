@@ -1,0 +1,130 @@
+// What the kit's tools share: one registry of problems, one refusal of an unknown name, one way to read an input
+// and to write a file.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "explain.h"
+#include "problem.h"
+#include "process.h"
+#include "tool_support.h"
+
+namespace {
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+struct ScratchDir {
+    std::filesystem::path path;
+    ScratchDir() {
+        path = make_temp_file("tools-test");
+        std::filesystem::remove(path);
+        std::filesystem::create_directories(path);
+    }
+    ~ScratchDir() { std::filesystem::remove_all(path); }
+};
+
+ProcessResult run_tool(const std::string& tool, const std::vector<std::string>& args, const std::string& input = "") {
+    ProcessOptions options;
+    options.args = args;
+    return run_process(tool, input, options);
+}
+
+// Only a valid input gives answers and sizes: an invalid one gives its fault and nothing to run on.
+TEST(Registry, ParsesOnlyValidInputs) {
+    ASSERT_EQ(all_problems().size(), 3u);
+    for (const Problem* p : all_problems()) {
+        SCOPED_TRACE(p->name());
+        EXPECT_EQ(find_problem(p->name()), p);
+        EXPECT_FALSE(p->kinds().empty());
+        Problem::Parsed bad = p->parse("1\n1 x\n", "t.in");
+        EXPECT_EQ(bad.input, nullptr);
+        ASSERT_TRUE(bad.fault.has_value());
+        EXPECT_EQ(bad.fault->text().rfind("t.in:2:", 0), 0u) << bad.fault->text();
+        EXPECT_EQ(fault_text(p->validate("1\n1 x\n", "t.in")), bad.fault->text());
+
+        Problem::Parsed good = p->parse(p->example(), "example");
+        ASSERT_NE(good.input, nullptr) << fault_text(good.fault);
+        EXPECT_GE(good.input->size().cases, 1u);
+        EXPECT_EQ(good.input->answer_lines().size(), good.input->size().cases);
+        const std::string expected = slurp(std::string(EXAMPLES_DIR) + "/" + p->name() + ".out");
+        EXPECT_EQ(good.input->brute_answers(), expected);
+        EXPECT_EQ(good.input->explain(good.input->size().cases + 1, false, nullptr).status, 1);
+    }
+    EXPECT_EQ(find_problem("Exitorder"), nullptr);
+    EXPECT_EQ(find_problem(""), nullptr);
+}
+
+// Every tool refuses a name that is no problem's with the same line and exit status 2.
+TEST(Tools, UnknownProgramTheSameEverywhere) {
+    const std::string why = "unknown program 'sweeptours' (exitorder, linestrike or sweeptour)\n";
+    const std::pair<const char*, std::vector<std::string>> rows[] = {
+        {VALIDATE_BIN, {"sweeptours", "-"}},
+        {EXPLAIN_BIN, {"sweeptours", "-"}},
+        {TESTSET_BIN, {"sweeptours", "--out", "/nonexistent/never-made"}},
+        {STRESS_BIN, {"sweeptours", "--", "/bin/cat"}},
+    };
+    for (const auto& [tool, args] : rows) {
+        ProcessResult r = run_tool(tool, args);
+        const std::string name = std::filesystem::path(tool).filename().string();
+        EXPECT_EQ(r.status, 2) << name << ": " << r.err;
+        EXPECT_EQ(r.err, name + ": " + why);
+        EXPECT_EQ(r.out, "") << name;
+    }
+}
+
+// A folder or a closed standard input is not an empty input: validate and explain say why and exit 2.
+TEST(Tools, UnreadableInputIsBadUsage) {
+    ScratchDir dir;
+    for (const char* tool : {VALIDATE_BIN, EXPLAIN_BIN}) {
+        const std::string name = std::filesystem::path(tool).filename().string();
+        ProcessResult r = run_tool(tool, {"exitorder", dir.path.string()});
+        EXPECT_EQ(r.status, 2) << name << ": " << r.err;
+        EXPECT_EQ(r.err, name + ": cannot read " + dir.path.string() + ": Is a directory\n");
+        ProcessResult missing = run_tool(tool, {"exitorder", (dir.path / "none").string()});
+        EXPECT_EQ(missing.status, 2) << name;
+        EXPECT_EQ(missing.err, name + ": cannot open " + (dir.path / "none").string() + ": No such file or directory\n");
+        // Standard input closed outright: read(0) fails with EBADF.
+        ProcessOptions options;
+        options.args = {"-c", std::string("exec ") + tool + " exitorder <&-"};
+        ProcessResult closed = run_process("/bin/sh", "", options);
+        EXPECT_EQ(closed.status, 2) << name << ": " << closed.err;
+        EXPECT_EQ(closed.err, name + ": cannot read standard input: Bad file descriptor\n");
+    }
+}
+
+// write_file replaces a file whole and leaves no temporary beside it, also when it cannot write.
+TEST(ToolSupport, WriteFileReplacesWholeAndLeavesNothingBehind) {
+    ScratchDir dir;
+    const std::filesystem::path file = dir.path / "a.txt";
+    EXPECT_FALSE(write_file(file, "first version, longer\n"));
+    EXPECT_FALSE(write_file(file, "second\n"));
+    EXPECT_EQ(slurp(file), "second\n");
+    struct stat st{};
+    ASSERT_EQ(stat(file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0644u);
+    std::optional<std::string> error = write_file(dir.path / "no" / "such" / "b.txt", "x");
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(error->rfind("cannot write " + (dir.path / "no" / "such" / "b.txt").string() + ": ", 0), 0u) << *error;
+    size_t entries = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path)) {
+        (void)entry;
+        ++entries;
+    }
+    EXPECT_EQ(entries, 1u) << "a temporary file was left beside a.txt";
+    std::string text;
+    EXPECT_FALSE(read_input(file.string(), text));
+    EXPECT_EQ(text, "second\n");
+}
+
+}  // namespace
