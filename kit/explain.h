@@ -1,23 +1,18 @@
-// Why an answer is what it is: a trace of one case, computed by the brute-force methods (the exit simulation,
-// direct geometry, the interval programme of the walk), never by our programs' algorithms, and its picture.
+// Why an answer is what it is, by program name: validates a text input and explains one of its cases with
+// that problem's trace and picture (explain/exitorder_explain.h, linestrike_explain.h, sweeptour_explain.h).
 #pragma once
 #include <cstddef>
 #include <string>
 #include <vector>
 
-// Largest cases traced: the exit simulation and direct geometry grow with the square of the case.
-constexpr size_t EXITORDER_TRACE_ITEMS = 1000;
-constexpr long long LINESTRIKE_TRACE_WORK = 100000000;  // rectangles times lines
+#include "exitorder_explain.h"
+#include "explanation.h"
+#include "linestrike_explain.h"
+#include "sweeptour_explain.h"
 
-struct Explanation {
-    int status = 0;             // 0: done; 1: the input or the case is refused (error says why)
-    bool invalid_input = false;  // error is then the validator's line, as validate prints it
-    std::string error;           // one line
-    std::string trace;
-    std::string svg;    // only when asked for
-};
-
-// Case case_no (1-based) of a text input. solution_answers, when given, are the answer tokens that a
-// solution wrote for this case, noted beside ours in the trace.
+// Case case_no (1-based) of a text input to program ("exitorder", "linestrike", any other name sweeptour).
+// An invalid input is refused with the validator's line (invalid_input set), a missing case or one above the
+// limits with one line. solution_answers, when given, are the answer tokens that a solution wrote for this
+// case, noted beside ours. Validation is linear in the text; the rest costs what the problem's entry costs.
 Explanation explain_case(const std::string& program, const std::string& text, const std::string& file, size_t case_no,
                          bool picture, const std::vector<std::string>* solution_answers = nullptr);

@@ -12,7 +12,6 @@
 #include "explain.h"
 #include "generate.h"
 #include "linestrike_validate.h"
-#include "picture.h"
 #include "process.h"
 #include "sweeptour_validate.h"
 

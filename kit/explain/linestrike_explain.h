@@ -1,0 +1,29 @@
+// linestrike explained: what each line removes by direct geometry (problems/linestrike_brute.h), never our
+// program's cover trees, as a trace, and the rectangles and lines as a picture. Cases as the validator gives them.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "explanation.h"
+#include "linestrike_brute.h"
+#include "linestrike_case.h"
+
+// Largest cases traced and drawn: every line scans every rectangle.
+constexpr long long LINESTRIKE_TRACE_WORK = 100000000;  // rectangles times lines
+constexpr size_t LINESTRIKE_PICTURE_ITEMS = 100;        // rectangles and lines together
+
+// Case case_no (1-based, for the headings) traced and, when picture, drawn; refused (status 1) above the
+// limits. solution_answers: what a solution wrote for this case, one per line, noted beside ours. O(n m) time.
+Explanation linestrike_explain(const LinestrikeCase& c, size_t case_no, bool picture,
+                               const std::vector<std::string>* solution_answers = nullptr);
+
+// The trace from the strikes of c (linestrike_strikes): each rectangle's ranges, then each line with the
+// rectangles it removes (numbers and weights), those it meets that were already gone, and its answer. O(n + m).
+std::string linestrike_trace(const LinestrikeCase& c, const std::vector<LineStrike>& strikes, size_t case_no,
+                             const std::vector<std::string>* solution_answers);
+
+// The rectangles outlined (id "rect-R"), numbered, weight shown, each coloured by the line that removed it;
+// the lines across the picture (id "line-J"), numbered in input order, dashed when they removed nothing.
+// The whole SVG document; O((n + m) log(n + m)).
+std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineStrike>& strikes);

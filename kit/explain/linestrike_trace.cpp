@@ -1,0 +1,67 @@
+// The trace of a linestrike case, and the entry that adds its picture.
+#include <algorithm>
+
+#include "linestrike_explain.h"
+#include "words.h"
+
+namespace {
+
+std::string line_name(const LinestrikeLine& line) {
+    return std::string(line.axis != 0 ? "x = " : "y = ") + std::to_string(line.coord);
+}
+
+std::string rect_list(const LinestrikeCase& c, const std::vector<size_t>& rects, bool weights) {
+    std::string s;
+    for (size_t k : rects) {
+        if (!s.empty()) s += ", ";
+        s += "rectangle " + std::to_string(k + 1);
+        if (weights) s += " (weight " + std::to_string(c.rects[k].weight) + ")";
+    }
+    return s;
+}
+
+}  // namespace
+
+std::string linestrike_trace(const LinestrikeCase& c, const std::vector<LineStrike>& strikes, size_t case_no,
+                             const std::vector<std::string>* solution_answers) {
+    std::string trace = "linestrike, case " + std::to_string(case_no) + ": " + std::to_string(c.rects.size()) +
+                        " rectangles, " + std::to_string(c.lines.size()) + " lines\n";
+    for (size_t k = 0; k < c.rects.size(); ++k) {
+        const LinestrikeRect& r = c.rects[k];
+        trace += "  rectangle " + std::to_string(k + 1) + ": x " + std::to_string(std::min(r.x1, r.x2)) + ".." +
+                 std::to_string(std::max(r.x1, r.x2)) + ", y " + std::to_string(std::min(r.y1, r.y2)) + ".." +
+                 std::to_string(std::max(r.y1, r.y2)) + ", weight " + std::to_string(r.weight) + "\n";
+    }
+    for (size_t j = 0; j < c.lines.size(); ++j) {
+        const LineStrike& s = strikes[j];
+        std::string line = "line " + std::to_string(j + 1) + " (" + line_name(c.lines[j]) + "): ";
+        line += s.removed.empty() ? "removes nothing" : "removes " + rect_list(c, s.removed, true);
+        if (s.already_gone_count > 0) {
+            line += "; meets " + rect_list(c, s.already_gone, false);
+            if (s.already_gone_count > s.already_gone.size())
+                line += " and " + std::to_string(s.already_gone_count - s.already_gone.size()) + " more";
+            line += ", already removed";
+        }
+        trace += line + "; answer " + std::to_string(s.answer) + solution_note(solution_answers, j) + "\n";
+    }
+    return trace;
+}
+
+Explanation linestrike_explain(const LinestrikeCase& c, size_t case_no, bool picture,
+                               const std::vector<std::string>* solution_answers) {
+    const size_t items = c.rects.size() + c.lines.size();
+    const long long work = static_cast<long long>(c.rects.size()) * static_cast<long long>(c.lines.size());
+    if (work > LINESTRIKE_TRACE_WORK)
+        return explanation_refused("case " + std::to_string(case_no) + " has " +
+                                   counted(c.rects.size(), "rectangle", "rectangles") + " and " +
+                                   counted(c.lines.size(), "line", "lines") + "; traces are made up to " +
+                                   std::to_string(LINESTRIKE_TRACE_WORK) + " rectangles times lines");
+    if (picture && items > LINESTRIKE_PICTURE_ITEMS)
+        return explanation_refused(
+            too_big(case_no, items, "rectangles and lines", LINESTRIKE_PICTURE_ITEMS, "pictures are drawn"));
+    const std::vector<LineStrike> strikes = linestrike_strikes(c);
+    Explanation e;
+    e.trace = linestrike_trace(c, strikes, case_no, solution_answers);
+    if (picture) e.svg = linestrike_picture(c, strikes);
+    return e;
+}

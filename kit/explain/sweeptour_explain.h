@@ -1,0 +1,27 @@
+// sweeptour explained: a least-cost walk from the interval programme that keeps its choices
+// (problems/sweeptour_walk.h), never our program's recursion, as a trace and as a picture of the walk.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "explanation.h"
+#include "sweeptour_case.h"
+#include "sweeptour_walk.h"
+
+// Every case is traced (n <= 104); this many points are drawn.
+constexpr size_t SWEEPTOUR_PICTURE_POINTS = 104;
+
+// Case case_no (1-based, for the headings) traced and, when picture, drawn; refused (status 1) above the
+// picture limit. solution_answers: what a solution wrote for this case, noted beside our total. O(n^2) time.
+Explanation sweeptour_explain(const SweeptourCase& c, size_t case_no, bool picture,
+                              const std::vector<std::string>* solution_answers = nullptr);
+
+// The trace of the walk of c: the points in the order they are first reached with positions and times, the
+// turning points, and the total (or the cap, with the exact least total beside it). O(n).
+std::string sweeptour_trace(const SweeptourCase& c, const SweeptourWalk& walk, size_t case_no,
+                            const std::vector<std::string>* solution_answers);
+
+// The points on a horizontal axis to scale (id "point-P"), the walk as a path going down in time (id "walk"),
+// each first arrival marked (id "arrival-P") with its time. The whole SVG document; O(n^2) for the labels.
+std::string sweeptour_picture(const SweeptourCase& c, const SweeptourWalk& walk);
