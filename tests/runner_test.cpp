@@ -173,7 +173,8 @@ TEST(Runner, DaemonHoldingTheOutputIsEndedAfterTheGrace) {
     }
 }
 
-// What the main process left gets the grace to finish its output, and no more.
+// What the main process left gets the grace to finish its output, and no more; under become_subreaper too,
+// where it is an orphan of ours meanwhile.
 TEST(Runner, LeftoversGetTheGraceAndNoMore) {
     const std::string marker = marker_for("late");
     const struct {
@@ -182,22 +183,27 @@ TEST(Runner, LeftoversGetTheGraceAndNoMore) {
         std::string out;
         bool ended;
     } rows[] = {
-        {"(sleep 0.3; echo late) & echo early", 20, "early\nlate\n", false},
+        {"(sleep 0.5; echo late) & echo early", 20, "early\nlate\n", false},
         {"(exec -a " + marker + " sleep 30) & echo early", 0.2, "early\n", true},
     };
-    for (const auto& row : rows) {
-        ProcessOptions options;
-        options.args = {"-c", row.script};
-        options.leftover_grace_seconds = row.grace;
-        ProcessResult r = run_process("/bin/bash", "", options);
-        EXPECT_EQ(r.status, 0) << row.script;
-        EXPECT_EQ(r.out, row.out) << row.script;
-        EXPECT_EQ(r.ended_leftovers, row.ended) << row.script;
-        EXPECT_LT(r.wall_seconds, 10) << row.script;
+    for (bool subreaper : {false, true}) {
+        if (subreaper) {
+            ASSERT_TRUE(become_subreaper());
+        }
+        for (const auto& row : rows) {
+            ProcessOptions options;
+            options.args = {"-c", row.script};
+            options.leftover_grace_seconds = row.grace;
+            ProcessResult r = run_process("/bin/bash", "", options);
+            EXPECT_EQ(r.status, 0) << row.script << subreaper;
+            EXPECT_EQ(r.out, row.out) << row.script << subreaper;
+            EXPECT_EQ(r.ended_leftovers, row.ended) << row.script << subreaper;
+            EXPECT_LT(r.wall_seconds, 10) << row.script << subreaper;
+        }
+        for (int i = 0; i < 50 && count_with(marker) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(count_with(marker), 0) << subreaper;
+        end_strays(marker);
     }
-    for (int i = 0; i < 50 && count_with(marker) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(count_with(marker), 0);
-    end_strays(marker);
 }
 
 // Standard error is read to its end but only its tail is kept: a flood of a gigabyte neither blocks the child nor
