@@ -6,6 +6,7 @@
 #include "exitorder_shrink.h"
 #include "exitorder_validate.h"
 #include "examples_data.h"
+#include "exitorder_explain.h"
 #include "problem_of.h"
 
 namespace {
@@ -30,8 +31,7 @@ struct ExitorderTraits {
         return std::to_string(exitorder_brute(c.length, c.k, c.positions, c.labels)) + "\n";
     }
     static Explanation explain(const Case& c, size_t case_no, bool picture, const std::vector<std::string>* answers) {
-        // Bridge to the by-name entry until each problem's trace has an entry of its own.
-        return explain_case(name, exitorder_format(std::vector<Case>(case_no, c)), "-", case_no, picture, answers);
+        return exitorder_explain(c, case_no, picture, answers);
     }
     static CaseMoves<Case> moves() {
         return {exitorder_item_count, exitorder_without, exitorder_smaller_values, exitorder_format, exitorder_validate};

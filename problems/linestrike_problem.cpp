@@ -6,6 +6,7 @@
 #include "linestrike_shrink.h"
 #include "linestrike_validate.h"
 #include "examples_data.h"
+#include "linestrike_explain.h"
 #include "problem_of.h"
 
 namespace {
@@ -28,8 +29,7 @@ struct LinestrikeTraits {
     static size_t answer_lines(const Case& c) { return c.lines.size(); }
     static std::string brute(const Case& c) { return linestrike_brute(c); }
     static Explanation explain(const Case& c, size_t case_no, bool picture, const std::vector<std::string>* answers) {
-        // Bridge to the by-name entry until each problem's trace has an entry of its own.
-        return explain_case(name, linestrike_format(std::vector<Case>(case_no, c)), "-", case_no, picture, answers);
+        return linestrike_explain(c, case_no, picture, answers);
     }
     static CaseMoves<Case> moves() {
         return {linestrike_item_count, linestrike_without, linestrike_smaller_values, linestrike_format, linestrike_validate};

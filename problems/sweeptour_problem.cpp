@@ -6,6 +6,7 @@
 #include "sweeptour_shrink.h"
 #include "sweeptour_validate.h"
 #include "examples_data.h"
+#include "sweeptour_explain.h"
 #include "problem_of.h"
 
 namespace {
@@ -28,8 +29,7 @@ struct SweeptourTraits {
     static size_t answer_lines(const Case&) { return 1; }
     static std::string brute(const Case& c) { return std::to_string(sweeptour_brute(c.start, c.gaps)) + "\n"; }
     static Explanation explain(const Case& c, size_t case_no, bool picture, const std::vector<std::string>* answers) {
-        // Bridge to the by-name entry until each problem's trace has an entry of its own.
-        return explain_case(name, sweeptour_format(std::vector<Case>(case_no, c)), "-", case_no, picture, answers);
+        return sweeptour_explain(c, case_no, picture, answers);
     }
     static CaseMoves<Case> moves() {
         return {sweeptour_item_count, sweeptour_without, sweeptour_smaller_values, sweeptour_format, sweeptour_validate};
