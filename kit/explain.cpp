@@ -5,6 +5,7 @@
 #include "exitorder_validate.h"
 #include "linestrike_validate.h"
 #include "sweeptour_validate.h"
+#include "words.h"
 
 namespace {
 
@@ -22,7 +23,7 @@ Explanation explain_one(Validate validate, Entry entry, const std::string& text,
     if (count == 0) return explanation_refused(file + " announces no cases");
     if (case_no < 1 || case_no > count)
         return explanation_refused("case " + std::to_string(case_no) + " is not in " + file + ", which has " +
-                                   std::to_string(count) + (count == 1 ? " case" : " cases"));
+                                   counted(count, "case", "cases"));
     return entry(cases[case_no - 1], case_no, picture, solution_answers);
 }
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,11 +56,26 @@ TEST(ExplainTrace, ExamplesOfTheProblems) {
           "  1.   t = 2           right end (L)  label -1", "  2.   t = 2           left end (0)   label 1   <- the K-th",
           "answer: 1"}},
         {"linestrike", "1\n0 2 3\n0 0 4 2 5\n2 1 6 5 8\n3 1\n1 1\n4 0\n",
-         {"linestrike, case 1: 2 rectangles, 3 lines", "  rectangle 1: x 0..4, y 0..2, weight 5",
-          "  rectangle 2: x 2..6, y 1..5, weight 8",
+         {"linestrike, case 1: 2 rectangles, 3 lines",
+          "rectangles, corners as given (x1 y1 x2 y2) -> the ranges they cover:",
+          "  rectangle 1: 0 0 4 2 -> x 0..4, y 0..2, weight 5", "  rectangle 2: 2 1 6 5 -> x 2..6, y 1..5, weight 8",
           "line 1 (x = 3): removes rectangle 1 (weight 5), rectangle 2 (weight 8); answer 8",
           "line 2 (x = 1): removes nothing; meets rectangle 1, already removed; answer 0",
           "line 3 (y = 4): removes nothing; meets rectangle 2, already removed; answer 0"}},
+        // Corners given greater first, on one axis or both: the trace shows them as given and ordered.
+        {"linestrike", "1\n7 2 1\n6 5 -2 1 8\n0 9 1 3 4\n3 1\n",
+         {"linestrike, case 1: 2 rectangles, 1 line",
+          "rectangles, corners as given (x1 y1 x2 y2) -> the ranges they cover:",
+          "  rectangle 1: 6 5 -2 1 -> x -2..6 (swapped), y 1..5 (swapped), weight 8",
+          "  rectangle 2: 0 9 1 3 -> x 0..1, y 3..9 (swapped), weight 4",
+          "line 1 (x = 3): removes rectangle 1 (weight 8); answer 8"}},
+        {"linestrike", "1\n0 1 1\n1 1 1 1 -2\n0 0\n",
+         {"linestrike, case 1: 1 rectangle, 1 line",
+          "rectangles, corners as given (x1 y1 x2 y2) -> the ranges they cover:",
+          "  rectangle 1: 1 1 1 1 -> x 1..1, y 1..1, weight -2", "line 1 (y = 0): removes nothing; answer 0"}},
+        {"linestrike", "1\n5 0 2\n3 0\n-3 1\n",
+         {"linestrike, case 1: 0 rectangles, 2 lines", "line 1 (y = 3): removes nothing; answer 0",
+          "line 2 (x = -3): removes nothing; answer 0"}},
         {"sweeptour", "1\n3 2\n1 10\n",
          {"sweeptour, case 1: n = 3, start at point 2 (position 1)", "first arrivals in order (point, position, time):",
           "  point 2    at 1                    t = 0 (the start)", "  point 1    at 0                    t = 1",
@@ -82,6 +98,21 @@ TEST(ExplainTrace, ExamplesOfTheProblems) {
           "  point 1    at 0                    t = 0 (the start)", "  point 2    at 10000000000000000    t = 10000000000000000",
           "turning points: point 1 at 0 (t = 0), point 2 at 10000000000000000 (t = 10000000000000000)",
           "total: 9999999999999999 (the least total, 10000000000000000, is above the cap)"}},
+        // A step onto a point in the same place is no turn: the walk turns where it has moved.
+        {"sweeptour", "1\n3 2\n0 5\n",
+         {"sweeptour, case 1: n = 3, start at point 2 (position 0)", "first arrivals in order (point, position, time):",
+          "  point 2    at 0                    t = 0 (the start)", "  point 1    at 0                    t = 0",
+          "  point 3    at 5                    t = 5", "turning points: point 2 at 0 (t = 0), point 3 at 5 (t = 5)",
+          "total: 5"}},
+        {"sweeptour", "1\n3 2\n5 0\n",
+         {"sweeptour, case 1: n = 3, start at point 2 (position 5)", "first arrivals in order (point, position, time):",
+          "  point 2    at 5                    t = 0 (the start)", "  point 3    at 5                    t = 0",
+          "  point 1    at 0                    t = 5", "turning points: point 2 at 5 (t = 0), point 1 at 0 (t = 5)",
+          "total: 5"}},
+        {"sweeptour", "1\n2 2\n0\n",
+         {"sweeptour, case 1: n = 2, start at point 2 (position 0)", "first arrivals in order (point, position, time):",
+          "  point 2    at 0                    t = 0 (the start)", "  point 1    at 0                    t = 0",
+          "turning points: point 2 at 0 (t = 0)", "total: 0"}},
     };
     for (const Example& x : examples) {
         SCOPED_TRACE(x.input);
@@ -112,6 +143,29 @@ std::string trace_answer(const std::string& trace, const std::string& head) {
     return word;
 }
 
+// The positions of a sweeptour trace's turning points, in order.
+std::vector<Wide> turn_positions(const std::string& trace) {
+    std::vector<Wide> positions;
+    const size_t at = trace.find("turning points: ");
+    if (at == std::string::npos) return positions;
+    const std::string line = trace.substr(at, trace.find('\n', at) - at);
+    static const std::regex turn(" at (-?[0-9]+) \\(t = ");
+    for (auto m = std::sregex_iterator(line.begin(), line.end(), turn); m != std::sregex_iterator(); ++m) {
+        const std::string digits = (*m)[1];
+        Wide v = 0;
+        for (char d : digits.substr(digits[0] == '-' ? 1 : 0)) v = v * 10 + (d - '0');
+        positions.push_back(digits[0] == '-' ? -v : v);
+    }
+    return positions;
+}
+
+// A count of one with its noun in the plural ("1 rectangles"), or "".
+std::string plural_after_one(const std::string& text) {
+    static const std::regex wrong("(^|[^0-9.])1 (items|points|rectangles|lines|cases)\\b");
+    std::smatch m;
+    return std::regex_search(text, m, wrong) ? m.str(0) : "";
+}
+
 // Every kind's small cases: the trace answers as our program does, and holds together.
 TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
     const uint64_t seed = 1222;
@@ -127,6 +181,7 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                 for (size_t c = 1; c <= find_problem(program)->parse(input, "-").input->size().cases; ++c, ++cases_seen) {
                     Explanation e = explain_case(program, input, "-", c, false);
                     ASSERT_EQ(e.status, 0) << e.error << context;
+                    ASSERT_EQ(plural_after_one(e.trace), "") << e.trace << context;
                     if (program == "exitorder") {
                         std::vector<ExitorderCase> parsed;
                         ASSERT_FALSE(exitorder_validate(input, "-", &parsed)) << input;
@@ -179,6 +234,19 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                             ASSERT_EQ(walk.answer, sweeptour_brute(x.start, x.gaps)) << context;
                         }
                         ASSERT_EQ(trace_answer(e.trace, "total: "), ours.at(answer_line++)) << context;
+                        // The turning points go from the start to the last arrival, each a move away from
+                        // the one before, in alternating directions.
+                        const std::vector<Wide> turns = turn_positions(e.trace);
+                        ASSERT_FALSE(turns.empty()) << e.trace << context;
+                        ASSERT_EQ(turns.front(), walk.visits.front().position) << e.trace << context;
+                        ASSERT_EQ(turns.back(), walk.visits.back().position) << e.trace << context;
+                        for (size_t t = 1; t < turns.size(); ++t) {
+                            ASSERT_NE(turns[t], turns[t - 1]) << "a turn of no length\n" << e.trace << context;
+                            if (t >= 2) {
+                                ASSERT_NE(turns[t] > turns[t - 1], turns[t - 1] > turns[t - 2])
+                                    << "no turn at turning point " << t << "\n" << e.trace << context;
+                            }
+                        }
                     }
                 }
                 ASSERT_EQ(answer_line, ours.size()) << context;

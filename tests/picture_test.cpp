@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <string>
@@ -45,6 +47,8 @@ double number(const Element& e, const std::string& attr) {
 }
 
 std::string attr(const Element& e, const std::string& name) { return e.attribute(name.c_str()).value(); }
+
+bool near(double a, double b) { return std::fabs(a - b) < 0.011; }
 
 std::vector<std::pair<double, double>> points_of(const Element& e) {
     std::vector<std::pair<double, double>> points;
@@ -83,6 +87,29 @@ std::string strict_fault(const std::string& svg, const pugi::xml_document& doc) 
     return "";
 }
 
+struct Box {
+    double left, top, right, bottom;
+};
+
+// A text's box by the layout's width estimate: level, or upright when turned a quarter turn back about its
+// anchor (rotate(-90 X Y): the baseline reads upward, the glyphs to its left, digits about 0.8 of the size). valid false for any other turn.
+Box text_box(const Element& e, bool& valid) {
+    const std::string text = e.child_value();
+    const double x = number(e, "x"), y = number(e, "y"), size = number(e, "font-size");
+    const double width = text_width(text, size);
+    const std::string turn = attr(e, "transform");
+    valid = true;
+    if (!turn.empty()) {
+        double cx = NAN, cy = NAN;
+        valid = std::sscanf(turn.c_str(), "rotate(-90 %lf %lf)", &cx, &cy) == 2 && near(cx, x) && near(cy, y) &&
+                attr(e, "text-anchor").empty();
+        return {x - 0.8 * size, y - width, x + 0.2 * size, y};
+    }
+    const std::string anchor = attr(e, "text-anchor");
+    const double left = text_left(x, anchor == "middle" ? Anchor::middle : anchor == "end" ? Anchor::end : Anchor::start, width);
+    return {left, y - size, left + width, y};
+}
+
 // Parses svg and checks the root, self-containment, unique ids and that every text's estimated box
 // (text_width, whose estimate the layout tests hold against real font widths) lies inside the picture.
 // False, with failures added, when the picture is unusable.
@@ -116,14 +143,18 @@ bool read_picture(const std::string& svg, const std::string& what, Picture& p) {
         if (const pugi::xml_attribute id = e.attribute("id")) {
             EXPECT_TRUE(p.by_id.emplace(id.value(), e).second) << what << "id " << id.value() << " twice";
         }
+        if (std::string(e.name()) == "text" || std::string(e.name()) == "title") {
+            static const std::regex plural_after_one("(^|[^0-9.])1 (items|points|rectangles|lines|cases)\\b");
+            EXPECT_FALSE(std::regex_search(std::string(e.child_value()), plural_after_one))
+                << what << "'" << e.child_value() << "': a count of one in the plural";
+        }
         if (std::string(e.name()) != "text") continue;
-        const std::string text = e.child_value();
-        const double x = number(e, "x"), y = number(e, "y"), size = number(e, "font-size");
-        const std::string anchor = attr(e, "text-anchor");
-        const double width = text_width(text, size);
-        const double left = text_left(x, anchor == "middle" ? Anchor::middle : anchor == "end" ? Anchor::end : Anchor::start, width);
-        EXPECT_TRUE(left >= 0 && left + width <= PICTURE_WIDTH && y - size >= 0 && y <= PICTURE_HEIGHT)
-            << what << "text '" << text << "' at x " << x << ", y " << y << ", size " << size << " leaves the picture";
+        bool valid = false;
+        const Box b = text_box(e, valid);
+        EXPECT_TRUE(valid) << what << "text '" << e.child_value() << "' turned by " << attr(e, "transform");
+        EXPECT_TRUE(b.left >= 0 && b.right <= PICTURE_WIDTH && b.top >= 0 && b.bottom <= PICTURE_HEIGHT)
+            << what << "text '" << e.child_value() << "' at x " << attr(e, "x") << ", y " << attr(e, "y") << ", size "
+            << attr(e, "font-size") << " leaves the picture";
     }
     return true;
 }
@@ -152,11 +183,11 @@ const Element* find(const Picture& p, const std::string& id, const std::string& 
     return &it->second;
 }
 
-bool near(double a, double b) { return std::fabs(a - b) < 0.011; }
-
 // ---- Each picture against what it draws ----
 
-// Every item's path with its turning points, every departure at its item's exit, the K-th standing out.
+// Every item's path with its turning points and its label above its start (in the order of the positions,
+// none over another, a leader line to the start from any label moved aside), every departure at its item's
+// exit, the K-th standing out.
 std::string check_exitorder(const ExitorderCase& c, const std::string& source) {
     const std::string what = source + "\n" + exitorder_format_case(c) + ": ";
     const ExitorderRun run = exitorder_simulate(c.length, c.positions, c.labels);
@@ -168,6 +199,35 @@ std::string check_exitorder(const ExitorderCase& c, const std::string& source) {
         const Element* item = find(p, "item-" + std::to_string(i + 1), "polyline", what);
         paths.push_back(item ? points_of(*item) : std::vector<std::pair<double, double>>{});
         EXPECT_EQ(paths.back().size(), run.paths[i].size()) << what << "item " << i + 1;
+    }
+    std::vector<size_t> by_position(c.positions.size());
+    for (size_t i = 0; i < by_position.size(); ++i) by_position[i] = i;
+    std::sort(by_position.begin(), by_position.end(), [&](size_t a, size_t b) { return c.positions[a] < c.positions[b]; });
+    const Box* before = nullptr;
+    std::vector<Box> boxes(by_position.size());
+    for (size_t q = 0; q < by_position.size(); ++q) {
+        const size_t i = by_position[q];
+        const std::string id = std::to_string(i + 1);
+        const Element* label = find(p, "start-" + id, "text", what);
+        if (!label || paths[i].empty()) continue;
+        EXPECT_EQ(std::string(label->child_value()), std::to_string(c.labels[i])) << what << "label of item " << id;
+        bool valid = false;
+        boxes[q] = text_box(*label, valid);
+        const Box& b = boxes[q];
+        const double start_x = paths[i].front().first, start_y = paths[i].front().second;
+        EXPECT_LE(b.bottom, start_y) << what << "the label of item " << id << " is not above its start";
+        if (before) {
+            EXPECT_LE(before->right, b.left + 0.011) << what << "the label of item " << id << " overlaps the one before";
+        }
+        before = &b;
+        if (start_x >= b.left - 1 && start_x <= b.right + 1) continue;
+        const Element* leader = find(p, "leader-" + id, "line", what);
+        if (!leader) continue;
+        EXPECT_TRUE(number(*leader, "x1") >= b.left - 0.011 && number(*leader, "x1") <= b.right + 0.011 &&
+                    std::fabs(number(*leader, "y1") - b.bottom) <= 6)
+            << what << "the leader of item " << id << " does not leave from its label";
+        EXPECT_TRUE(std::fabs(number(*leader, "x2") - start_x) < 0.011 && std::fabs(number(*leader, "y2") - start_y) <= 4)
+            << what << "the leader of item " << id << " does not end at its start";
     }
     const size_t k = static_cast<size_t>(c.k);
     const Element* kth = find(p, "departure-" + std::to_string(k), "circle", what);
@@ -257,7 +317,7 @@ std::string check_sweeptour(const SweeptourCase& c, const std::string& source) {
     }
     const Element* path = find(p, "walk", "polyline", what);
     const auto turns = path ? points_of(*path) : std::vector<std::pair<double, double>>{};
-    EXPECT_EQ(turns.size(), walk.turns.size()) << what << "turns of the walk";
+    EXPECT_EQ(turns.size(), sweeptour_turns(walk).size()) << what << "turns of the walk";
     double last_y = -1;
     for (const SweeptourVisit& v : walk.visits) {
         const Element* arrival = find(p, "arrival-" + std::to_string(v.point), "circle", what);
@@ -344,6 +404,15 @@ std::vector<Drawn> largest() {
 
 constexpr int32_t MAX32 = INT32_MAX, MIN32 = INT32_MIN;
 
+ExitorderCase crowded_widest_labels() {
+    ExitorderCase c{MAX32, 7, {}, {}};
+    for (int32_t i = 0; i < static_cast<int32_t>(EXITORDER_PICTURE_ITEMS); ++i) {
+        c.positions.push_back(i == 0 ? MAX32 : i);
+        c.labels.push_back(i % 2 == 0 ? MIN32 : MAX32 - i);
+    }
+    return c;
+}
+
 LinestrikeCase many_lines_on_one_value() {
     LinestrikeCase c{0, {{MIN32, MIN32, MAX32, MAX32, 4}, {MAX32, MAX32, MAX32, MAX32, -4}}, {}};
     for (int32_t j = 0; j < 49; ++j) c.lines.push_back({MAX32, j % 2});
@@ -361,6 +430,7 @@ std::vector<Drawn> edges() {
         {"all heading right, the last to leave", {6, 4, {0, 2, 4, 6}, {3, 1, 2, 4}}},
         {"the widest labels", {MAX32, 2, {1, MAX32 - 1, 1000}, {MIN32, MAX32, MIN32}}},
         {"a label 0 heads left", {3, 2, {1, 2}, {0, 1}}},
+        {"the most items, the widest labels, crowded at one end", crowded_widest_labels()},
     };
     for (const auto& [name, c] : exitorder) drawn.push_back({"exitorder: " + name, check_exitorder(c, name)});
     const std::vector<std::pair<std::string, LinestrikeCase>> linestrike{
@@ -369,6 +439,7 @@ std::vector<Drawn> edges() {
         {"lines, no rectangles", {0, {}, {{3, 1}, {-2, 0}, {3, 7}}}},
         {"x lines only, no y values", {0, {}, {{5, 1}, {-5, -1}}}},
         {"one point, both lines through it", {0, {{2, 2, 2, 2, 9}}, {{2, 1}, {2, 0}}}},
+        {"one rectangle, one line", {0, {{0, 0, 2, 2, 3}}, {{1, 1}}}},
         {"a point and a segment among wide values", {0, {{MIN32, MIN32, MAX32, MAX32, MIN32}, {0, 0, 0, 0, MAX32}, {5, MIN32, 5, MAX32, 0}}, {{0, 0}, {5, 1}, {MAX32, 1}, {MIN32, 0}}}},
         {"one line again and again", {0, {{0, 0, 3, 3, 1}}, {{1, 1}, {1, 1}, {1, 2}, {1, -7}}}},
         {"fifty lines on the greatest value of each axis", many_lines_on_one_value()},
@@ -376,6 +447,8 @@ std::vector<Drawn> edges() {
     for (const auto& [name, c] : linestrike) drawn.push_back({"linestrike: " + name, check_linestrike(c, name)});
     const std::vector<std::pair<std::string, SweeptourCase>> sweeptour{
         {"n = 1", {1, {}}},
+        {"the start shares its place with the point to its left", {2, {0, 5}}},
+        {"the start shares its place with the point to its right", {2, {5, 0}}},
         {"every point in one place", {3, {0, 0, 0, 0}}},
         {"the start at the left end", {1, {1, 0, 2, 5}}},
         {"the start at the right end", {5, {1, 0, 2, 5}}},
@@ -389,6 +462,27 @@ TEST(Picture, ExamplesLargestAndEdgeCases) {
     examples();
     largest();
     edges();
+}
+
+// The root's title of each picture of one thing: a count of one takes the singular.
+TEST(Picture, TitlesCountOneInTheSingular) {
+    const ExitorderCase one_item{0, 1, {0}, {-5}};
+    const LinestrikeCase one_each{0, {{0, 0, 2, 2, 3}}, {{1, 1}}};
+    const SweeptourCase one_point{1, {}};
+    const struct {
+        std::string svg;
+        const char* title;
+    } rows[] = {
+        {exitorder_picture(one_item, exitorder_simulate(one_item.length, one_item.positions, one_item.labels)),
+         "exitorder: 1 item on 0..0, K = 1"},
+        {linestrike_picture(one_each, linestrike_strikes(one_each)), "linestrike: 1 rectangle, 1 line"},
+        {sweeptour_picture(one_point, sweeptour_walk(one_point.start, one_point.gaps)), "sweeptour: 1 point, start at point 1"},
+    };
+    for (const auto& row : rows) {
+        Picture p;
+        ASSERT_TRUE(read_picture(row.svg, row.title, p));
+        EXPECT_EQ(std::string(p.doc.document_element().child("title").child_value()), row.title);
+    }
 }
 
 // A few hundred small cases of every kind, seeded.

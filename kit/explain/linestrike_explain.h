@@ -18,8 +18,9 @@ constexpr size_t LINESTRIKE_PICTURE_ITEMS = 100;        // rectangles and lines 
 Explanation linestrike_explain(const LinestrikeCase& c, size_t case_no, bool picture,
                                const std::vector<std::string>* solution_answers = nullptr);
 
-// The trace from the strikes of c (linestrike_strikes): each rectangle's ranges, then each line with the
-// rectangles it removes (numbers and weights), those it meets that were already gone, and its answer. O(n + m).
+// The trace from the strikes of c (linestrike_strikes): each rectangle's corners as given and the ranges they
+// span, then each line with the rectangles it removes (numbers and weights), those it meets that were already
+// gone, and its answer. O(n + m).
 std::string linestrike_trace(const LinestrikeCase& c, const std::vector<LineStrike>& strikes, size_t case_no,
                              const std::vector<std::string>* solution_answers);
 

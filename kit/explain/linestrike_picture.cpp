@@ -5,6 +5,7 @@
 #include "layout.h"
 #include "linestrike_explain.h"
 #include "picture_parts.h"
+#include "words.h"
 
 namespace {
 
@@ -54,8 +55,7 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
     auto px = [&](int64_t v) { return scale_at(across, static_cast<double>(v)); };
     auto py = [&](int64_t v) { return scale_at(up, static_cast<double>(v)); };
 
-    const std::string counts = std::to_string(n) + (n == 1 ? " rectangle, " : " rectangles, ") + std::to_string(m) +
-                               (m == 1 ? " line" : " lines");
+    const std::string counts = counted(n, "rectangle", "rectangles") + ", " + counted(m, "line", "lines");
     std::string svg = picture_start("linestrike: " + counts);
     svg += picture_text(12, 24, 15, Anchor::start, "linestrike: " + counts, {{"font-weight", "bold"}});
     svg += picture_text(12, 42, 10, Anchor::start,
@@ -199,6 +199,6 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
         y += 13;
     }
     if (listed < m)
-        svg += picture_text(legend_x, y + 3, 9, Anchor::start, "... and " + std::to_string(m - listed) + " more lines");
+        svg += picture_text(legend_x, y + 3, 9, Anchor::start, "... and " + counted(m - listed, "more line", "more lines"));
     return svg + svg_document_end();
 }

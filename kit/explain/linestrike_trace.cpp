@@ -1,5 +1,6 @@
 // The trace of a linestrike case, and the entry that adds its picture.
 #include <algorithm>
+#include <cstdint>
 
 #include "linestrike_explain.h"
 #include "words.h"
@@ -20,17 +21,27 @@ std::string rect_list(const LinestrikeCase& c, const std::vector<size_t>& rects,
     return s;
 }
 
+// "x 2..6", and " (swapped)" when the input gives the greater corner first.
+std::string range_text(const char* axis, int32_t first, int32_t second) {
+    return std::string(axis) + " " + std::to_string(std::min(first, second)) + ".." + std::to_string(std::max(first, second)) +
+           (first > second ? " (swapped)" : "");
+}
+
 }  // namespace
 
 std::string linestrike_trace(const LinestrikeCase& c, const std::vector<LineStrike>& strikes, size_t case_no,
                              const std::vector<std::string>* solution_answers) {
-    std::string trace = "linestrike, case " + std::to_string(case_no) + ": " + std::to_string(c.rects.size()) +
-                        " rectangles, " + std::to_string(c.lines.size()) + " lines\n";
+    std::string trace = "linestrike, case " + std::to_string(case_no) + ": " +
+                        counted(c.rects.size(), "rectangle", "rectangles") + ", " + counted(c.lines.size(), "line", "lines") +
+                        "\n";
+    // The corners as the input gives them beside the ranges they span: a solution that takes x1..x2 as it
+    // comes sees here where that goes wrong.
+    if (!c.rects.empty()) trace += "rectangles, corners as given (x1 y1 x2 y2) -> the ranges they cover:\n";
     for (size_t k = 0; k < c.rects.size(); ++k) {
         const LinestrikeRect& r = c.rects[k];
-        trace += "  rectangle " + std::to_string(k + 1) + ": x " + std::to_string(std::min(r.x1, r.x2)) + ".." +
-                 std::to_string(std::max(r.x1, r.x2)) + ", y " + std::to_string(std::min(r.y1, r.y2)) + ".." +
-                 std::to_string(std::max(r.y1, r.y2)) + ", weight " + std::to_string(r.weight) + "\n";
+        trace += "  rectangle " + std::to_string(k + 1) + ": " + std::to_string(r.x1) + " " + std::to_string(r.y1) + " " +
+                 std::to_string(r.x2) + " " + std::to_string(r.y2) + " -> " + range_text("x", r.x1, r.x2) + ", " +
+                 range_text("y", r.y1, r.y2) + ", weight " + std::to_string(r.weight) + "\n";
     }
     for (size_t j = 0; j < c.lines.size(); ++j) {
         const LineStrike& s = strikes[j];

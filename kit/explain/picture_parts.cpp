@@ -35,6 +35,19 @@ std::string picture_text(double x, double y, double size, Anchor anchor, const s
     return svg_element("text", all, s);
 }
 
+std::string picture_text_upward(double x, double y, double size, const std::string& s, const SvgAttrs& attrs) {
+    if (text_width(s, size) > HEIGHT - 4) size *= (HEIGHT - 4) / text_width(s, size);
+    const double w = text_width(s, size);
+    y = std::clamp(y, w + 2, HEIGHT - 2);
+    x = std::clamp(x, size + 2, WIDTH - 2);
+    SvgAttrs all{svg_number("x", x), svg_number("y", y), svg_number("font-size", size),
+                 {"transform", "rotate(-90 " + fixed2_text(x) + " " + fixed2_text(y) + ")"}};
+    all.insert(all.end(), attrs.begin(), attrs.end());
+    if (std::none_of(attrs.begin(), attrs.end(), [](const SvgAttr& a) { return a.name == "fill"; }))
+        all.push_back({"fill", INK});
+    return svg_element("text", all, s);
+}
+
 std::string picture_line(double x1, double y1, double x2, double y2, const std::string& stroke, double width,
                          const SvgAttrs& attrs) {
     SvgAttrs all{svg_number("x1", x1), svg_number("y1", y1), svg_number("x2", x2), svg_number("y2", y2),

@@ -23,6 +23,10 @@ std::string picture_start(const std::string& title);
 // unless attrs give one.
 std::string picture_text(double x, double y, double size, Anchor anchor, const std::string& s, const SvgAttrs& attrs = {});
 
+// A text reading upward from (x, y), the start of its baseline (rotated a quarter turn about that point):
+// for labels packed side by side. Moved inside the picture as picture_text does; the glyphs lie left of x.
+std::string picture_text_upward(double x, double y, double size, const std::string& s, const SvgAttrs& attrs = {});
+
 std::string picture_line(double x1, double y1, double x2, double y2, const std::string& stroke, double width,
                          const SvgAttrs& attrs = {});
 // attrs come first (an id, a stroke); a tooltip, when given, names the circle when pointed at.

@@ -17,6 +17,11 @@ constexpr size_t SWEEPTOUR_PICTURE_POINTS = 104;
 Explanation sweeptour_explain(const SweeptourCase& c, size_t case_no, bool picture,
                               const std::vector<std::string>* solution_answers = nullptr);
 
+// The walk's turning points (where it starts, each turn, where it ends) without those where it has not moved
+// since the one before: the walk steps onto points that share its position at no distance, and such a step
+// counts as a move in the walk but is no turn a reader can see. O(n).
+std::vector<SweeptourVisit> sweeptour_turns(const SweeptourWalk& walk);
+
 // The trace of the walk of c: the points in the order they are first reached with positions and times, the
 // turning points, and the total (or the cap, with the exact least total beside it). O(n).
 std::string sweeptour_trace(const SweeptourCase& c, const SweeptourWalk& walk, size_t case_no,

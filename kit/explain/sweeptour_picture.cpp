@@ -6,6 +6,7 @@
 #include "number_text.h"
 #include "picture_parts.h"
 #include "sweeptour_explain.h"
+#include "words.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ std::string sweeptour_picture(const SweeptourCase& c, const SweeptourWalk& walk)
     auto py = [&](Wide t) { return scale_at(down, to_double(t)); };
 
     const std::string total = wide_text(walk.total);
-    std::string svg = picture_start("sweeptour: " + std::to_string(n) + " points, start at point " + std::to_string(c.start));
+    std::string svg = picture_start("sweeptour: " + counted(n, "point", "points") + ", start at point " + std::to_string(c.start));
     svg += picture_text(12, 24, 15, Anchor::start,
                         "sweeptour: n = " + std::to_string(n) + ", start at point " + std::to_string(c.start) +
                             "; least total " + total,
@@ -99,7 +100,7 @@ std::string sweeptour_picture(const SweeptourCase& c, const SweeptourWalk& walk)
     svg += picture_text(left - 26, top - 6, 10, Anchor::end, "time");
 
     std::vector<std::pair<double, double>> points;
-    for (const SweeptourVisit& v : walk.turns) points.push_back({px(v.position), py(v.time)});
+    for (const SweeptourVisit& v : sweeptour_turns(walk)) points.push_back({px(v.position), py(v.time)});
     svg += picture_polyline(points, WALK, 2, {{"id", "walk"}}, "the walk, total " + total);
 
     // Arrivals: a mark each; the time as text wherever it keeps clear of the texts already placed.

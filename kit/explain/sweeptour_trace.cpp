@@ -3,6 +3,13 @@
 #include "sweeptour_explain.h"
 #include "words.h"
 
+std::vector<SweeptourVisit> sweeptour_turns(const SweeptourWalk& walk) {
+    std::vector<SweeptourVisit> turns;
+    for (const SweeptourVisit& v : walk.turns)
+        if (turns.empty() || v.position != turns.back().position) turns.push_back(v);
+    return turns;
+}
+
 std::string sweeptour_trace(const SweeptourCase& c, const SweeptourWalk& walk, size_t case_no,
                             const std::vector<std::string>* solution_answers) {
     std::string trace = "sweeptour, case " + std::to_string(case_no) + ": n = " + std::to_string(c.gaps.size() + 1) +
@@ -13,7 +20,7 @@ std::string sweeptour_trace(const SweeptourCase& c, const SweeptourWalk& walk, s
         trace += "  " + padded("point " + std::to_string(v.point), 11) + padded("at " + wide_text(v.position), 24) +
                  "t = " + wide_text(v.time) + (v.time == 0 && v.point == c.start ? " (the start)" : "") + "\n";
     std::string turns;
-    for (const SweeptourVisit& v : walk.turns)
+    for (const SweeptourVisit& v : sweeptour_turns(walk))
         turns += (turns.empty() ? "" : ", ") + std::string("point ") + std::to_string(v.point) + " at " +
                  wide_text(v.position) + " (t = " + wide_text(v.time) + ")";
     trace += "turning points: " + turns + "\n";
