@@ -264,8 +264,9 @@ std::vector<pid_t> list_children() {
     return children;
 }
 
-// Whether pid holds one of the pipes, found by inode.
-bool holds_pipe(pid_t pid, const ino_t* pipes, size_t count) {
+// The pipes that pid holds open, by inode.
+std::vector<ino_t> pipes_held(pid_t pid) {
+    std::vector<ino_t> held;
     const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
     for (pid_t fd : numbered_entries(dir.c_str())) {
         char link[64];
@@ -273,10 +274,14 @@ bool holds_pipe(pid_t pid, const ino_t* pipes, size_t count) {
         if (n <= 0) continue;
         link[n] = '\0';
         unsigned long inode = 0;
-        if (std::sscanf(link, "pipe:[%lu]", &inode) != 1) continue;
-        for (size_t i = 0; i < count; ++i)
-            if (pipes[i] != 0 && pipes[i] == inode) return true;
+        if (std::sscanf(link, "pipe:[%lu]", &inode) == 1) held.push_back(static_cast<ino_t>(inode));
     }
+    return held;
+}
+
+bool holds_any(const std::vector<ino_t>& held, const std::vector<ino_t>& pipes) {
+    for (ino_t h : held)
+        if (std::find(pipes.begin(), pipes.end(), h) != pipes.end()) return true;
     return false;
 }
 
@@ -284,8 +289,10 @@ bool holds_pipe(pid_t pid, const ino_t* pipes, size_t count) {
 Leader* owner_of(Registry& reg, pid_t orphan, const ProcStat& st) {
     auto it = reg.leaders.find(st.pgrp);
     if (it != reg.leaders.end()) return &it->second;
+    const std::vector<ino_t> held = pipes_held(orphan);
     for (auto& [pid, leader] : reg.leaders)
-        if (holds_pipe(orphan, leader.pipes, 3)) return &leader;
+        for (ino_t p : leader.pipes)
+            if (p != 0 && std::find(held.begin(), held.end(), p) != held.end()) return &leader;
     return nullptr;
 }
 
@@ -342,16 +349,15 @@ void sweep_now_and_then() {
 }
 
 // Kills every process that holds one of the pipes, wherever it went (without become_subreaper a daemon is not
-// our child). Through a pidfd, so a number that was freed and taken again is never hit.
-void end_pipe_holders(const ino_t* pipes, size_t count) {
-    Registry& reg = registry();
-    std::unique_lock starting(reg.starting);
+// our child). Through a pidfd, so a number that was freed and taken again is never hit. Holds `starting`
+// exclusively: a child between fork and exec holds copies of every pipe.
+void end_pipe_holders_locked(const std::vector<ino_t>& pipes) {
     const pid_t self = getpid();
     for (pid_t p : numbered_entries("/proc")) {
-        if (p == self || !holds_pipe(p, pipes, count)) continue;
+        if (p == self || !holds_any(pipes_held(p), pipes)) continue;
         int pidfd = static_cast<int>(syscall(SYS_pidfd_open, p, 0));
         if (pidfd < 0) continue;
-        if (holds_pipe(p, pipes, count)) syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
+        if (holds_any(pipes_held(p), pipes)) syscall(SYS_pidfd_send_signal, pidfd, SIGKILL, nullptr, 0);
         close(pidfd);
     }
 }
@@ -414,17 +420,33 @@ bool become_subreaper() {
 
 void kill_all_runs() {
     Registry& reg = registry();
-    std::unique_lock starting(reg.starting);
-    std::lock_guard lock(reg.lock);
-    reg.stopping = true;
-    stopping_now = true;
-    for (auto& [pid, leader] : reg.leaders) {
-        leader.stopped = leader.group_killed = true;
-        kill(-pid, SIGKILL);
-        kill(pid, SIGKILL);
+    std::vector<ino_t> pipes;
+    const int64_t give_up = now_ns() + 2'000'000'000;
+    for (bool first = true;; first = false) {
+        bool all_dead = true;
+        size_t acted = 0;
+        {
+            std::unique_lock starting(reg.starting);
+            std::lock_guard lock(reg.lock);
+            reg.stopping = true;
+            stopping_now = true;
+            for (auto& [pid, leader] : reg.leaders) {
+                leader.stopped = leader.group_killed = true;
+                kill(-pid, SIGKILL);
+                kill(pid, SIGKILL);
+                all_dead = all_dead && leader_exited(pid);
+                if (first) pipes.insert(pipes.end(), leader.pipes, leader.pipes + 3);
+            }
+            // A leader's children are handed to us as it dies, so the sweeps go on until it has.
+            if (subreaper_on) acted = sweep_orphans_locked(reg);
+            if (first) {
+                pipes.erase(std::remove(pipes.begin(), pipes.end(), ino_t{0}), pipes.end());
+                if (!pipes.empty()) end_pipe_holders_locked(pipes);
+            }
+        }
+        if ((all_dead && acted == 0) || now_ns() > give_up) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    // What the leaders leave on dying is swept by their runs as they end.
-    if (subreaper_on) sweep_orphans_locked(reg);
 }
 
 std::string start_check(const std::vector<std::string>& command) {
@@ -605,8 +627,12 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
     if (subreaper_on) end_orphans();
     if (out.read_end >= 0 || err.read_end >= 0) {
         drain(elapsed() + 0.05);
+        const std::vector<ino_t> pipes{entry.pipes[1], entry.pipes[2]};
         for (int round = 0; round < 3 && (out.read_end >= 0 || err.read_end >= 0); ++round) {
-            end_pipe_holders(entry.pipes + 1, 2);
+            {
+                std::unique_lock starting(reg.starting);
+                end_pipe_holders_locked(pipes);
+            }
             drain(elapsed() + 0.2);
         }
     }

@@ -53,10 +53,11 @@ std::string start_check(const std::vector<std::string>& command);
 // run_process. False when the kernel refuses.
 bool become_subreaper();
 
-// Kills every running solution (each group, each leader, and under become_subreaper every orphan) and refuses to
-// start new ones: later runs come back with started false. Runs in progress return soon after with stopped set.
-// It takes the runner's locks, so it is not for a signal handler: block SIGINT, SIGTERM and SIGHUP in main before
-// starting threads, and call it from a thread that waits for them with sigwait.
+// Kills every running solution (each group, each leader, what holds their output, and under become_subreaper
+// every orphan) and refuses to start new ones: later runs come back with started false. Returns once every leader
+// is dead and no orphan is left (at most about two seconds), so the tool may exit then; runs in progress return
+// soon after with stopped set. It takes the runner's locks, so it is not for a signal handler: block SIGINT,
+// SIGTERM and SIGHUP in main before starting threads, and call it from a thread that waits for them with sigwait.
 void kill_all_runs();
 
 // "SIGSEGV" and so on, or "signal N" for one without a name here.

@@ -127,7 +127,7 @@ pid_t printed_pid(const std::string& out) {
 // or times out and whether the escapee holds the output or not; it is gone when run_process returns.
 TEST(Runner, EscapedDescendantsEndWithTheirRun) {
     ASSERT_TRUE(become_subreaper());
-    for (const char* how : {"setsid", "setpgid", "double", "leapfrog"})
+    for (const char* how : {"setsid", "setpgid", "double", "leapfrog", "nested"})
         for (const char* leader : {"exits", "spins"})
             for (const char* output : {"keeps", "closes"}) {
                 const std::string marker = marker_for(how);
@@ -351,9 +351,10 @@ TEST(Runner, NoSignalAfterItsTargetIsReaped) {
     end_strays(marker);
 }
 
-// The body of KillAllRunsEndsEveryRun, in a child process as kill_all_runs cannot be undone: exits 0 when all is
-// well, else 1 after one line per failure.
-[[noreturn]] void kill_all_runs_and_exit() {
+// Starts hostile runs in threads and stops them with kill_all_runs, in a child process as that cannot be undone.
+// With exit_at_once the child exits as soon as kill_all_runs returns, as a tool does; else it checks the results.
+// Exits 0 when all is well, else 1 after one line per failure.
+[[noreturn]] void kill_all_runs_and_exit(const std::string& marker, bool exit_at_once) {
     int failures = 0;
     auto expect = [&](bool ok, const std::string& what) {
         if (!ok) {
@@ -362,19 +363,25 @@ TEST(Runner, NoSignalAfterItsTargetIsReaped) {
         }
     };
     expect(become_subreaper(), "become_subreaper");
-    const std::string marker = marker_for("all");
     const std::vector<std::vector<std::string>> runs = {
         {"spin", "plain", marker},
         {"spin", "setsid", marker},
         {"spin", "join", marker},
-        {"escape", "setsid", "spins", "closes", marker},
+        {"escape", "nested", "spins", "closes", marker},
+        {"escape", "setsid", "spins", "keeps", marker},
     };
     std::vector<ProcessResult> results(runs.size());
     std::vector<std::thread> threads;
     for (size_t i = 0; i < runs.size(); ++i) threads.emplace_back([&, i] { results[i] = run_hostile(runs[i], 60); });
-    for (int i = 0; i < 1000 && count_with(marker) < 5; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    expect(count_with(marker) == 5, "five processes running");
+    const int processes = 10;
+    for (int i = 0; i < 1000 && count_with(marker) < processes; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    expect(count_with(marker) == processes, "all running");
     kill_all_runs();
+    if (exit_at_once) {
+        std::fflush(stderr);
+        _exit(failures == 0 ? 0 : 1);
+    }
     for (std::thread& t : threads) t.join();
     for (size_t i = 0; i < runs.size(); ++i) {
         const std::string name = runs[i][0] + " " + runs[i][1];
@@ -391,9 +398,19 @@ TEST(Runner, NoSignalAfterItsTargetIsReaped) {
 }
 
 // kill_all_runs ends every run at once, leaders that left their group and what they left behind included, and
-// starts nothing after.
+// starts nothing after; when it returns nothing is left, so a tool that exits then leaves nothing running.
 TEST(Runner, KillAllRunsEndsEveryRun) {
-    EXPECT_EXIT(kill_all_runs_and_exit(), ::testing::ExitedWithCode(0), "");
+    for (bool exit_at_once : {false, true}) {
+        const std::string marker = marker_for("all");
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_EXIT(kill_all_runs_and_exit(marker, exit_at_once), ::testing::ExitedWithCode(0), "") << exit_at_once;
+        // The hostile processes end themselves after a minute and hold the death test's pipe until then.
+        EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << exit_at_once;
+        // What the child did not end is init's now; its cmdline reads empty once it is a zombie.
+        for (int i = 0; i < 50 && count_with(marker) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        EXPECT_EQ(count_with(marker), 0) << exit_at_once;
+        end_strays(marker);
+    }
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 // in /proc/PID/cmdline; every process here is a fork of the first, so it carries it too.
 //   escape HOW LEADER OUTPUT MARKER  a descendant leaves the group (HOW: setsid, setpgid, double: a grandchild
 //                                     calls setsid and its parent exits, leapfrog: a chain of such grandchildren
-//                                     that never rests), prints "pid N", keeps or closes its output
+//                                     that never rests, nested: a chain of four escapees, each the parent of the
+//                                     next, all alive), prints "pid N", keeps or closes its output
 //                                     (OUTPUT: keeps, closes) and sleeps; then the leader exits or spins
 //   daemon MARKER                     a daemon that holds standard output leaves, then the leader writes 256 KiB
 //   spin HOW MARKER                   ignores every signal and spins, after calling setsid (HOW: setsid), joining
@@ -64,6 +65,11 @@ void close_output() {
     if (how == "setpgid") setpgid(0, 0);
     else setsid();
     ignore_signals();
+    // Each one is handed to the runner only once the one above it has died.
+    for (int depth = 0; how == "nested" && depth < 3; ++depth) {
+        if (fork() != 0) doze();
+        setsid();
+    }
     write_all(1, "pid " + std::to_string(getpid()) + "\n");
     if (!keep_output) close_output();
     write_all(ready, "x");
