@@ -16,6 +16,7 @@
 
 struct Explanation;
 struct ShrinkReport;
+class TokenReader;
 
 struct InputSize {
     size_t cases = 0;
@@ -60,6 +61,15 @@ public:
         std::optional<Fault> fault;
     };
     [[nodiscard]] virtual Parsed parse(std::string_view text, const std::string& file) const = 0;
+    // As validate, reading `in` (a file read in blocks, or a text) as it goes: it stops at the first fault, and
+    // holds a token and what one case's checks need, never the input. strict: also the canonical layout of a
+    // judge's files (validate_field.h). When in.read_errno() is set afterwards, the fault is not to be believed.
+    [[nodiscard]] virtual std::optional<Fault> validate_stream(TokenReader& in, const std::string& file,
+                                                               bool strict) const = 0;
+    // As parse, reading `in` as it goes and keeping case keep_case (1-based) alone, so that memory is bounded
+    // by that case. The parsed input's size, answers and shrinking see that case alone; explain takes it by its
+    // number and refuses any other as parse's would (naming the input's real count of cases).
+    [[nodiscard]] virtual Parsed parse_case(TokenReader& in, const std::string& file, size_t keep_case) const = 0;
     // Test `test` of a run with `seed`: the same input for the same arguments with any compiler. kind must be
     // one of kinds().
     virtual std::string generate(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) const = 0;

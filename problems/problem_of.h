@@ -3,7 +3,8 @@
 //
 // Traits T provides: Case; name; kinds(); example; validate(text, file, cases*) as the validators declare it;
 // generate(kind, size, seed, test); items(case); answer_lines(case); brute(case) (the answers of one case);
-// explain(case, case_no, picture, answers); moves() (CaseMoves<Case>).
+// explain(case, case_no, picture, answers); moves() (CaseMoves<Case>). The stream forms call the validator
+// overload validate_cases(TokenReader&, file, strict, KeptCases<Case>*) that P_validate.h declares.
 #pragma once
 #include <memory>
 #include <string>
@@ -13,11 +14,16 @@
 #include "explain.h"
 #include "problem.h"
 #include "shrink.h"
+#include "validate_field.h"
 
 template <typename T>
 class CaseInput final : public ParsedInput {
 public:
-    CaseInput(std::vector<typename T::Case> cases, std::string file) : cases_(std::move(cases)), file_(std::move(file)) {}
+    CaseInput(std::vector<typename T::Case> cases, std::string file)
+        : cases_(std::move(cases)), file_(std::move(file)), first_case_(1), case_count_(cases_.size()) {}
+    // Some of an input's cases: cases[0] is case first_case of case_count.
+    CaseInput(std::vector<typename T::Case> cases, std::string file, size_t first_case, size_t case_count)
+        : cases_(std::move(cases)), file_(std::move(file)), first_case_(first_case), case_count_(case_count) {}
 
     InputSize size() const override {
         InputSize z{cases_.size(), 0};
@@ -38,16 +44,18 @@ public:
     }
 
     Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const override {
-        if (case_no < 1 || case_no > cases_.size()) {
-            const size_t count = cases_.size();
+        if (case_no < 1 || case_no > case_count_ || case_no < first_case_ || case_no - first_case_ >= cases_.size()) {
+            const size_t count = case_count_;
             Explanation refused;
             refused.status = 1;
             refused.error = count == 0 ? file_ + " announces no cases"
-                                       : "case " + std::to_string(case_no) + " is not in " + file_ + ", which has " +
-                                             std::to_string(count) + (count == 1 ? " case" : " cases");
+                            : case_no >= 1 && case_no <= count
+                                ? "case " + std::to_string(case_no) + " of " + file_ + " was not kept when it was read"
+                                : "case " + std::to_string(case_no) + " is not in " + file_ + ", which has " +
+                                      std::to_string(count) + (count == 1 ? " case" : " cases");
             return refused;
         }
-        return T::explain(cases_[case_no - 1], case_no, picture, answers);
+        return T::explain(cases_[case_no - first_case_], case_no, picture, answers);
     }
 
     ShrinkReport shrink(const StillFails& still_fails, double seconds) const override {
@@ -57,6 +65,8 @@ public:
 private:
     std::vector<typename T::Case> cases_;
     std::string file_;
+    size_t first_case_;
+    size_t case_count_;
 };
 
 template <typename T>
@@ -74,6 +84,19 @@ public:
         std::vector<typename T::Case> cases;
         if (std::optional<Fault> fault = T::validate(text, file, &cases)) return {nullptr, std::move(fault)};
         return {std::make_unique<CaseInput<T>>(std::move(cases), file), std::nullopt};
+    }
+
+    std::optional<Fault> validate_stream(TokenReader& in, const std::string& file, bool strict) const override {
+        return validate_cases(in, file, strict, static_cast<KeptCases<typename T::Case>*>(nullptr));
+    }
+
+    Parsed parse_case(TokenReader& in, const std::string& file, size_t keep_case) const override {
+        KeptCases<typename T::Case> kept;
+        kept.only = static_cast<int64_t>(keep_case);
+        if (std::optional<Fault> fault = validate_cases(in, file, false, &kept)) return {nullptr, std::move(fault)};
+        const auto count = static_cast<size_t>(kept.read);
+        return {std::make_unique<CaseInput<T>>(std::move(kept.cases), file, keep_case == 0 ? 1 : keep_case, count),
+                std::nullopt};
     }
 
     std::string generate(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) const override {

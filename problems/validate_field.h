@@ -1,24 +1,52 @@
-// What the three validators share: reading one integer field with its type's range, and the fault at the
-// place of the first departure.
+// What the three validators share: reading one integer field with its type's range, the fault at the place of
+// the first departure, and the canonical layout that --strict asks of a judge's files. Each validator declares
+// its layout where it reads: every field read says what follows it, a single space (the next field is on the
+// same line) or a line end. Strict reading then also wants no white space before the first token, exactly that
+// separator between fields, a line end after the last one and nothing else; and each integer in its shortest
+// form: no '+', no leading zero, no "-0".
 #pragma once
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "fault.h"
 #include "token_reader.h"
 
-struct FieldReader {
-    TokenReader tokens;
-    std::string file;
-    int32_t case_no = 0;  // 0 outside every case: before the first and after the last
+// What follows a field in the canonical layout.
+enum class Sep { space, line };
+
+// What a validator keeps of the cases it reads: every case, or only case `only`, so that memory is bounded by
+// that case and not by the input.
+template <typename Case>
+struct KeptCases {
+    int64_t only = 0;         // 0: every case; C: case C alone
+    std::vector<Case> cases;  // the kept cases, in input order
+    int64_t read = 0;         // cases read, kept or not; on a valid input the announced count (0 for none)
+    bool keeps(int64_t case_no) const { return only == 0 || only == case_no; }
 };
 
-enum class FieldStatus { ok, ended, not_decimal, too_large };
+struct FieldReader {
+    TokenReader& tokens;
+    std::string file;
+    bool strict = false;
+    int32_t case_no = 0;  // 0 outside every case: before the first and after the last
+    // What the field read last declared to follow it; empty before the first, where nothing may precede it.
+    std::optional<Sep> after;
+    int32_t after_case = 0;  // the case of that field: what departs after it is named with it
+};
 
-// The next token as an integer of `bits` (32 or 64) signed bits; at the end of input, token is the end.
-inline FieldStatus read_field(FieldReader& r, int bits, Token& token, int64_t& value) {
-    if (!next_token(r.tokens, token)) return FieldStatus::ended;
+enum class FieldStatus { ok, not_decimal, too_large, too_long };
+
+// A field's token as an integer of `bits` (32 or 64) signed bits.
+inline FieldStatus token_status(const Token& token, int bits, int64_t& value) {
+    if (token.cut) {
+        // Only its first TOKEN_BOUND bytes were read: name what they show.
+        const std::string_view s = token.text;
+        const size_t from = s[0] == '+' || s[0] == '-' ? 1 : 0;
+        return s.find_first_not_of("0123456789", from) == std::string_view::npos ? FieldStatus::too_long
+                                                                                  : FieldStatus::not_decimal;
+    }
     switch (parse_decimal(token.text, value)) {
     case DecimalStatus::not_decimal: return FieldStatus::not_decimal;
     case DecimalStatus::too_large: return FieldStatus::too_large;
@@ -32,10 +60,12 @@ inline FieldStatus read_field(FieldReader& r, int bits, Token& token, int64_t& v
 // own messages ("item 2 of 3"); name: the field ("position of item 2").
 inline std::string field_fault(FieldStatus status, const Token& token, int bits, const std::string& where,
                                const std::string& name) {
-    if (status == FieldStatus::ended) return "input ends inside " + where;
-    if (status == FieldStatus::not_decimal) return "not a decimal integer in " + where + ": " + quote_token(token.text);
+    if (status == FieldStatus::not_decimal)
+        return "not a decimal integer in " + where + ": " + quote_token(token.text, token.cut);
     std::string shown(token.text.substr(0, 24));
-    if (token.text.size() > 24) shown += "...";
+    if (token.text.size() > 24 || token.cut) shown += "...";
+    if (status == FieldStatus::too_long)
+        return name + " = " + shown + " is longer than " + std::to_string(TOKEN_BOUND) + " characters";
     return name + " = " + shown + " does not fit in a signed " + std::to_string(bits) + "-bit integer";
 }
 
@@ -43,29 +73,118 @@ inline Fault fault_line(const FieldReader& r, const Token& at, std::string what)
     return Fault{r.file, at.line, at.column, r.case_no, std::move(what)};
 }
 
-// The next field, or the fault of why it cannot be read (see field_fault); none when it was read.
-// where and name are built before the read: for fields read once per case, not per item.
-[[nodiscard]] inline std::optional<Fault> read_value(FieldReader& r, int bits, Token& token, int64_t& value,
-                                                    const std::string& where, const std::string& name) {
-    FieldStatus st = read_field(r, bits, token, value);
-    if (st == FieldStatus::ok) return std::nullopt;
-    return fault_line(r, token, field_fault(st, token, bits, where, name));
+inline std::string describe_space(char c) {
+    switch (c) {
+    case ' ': return "a space";
+    case '\t': return "a tab";
+    case '\n': return "a line end";
+    case '\r': return "a carriage return";
+    case '\v': return "a vertical tab";
+    default: return "a form feed";
+    }
 }
 
-// The case count at the head of an input; blank input holds none, which the programs take as a count of 0.
-// Returns the fault of a count that cannot be read, else none.
+// Strict: the first byte of the white space before `next` that departs from what the last field declared.
+// next_is_token: false at the end of input after the last case, where a line end and nothing more is wanted.
+inline std::optional<Fault> layout_fault(const FieldReader& r, const Token& next, bool next_is_token) {
+    const Gap& g = r.tokens.gap();
+    auto at = [&](int i, const std::string& what) {
+        return Fault{r.file, g.line[i], g.column[i], r.after_case, what};
+    };
+    if (!r.after) {
+        if (g.length > 0) return at(0, "expected no white space before the case count, got " + describe_space(g.bytes[0]));
+        return std::nullopt;
+    }
+    if (*r.after == Sep::space) {
+        if (g.length == 0) return std::nullopt;  // after a cut token, which is refused before this is asked
+        if (g.bytes[0] != ' ') return at(0, "expected a single space, got " + describe_space(g.bytes[0]));
+        if (g.length > 1)
+            return at(1, "expected a single space, got " + (g.bytes[1] == ' ' ? std::string("another space")
+                                                                                : describe_space(g.bytes[1])));
+        return std::nullopt;
+    }
+    if (g.length == 0) {
+        if (next_is_token) return std::nullopt;
+        return Fault{r.file, next.line, next.column, r.after_case, "expected a line end, got the end of input"};
+    }
+    if (g.bytes[0] != '\n') return at(0, "expected a line end, got " + describe_space(g.bytes[0]));
+    if (g.length > 1) {
+        const std::string got = g.bytes[1] == '\n' ? "an empty line" : describe_space(g.bytes[1]);
+        if (!next_is_token) return at(1, "expected the end of input after the last line end, got " + got);
+        if (g.bytes[1] == '\n') return at(1, "expected a single line end, got an empty line");
+        return at(1, "expected no white space at the start of a line, got " + got);
+    }
+    return std::nullopt;
+}
+
+// Strict: an integer not in its shortest form, at its first byte that departs from it.
+inline std::optional<Fault> form_fault(const FieldReader& r, const Token& token, int64_t value) {
+    const std::string_view s = token.text;
+    auto at = [&](int64_t shift, const std::string& expected) {
+        return Fault{r.file, token.line, token.column + shift, r.case_no,
+                     "expected " + expected + ", got " + quote_token(s)};
+    };
+    if (s[0] == '+') return at(0, "no + sign");
+    if (value == 0 && s[0] == '-') return at(0, "0 without a sign");
+    const int64_t digits = s[0] == '-' ? 1 : 0;
+    if (static_cast<int64_t>(s.size()) > digits + 1 && s[static_cast<size_t>(digits)] == '0')
+        return at(digits, "no leading zero");
+    return std::nullopt;
+}
+
+inline const std::string& text_of(const std::string& s) { return s; }
+inline std::string text_of(const char* s) { return s; }
+// A callable that builds the text: per-item fields build their names only on a fault.
+template <typename F>
+auto text_of(const F& f) -> decltype(std::string(f())) {
+    return f();
+}
+
+// The field whose token has just been read.
+template <typename Where, typename Name>
+[[nodiscard]] std::optional<Fault> take_field(FieldReader& r, int bits, Sep sep, const Token& token, int64_t& value,
+                                              const Where& where, const Name& name) {
+    if (r.strict)
+        if (std::optional<Fault> fault = layout_fault(r, token, true)) return fault;
+    const FieldStatus status = token_status(token, bits, value);
+    if (status != FieldStatus::ok) return fault_line(r, token, field_fault(status, token, bits, text_of(where), text_of(name)));
+    if (r.strict)
+        if (std::optional<Fault> fault = form_fault(r, token, value)) return fault;
+    r.after = sep;
+    r.after_case = r.case_no;
+    return std::nullopt;
+}
+
+// The next field, followed by `sep` in the canonical layout, or the fault of why it cannot be read; none when
+// it was read. where and name (strings, or callables giving them): see field_fault. At the end of input, the
+// fault is "input ends inside WHERE" at the end, strict or not.
+template <typename Where, typename Name>
+[[nodiscard]] std::optional<Fault> read_field(FieldReader& r, int bits, Sep sep, Token& token, int64_t& value,
+                                              const Where& where, const Name& name) {
+    if (!r.tokens.next_token(token)) return fault_line(r, token, "input ends inside " + text_of(where));
+    return take_field(r, bits, sep, token, value, where, name);
+}
+
+// The case count at the head of an input, alone on its line; blank input holds none, which the programs take
+// as a count of 0 (strict reading wants the count). Returns the fault of a count that cannot be read, else none.
 [[nodiscard]] inline std::optional<Fault> read_case_count(FieldReader& r, int64_t& count) {
-    skip_space(r.tokens);
     count = 0;
-    if (r.tokens.offset == r.tokens.text.size()) return std::nullopt;
     Token token;
-    return read_value(r, 32, token, count, "the case count", "the case count");
+    if (!r.tokens.next_token(token)) {
+        if (!r.strict) return std::nullopt;
+        if (std::optional<Fault> fault = layout_fault(r, token, true)) return fault;
+        return fault_line(r, token, "expected the case count, got the end of input");
+    }
+    return take_field(r, 32, Sep::line, token, count, "the case count", "the case count");
 }
 
-// After the last announced case: none when only white space is left.
+// After the last announced case: none when only white space is left (strict: exactly the last line end).
 [[nodiscard]] inline std::optional<Fault> trailing_fault(FieldReader& r) {
     Token token;
-    if (!next_token(r.tokens, token)) return std::nullopt;
+    const bool more = r.tokens.next_token(token);
     r.case_no = 0;
-    return fault_line(r, token, "trailing input after the last case: " + quote_token(token.text));
+    if (r.strict)
+        if (std::optional<Fault> fault = layout_fault(r, token, more)) return fault;
+    if (!more) return std::nullopt;
+    return fault_line(r, token, "trailing input after the last case: " + quote_token(token.text, token.cut));
 }

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -8,6 +11,7 @@
 #include <vector>
 
 #include "exitorder_validate.h"
+#include "explain.h"
 #include "generate.h"
 #include "linestrike_validate.h"
 #include "problem.h"
@@ -35,8 +39,9 @@ struct Invalid {
     std::string line;  // the whole message, file "t.in"
 };
 
-TEST(Validate, InvalidInputsNameTheFirstFault) {
-    const Invalid rows[] = {
+// Inputs the programs do not read as intended, each with the first fault; shared by the tests of both sources.
+const std::vector<Invalid>& invalid_rows() {
+    static const std::vector<Invalid> rows = {
         // exitorder: overflowing tokens at every kind of read
         {"exitorder", "4294967297\n", "t.in:1:1: the case count = 4294967297 does not fit in a signed 32-bit integer"},
         {"exitorder", "1\n4294967297 10 1\n1 -1\n",
@@ -131,8 +136,21 @@ TEST(Validate, InvalidInputsNameTheFirstFault) {
         {"sweeptour", "1\n3", "t.in:2:2: case 1: input ends inside the start point s"},
         {"sweeptour", "2\n1 1\n", "t.in:3:1: case 2: input ends inside the point count n"},
         {"sweeptour", "1\n1 1 0\n", "t.in:2:5: trailing input after the last case: \"0\""},
+        // tokens past what is held of one: refused from their start, as neither integers nor anything to show whole
+        {"exitorder", "1\n" + std::string(65, '1') + " 10 1\n",
+         "t.in:2:1: case 1: N = 111111111111111111111111... is longer than 64 characters"},
+        {"exitorder", "1\n-" + std::string(64, '0') + "1 10 1\n",
+         "t.in:2:1: case 1: N = -00000000000000000000000... is longer than 64 characters"},
+        {"exitorder", std::string(100, 'x'), "t.in:1:1: not a decimal integer in the case count: \"xxxxxxxxxxxxxxxxxxxxxxxx...\""},
+        {"exitorder", "1\n1 10 1\n7x" + std::string(70, '7'),
+         "t.in:3:1: case 1: not a decimal integer in item 1 of 1: \"7x7777777777777777777777...\""},
+        {"sweeptour", "0\n" + std::string(70, 'y'), "t.in:2:1: trailing input after the last case: \"yyyyyyyyyyyyyyyyyyyyyyyy...\""},
     };
-    for (const Invalid& row : rows) {
+    return rows;
+}
+
+TEST(Validate, InvalidInputsNameTheFirstFault) {
+    for (const Invalid& row : invalid_rows()) {
         EXPECT_EQ(validate_input(row.program, row.input, "t.in"), row.line) << row.program << " on:\n" << row.input;
     }
 }
@@ -162,6 +180,7 @@ TEST(Validate, EdgesOfTheLimitsAreValid) {
         {"sweeptour", "1\n3 2\n1537228672809129300 1\n"},
         {"sweeptour", "1\n3 2\n0 1537228672809129301\n"},
         {"sweeptour", "1\n104 104\n" + zero_gaps},
+        {"exitorder", "1\n" + std::string(63, '0') + "1 10 1\n0 -1\n"},
     };
     for (const auto& [program, input] : rows) {
         EXPECT_EQ(validate_input(program, input, "t.in"), "") << input;
@@ -316,10 +335,10 @@ TEST(Validate, MutatedTokenIsRejectedWhereItStands) {
                 TokenReader reader{input};
                 Token token;
                 size_t index = 0;
-                while (next_token(reader, token)) {
+                while (reader.next_token(token)) {
                     ASSERT_LT(index, plan.size()) << program << ": more tokens than fields\n" << input;
                     const Mutable& m = plan[index++];
-                    const size_t offset = static_cast<size_t>(token.text.data() - input.data());
+                    const auto offset = static_cast<size_t>(token.offset);
                     std::string where = "t.in:" + std::to_string(token.line) + ":" + std::to_string(token.column) + ": ";
                     if (m.case_no > 0) where += "case " + std::to_string(m.case_no) + ": ";
                     for (const std::string& bad : m.bad) {
@@ -351,7 +370,6 @@ TEST(ValidateTool, BadUsageIsOneLineAndExitTwo) {
         {{}, "validate: program is required"},
         {{"foo"}, "validate: unknown program 'foo' (exitorder, linestrike or sweeptour)"},
         {{"foo", "x.in"}, "validate: unknown program 'foo' (exitorder, linestrike or sweeptour)"},
-        {{"exitorder", "a.in", "b.in"}, "validate: The following argument was not expected: b.in"},
         {{"exitorder", "--bogus"}, "validate: The following argument was not expected: --bogus"},
         {{"exitorder", "/nonexistent/x.in"}, "validate: cannot open /nonexistent/x.in: No such file or directory"},
         {{"exitorder", dir}, "validate: cannot read " + dir + ": Is a directory"},
@@ -371,7 +389,8 @@ TEST(ValidateTool, HelpGoesToStandardOutput) {
     options.args = {"--help"};
     ProcessResult r = run_process(VALIDATE_BIN, "", options);
     EXPECT_EQ(r.status, 0);
-    EXPECT_EQ(r.out.rfind("Checks that an input", 0), 0u) << r.out;
+    EXPECT_EQ(r.out.rfind("Checks that inputs", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("--strict"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("Usage: validate"), std::string::npos) << r.out;
     EXPECT_EQ(r.err, "");
 }
@@ -407,6 +426,231 @@ TEST(ValidateTool, FileAndStandardInput) {
     EXPECT_EQ(good_stdin.status, 0) << good_stdin.err;
     EXPECT_EQ(good_stdin.err + good_stdin.out, "");
     std::filesystem::remove(path);
+}
+
+
+// The strict reading's message for input ("" when in the canonical form).
+std::string strict_fault(const std::string& program, const std::string& input, const std::string& file) {
+    TokenReader in(input);
+    return fault_text(find_problem(program)->validate_stream(in, file, true));
+}
+
+// Each departure from the canonical form alone, on inputs the programs read as intended: --strict names its
+// first byte, its place and what is wanted there; without it the input is valid.
+const std::vector<Invalid>& strict_rows() {
+    static const std::vector<Invalid> rows = {
+        // exitorder, the canonical "1\n3 10 1\n1 -1\n4 2\n5 -3\n" with one thing changed
+        {"exitorder", "1\r\n3 10 1\r\n1 -1\r\n4 2\r\n5 -3\r\n", "t.in:1:2: expected a line end, got a carriage return"},
+        {"exitorder", "1\n3 10 1\n1 -1\n+4 2\n5 -3\n", "t.in:4:1: case 1: expected no + sign, got \"+4\""},
+        {"exitorder", "1\n3 10 1\n01 -1\n4 2\n5 -3\n", "t.in:3:1: case 1: expected no leading zero, got \"01\""},
+        {"exitorder", "1\n3 10 1\n1 -01\n4 2\n5 -3\n", "t.in:3:4: case 1: expected no leading zero, got \"-01\""},
+        {"exitorder", "1\n3 10 1\n-0 -1\n4 2\n5 -3\n", "t.in:3:1: case 1: expected 0 without a sign, got \"-0\""},
+        {"exitorder", "1\n3 10 1\n-00 -1\n4 2\n5 -3\n", "t.in:3:1: case 1: expected 0 without a sign, got \"-00\""},
+        {"exitorder", "1\n3  10 1\n1 -1\n4 2\n5 -3\n", "t.in:2:3: case 1: expected a single space, got another space"},
+        {"exitorder", "1\n3\t10 1\n1 -1\n4 2\n5 -3\n", "t.in:2:2: case 1: expected a single space, got a tab"},
+        {"exitorder", "1\n3 10 1\n1 -1\n4 2\n5 -3", "t.in:5:5: case 1: expected a line end, got the end of input"},
+        {"exitorder", "1\n\n3 10 1\n1 -1\n4 2\n5 -3\n", "t.in:2:1: expected a single line end, got an empty line"},
+        {"exitorder", "1\n3 10 1\n1 -1\n\n4 2\n5 -3\n", "t.in:4:1: case 1: expected a single line end, got an empty line"},
+        {"exitorder", "1\n3 10\n1\n1 -1\n4 2\n5 -3\n", "t.in:2:5: case 1: expected a single space, got a line end"},
+        {"exitorder", "1\n3 10 1\n1 -1 4 2\n5 -3\n", "t.in:3:5: case 1: expected a line end, got a space"},
+        {"exitorder", "1\n3 10 1 \n1 -1\n4 2\n5 -3\n", "t.in:2:7: case 1: expected a line end, got a space"},
+        {"exitorder", "1\n3 10 1\n1 -1\n4 2\n5 -3 \n", "t.in:5:5: case 1: expected a line end, got a space"},
+        {"exitorder", "1\n3 10 1\n 1 -1\n4 2\n5 -3\n", "t.in:3:1: case 1: expected no white space at the start of a line, got a space"},
+        {"exitorder", " 1\n3 10 1\n1 -1\n4 2\n5 -3\n", "t.in:1:1: expected no white space before the case count, got a space"},
+        {"exitorder", "1 3 10 1\n1 -1\n4 2\n5 -3\n", "t.in:1:2: expected a line end, got a space"},
+        {"exitorder", "+1\n3 10 1\n1 -1\n4 2\n5 -3\n", "t.in:1:1: expected no + sign, got \"+1\""},
+        {"exitorder", "1\n3 10 1\n1 -1\n4 2\n5 -3\n\n", "t.in:6:1: case 1: expected the end of input after the last line end, got an empty line"},
+        {"exitorder", "1\n3 10 1\n1 -1\n4 2\n5 -3\n\t", "t.in:6:1: case 1: expected the end of input after the last line end, got a tab"},
+        {"exitorder", "", "t.in:1:1: expected the case count, got the end of input"},
+        {"exitorder", "\n", "t.in:1:1: expected no white space before the case count, got a line end"},
+        // the first departure wins, wherever the later ones are
+        {"exitorder", "1\n3 10 1\r\n01 -1\n4  2\n5 -3", "t.in:2:7: case 1: expected a line end, got a carriage return"},
+        // linestrike: a rectangle, a line, the header
+        {"linestrike", "1\n0 1 1\n0 0 4\n2 5\n3 1\n", "t.in:3:6: case 1: expected a single space, got a line end"},
+        {"linestrike", "1\n0 0 2\n3 1 1 0\n", "t.in:3:4: case 1: expected a line end, got a space"},
+        {"linestrike", "1\n0 0 1\n3\v1\n", "t.in:3:2: case 1: expected a single space, got a vertical tab"},
+        {"linestrike", "2\n0 0 0\n+0 0 0\n", "t.in:3:1: case 2: expected no + sign, got \"+0\""},
+        // sweeptour: the gaps share one line, and a single point has none (no empty line for them)
+        {"sweeptour", "1\n3 2\n1\n10\n", "t.in:3:2: case 1: expected a single space, got a line end"},
+        {"sweeptour", "1\n3 2 1 10\n", "t.in:2:4: case 1: expected a line end, got a space"},
+        {"sweeptour", "1\n1 1\n\n", "t.in:3:1: case 1: expected the end of input after the last line end, got an empty line"},
+        {"sweeptour", "2\n1 1\n\n2 1\n5\n", "t.in:3:1: case 1: expected a single line end, got an empty line"},
+        {"sweeptour", "1\n3 2\n1\f10\n", "t.in:3:2: case 1: expected a single space, got a form feed"},
+        {"sweeptour", "1\n2 1\n007\n", "t.in:3:1: case 1: expected no leading zero, got \"007\""},
+    };
+    return rows;
+}
+
+TEST(ValidateStrict, EachDepartureNamedWhereItStands) {
+    for (const Invalid& row : strict_rows()) {
+        EXPECT_EQ(strict_fault(row.program, row.input, "t.in"), row.line) << row.program << " on:\n" << row.input;
+        EXPECT_EQ(validate_input(row.program, row.input, "t.in"), "") << "valid without --strict:\n" << row.input;
+    }
+}
+
+// Strict reading adds to the faults, it changes none: an invalid input gives the same line, also an early end.
+TEST(ValidateStrict, FaultsOfTheInputStayAsTheyAre) {
+    for (const Invalid& row : invalid_rows()) {
+        // Rows in the canonical layout up to their fault; the others depart before it.
+        const std::string strict = strict_fault(row.program, row.input, "t.in");
+        if (strict.find(": expected ") != std::string::npos) continue;
+        EXPECT_EQ(strict, row.line) << row.program << " on:\n" << row.input;
+    }
+    EXPECT_EQ(strict_fault("exitorder", "1\n3 10 1\n1 -1\n", "t.in"), "t.in:4:1: case 1: input ends inside item 2 of 3");
+    EXPECT_EQ(strict_fault("exitorder", "1\n3 10", "t.in"), "t.in:2:5: case 1: input ends inside the case header N L K");
+    EXPECT_EQ(strict_fault("exitorder", "1\n3 10 1\n1 -1\n4 2\n1 -3\n", "t.in"),
+              "t.in:5:1: case 1: position of item 3 = 1 is shared with item 1");
+}
+
+// What our generators, formatters and examples write is the canonical form.
+TEST(ValidateStrict, CanonicalInputsPass) {
+    for (const std::string& program : program_names()) {
+        EXPECT_EQ(strict_fault(program, read_file(std::string(EXAMPLES_DIR) + "/" + program + ".in"), "t.in"), "");
+        for (const char* few : {"0\n", "-3\n"}) EXPECT_EQ(strict_fault(program, few, "t.in"), "") << few;
+        for (const std::string& kind : generator_kinds(program))
+            for (SizeClass size : {SizeClass::small, SizeClass::medium})
+                for (uint64_t test = 1; test <= 4; ++test) {
+                    const std::string input = generate_input(program, kind, size, 7, test);
+                    EXPECT_EQ(strict_fault(program, input, "t.in"), "") << program << " " << kind << " " << test;
+                }
+    }
+    EXPECT_EQ(strict_fault("sweeptour", "2\n1 1\n2 1\n0\n", "t.in"), "");
+    EXPECT_EQ(strict_fault("linestrike", "1\n-7 0 0\n", "t.in"), "");
+}
+
+// The input written to a file and read in blocks of every small size (so tokens and white space are cut at
+// every place) gives what the text in memory gives: the same fault, or the same cases.
+TEST(ValidateStream, BlocksOfAnySizeReadAsMemoryDoes) {
+    const std::string path = make_temp_file("validate_stream");
+    auto through_file = [&](const std::string& program, const std::string& input, bool strict, size_t block) {
+        {
+            std::ofstream f(path, std::ios::binary | std::ios::trunc);
+            f << input;
+        }
+        const int fd = open(path.c_str(), O_RDONLY);
+        TokenReader in(fd, block);
+        const std::string fault = fault_text(find_problem(program)->validate_stream(in, "t.in", strict));
+        close(fd);
+        return fault;
+    };
+    for (const std::vector<Invalid>* table : {&invalid_rows(), &strict_rows()})
+        for (const Invalid& row : *table)
+            for (bool strict : {false, true})
+                for (size_t block : {1, 2, 3, 7, 65536}) {
+                    TokenReader memory(row.input);
+                    EXPECT_EQ(through_file(row.program, row.input, strict, block),
+                              fault_text(find_problem(row.program)->validate_stream(memory, "t.in", strict)))
+                        << "block " << block << (strict ? " strict" : "") << " on:\n" << row.input;
+                }
+    // A case read across many blocks comes back whole.
+    const std::string input = generate_input("exitorder", "spread", SizeClass::medium, 3, 1);
+    std::vector<ExitorderCase> whole;
+    ASSERT_EQ(fault_text(exitorder_validate(input, "t.in", &whole)), "");
+    {
+        std::ofstream f(path, std::ios::binary | std::ios::trunc);
+        f << input;
+    }
+    const int fd = open(path.c_str(), O_RDONLY);
+    TokenReader in(fd, 5);
+    KeptCases<ExitorderCase> kept;
+    EXPECT_EQ(fault_text(validate_cases(in, "t.in", true, &kept)), "");
+    close(fd);
+    EXPECT_TRUE(kept.cases == whole);
+    EXPECT_EQ(kept.read, static_cast<int64_t>(whole.size()));
+    std::filesystem::remove(path);
+}
+
+// Keeping one case: the others are checked but not held, the numbering and the refusals are the whole input's.
+TEST(ValidateStream, ParseCaseKeepsThatCaseAlone) {
+    for (const std::string& program : program_names()) {
+        SCOPED_TRACE(program);
+        const Problem& p = *find_problem(program);
+        const std::string input = generate_input(program, generator_kinds(program).front(), SizeClass::small, 12, 2);
+        Problem::Parsed all = p.parse(input, "t.in");
+        ASSERT_NE(all.input, nullptr);
+        const size_t count = all.input->size().cases;
+        ASSERT_GE(count, 2u) << input;
+        for (size_t c = 1; c <= count + 1; ++c) {
+            TokenReader in(input);
+            Problem::Parsed one = p.parse_case(in, "t.in", c);
+            ASSERT_NE(one.input, nullptr);
+            const Explanation want = all.input->explain(c, false, nullptr);
+            const Explanation got = one.input->explain(c, false, nullptr);
+            EXPECT_EQ(got.status, want.status) << c;
+            EXPECT_EQ(got.error, want.error) << c;
+            EXPECT_EQ(got.trace, want.trace) << c;
+            EXPECT_EQ(one.input->size().cases, c <= count ? 1u : 0u);
+            if (c <= count) {
+                EXPECT_EQ(one.input->answer_lines().front(), all.input->answer_lines()[c - 1]);
+            }
+        }
+        TokenReader bad("2\n1 x\n");
+        EXPECT_EQ(fault_text(p.parse_case(bad, "t.in", 1).fault), fault_text(p.validate("2\n1 x\n", "t.in")));
+    }
+}
+
+ProcessResult run_tool(const char* tool, std::vector<std::string> args, const std::string& input = "") {
+    ProcessOptions options;
+    options.args = std::move(args);
+    options.timeout_seconds = 20;  // far past what a stream needs; a tool that reads everything never ends
+    return run_process(tool, input, options);
+}
+
+// Endless inputs are refused at their first fault: an endless token, an endless run of zero bytes. A tool that
+// held the input, or the token, whole would run into the time-out or out of memory.
+TEST(ValidateStream, EndlessInputsRefusedAtTheirFirstFault) {
+    const std::string zeros = "/dev/zero:1:1: not a decimal integer in the case count: \"" +
+                              [] { std::string s; for (int i = 0; i < 24; ++i) s += "\\x00"; return s; }() + "...\"\n";
+    for (const char* tool : {VALIDATE_BIN, EXPLAIN_BIN}) {
+        ProcessResult r = run_tool(tool, {"exitorder", "/dev/zero"});
+        EXPECT_FALSE(r.timed_out) << tool;
+        EXPECT_EQ(r.status, 1) << tool << ": " << r.err;
+        EXPECT_EQ(r.err, zeros) << tool;
+        ProcessOptions sh;
+        sh.args = {"-c", std::string("{ printf '1\\n1 1 1\\n'; exec tr '\\0' 1 < /dev/zero; } | exec ") + tool + " exitorder"};
+        sh.timeout_seconds = 20;
+        ProcessResult endless = run_process("/bin/sh", "", sh);
+        EXPECT_FALSE(endless.timed_out) << tool;
+        EXPECT_EQ(endless.status, 1) << tool << ": " << endless.err;
+        EXPECT_EQ(endless.err, "-:3:1: case 1: position of item 1 = 111111111111111111111111... is longer than 64 characters\n")
+            << tool;
+    }
+}
+
+// Many files: one line per invalid or unreadable one, in the order given, nothing for the valid ones; the
+// status is the worst.
+TEST(ValidateTool, ManyFilesOneLineEach) {
+    const std::filesystem::path dir = make_temp_file("validate_many");
+    std::filesystem::remove(dir);
+    std::filesystem::create_directories(dir);
+    auto put = [&](const std::string& name, const std::string& text) {
+        std::ofstream f(dir / name, std::ios::binary);
+        f << text;
+        return (dir / name).string();
+    };
+    const std::string good = put("good.in", "1\n3 10 1\n1 -1\n4 2\n5 -3\n");
+    const std::string loose = put("loose.in", "1\n3 10 1\n1 -1\n4 2\n5  -3\n");
+    const std::string bad = put("bad.in", "1\n2 10 1\n3 -1\n3 4\n");
+    const std::string missing = (dir / "missing.in").string();
+    ProcessResult r = run_tool(VALIDATE_BIN, {"exitorder", good, bad, loose, missing, good, bad});
+    const std::string bad_line = bad + ":4:1: case 1: position of item 2 = 3 is shared with item 1\n";
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, bad_line + "validate: cannot open " + missing + ": No such file or directory\n" + bad_line);
+    ProcessResult invalid = run_tool(VALIDATE_BIN, {"exitorder", good, bad, loose});
+    EXPECT_EQ(invalid.status, 1);
+    EXPECT_EQ(invalid.err, bad_line);
+    ProcessResult strict = run_tool(VALIDATE_BIN, {"--strict", "exitorder", good, bad, loose});
+    EXPECT_EQ(strict.status, 1);
+    EXPECT_EQ(strict.err, bad_line + loose + ":5:3: case 1: expected a single space, got another space\n");
+    ProcessResult valid = run_tool(VALIDATE_BIN, {"exitorder", "--strict", good, good});
+    EXPECT_EQ(valid.status, 0) << valid.err;
+    EXPECT_EQ(valid.err + valid.out, "");
+    ProcessResult from_stdin = run_tool(VALIDATE_BIN, {"exitorder", good, "-"}, "1\r\n1 1 1\r\n0 1\r\n");
+    EXPECT_EQ(from_stdin.status, 0) << from_stdin.err;
+    ProcessResult strict_stdin = run_tool(VALIDATE_BIN, {"exitorder", "--strict"}, "1\r\n1 1 1\r\n0 1\r\n");
+    EXPECT_EQ(strict_stdin.status, 1);
+    EXPECT_EQ(strict_stdin.err, "-:1:2: expected a line end, got a carriage return\n");
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -1,10 +1,17 @@
 // explain PROGRAM [FILE] [--case C] [--svg OUT.svg]: how the answer of one case comes about, as a trace
-// computed by the brute-force methods, and optionally as an SVG picture.
+// computed by the brute-force methods, and optionally as an SVG picture. The input is read as a stream and
+// only case C is kept, so memory is bounded by that case, not by the input.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 #include "command_line.h"
 #include "explain.h"
+#include "token_reader.h"
 #include "tool_support.h"
 
 int main(int argc, char** argv) {
@@ -22,9 +29,14 @@ int main(int argc, char** argv) {
     const Problem& problem = problem_or_stop("explain", program);
     if (case_no < 1) stop("explain", 2, "--case takes a case number from 1");
 
-    std::string text;
-    if (std::optional<std::string> error = read_input(file, text)) stop("explain", 2, *error);
-    Problem::Parsed parsed = problem.parse(text, file);
+    const bool standard = file == "-";
+    const int fd = standard ? 0 : open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) stop("explain", 2, "cannot open " + file + ": " + std::strerror(errno));
+    TokenReader in(fd);
+    Problem::Parsed parsed = problem.parse_case(in, file, case_no);
+    if (in.read_errno() != 0)
+        stop("explain", 2, "cannot read " + (standard ? std::string("standard input") : file) + ": " + std::strerror(in.read_errno()));
+    if (!standard) close(fd);
     if (!parsed.input) {
         std::fprintf(stderr, "%s\n", parsed.fault->text().c_str());
         return 1;

@@ -1,0 +1,456 @@
+// The report page of a failure: the first difference where the verdict finds it, every hostile byte escaped,
+// huge texts cut down around the difference, the picture kept to its drawing and nothing loaded from elsewhere,
+// trace lines pointing at the picture's elements; then in Chromium, the page as the browser builds it holds the
+// picture, the input and the marked difference, and its script steps through the trace.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "explain.h"
+#include "problem.h"
+#include "process.h"
+#include "report.h"
+#include "verdict.h"
+
+namespace {
+
+std::string our_bin(const std::string& program) {
+    return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
+}
+
+std::string slurp(const std::filesystem::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+size_t count_of(const std::string& text, const std::string& what) {
+    size_t n = 0;
+    for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+    return n;
+}
+
+// The text of the element with that id in an HTML text, tags inside it dropped; "<none>" when there is none.
+std::string text_of_id(const std::string& html, const std::string& id) {
+    const size_t at = html.find("id=\"" + id + "\"");
+    if (at == std::string::npos) return "<none>";
+    const size_t open_end = html.find('>', at);
+    const size_t tag_begin = html.rfind('<', at);
+    const std::string tag = html.substr(tag_begin + 1, html.find_first_of(" >", tag_begin) - tag_begin - 1);
+    const size_t close = html.find("</" + tag + ">", open_end);
+    std::string inner = html.substr(open_end + 1, close - open_end - 1), text;
+    for (size_t i = 0; i < inner.size(); ++i) {
+        if (inner[i] == '<') i = inner.find('>', i);
+        else text += inner[i];
+    }
+    return text;
+}
+
+// first_difference's wording up to its first token, from the report's difference.
+std::string as_verdict_says(const AnswerDifference& d, const std::string& expected, const std::string& received) {
+    if (!d.differs) return "";
+    const std::string want = expected.substr(d.expected_offset, d.expected_length);
+    const std::string got = received.substr(d.received_offset, d.received_length);
+    if (d.received_length == 0) return "line " + std::to_string(d.expected_line) + ": expected " + want + ", got end of output";
+    if (d.expected_length == 0) return "line " + std::to_string(d.received_line) + ": expected end of output, got " + got;
+    return "line " + std::to_string(d.expected_line) + ": expected " + want + ", got " + got;
+}
+
+// The first difference is the token the verdict names, on the line it names, whatever the white space; a
+// table of the edges, then random texts of few symbols, where the edges meet often.
+TEST(ReportDifference, IsTheTokenTheVerdictNames) {
+    const struct {
+        const char* expected;
+        const char* received;
+        bool differs;
+        size_t expected_line, received_line;
+    } rows[] = {
+        {"1\n2\n3\n", "1\n2\n3\n", false, 0, 0},
+        {"1\n2\n3\n", "1 2\n3", false, 0, 0},          // white space between answers does not matter
+        {"1\r\n2\r\n", "1\n2\n", false, 0, 0},         // nor the carriage returns of CRLF lines
+        {"-1\n", "1\n", true, 1, 1},
+        {"5\n8\n0\n", "5\n\n\n8 7\n", true, 3, 4},     // each text's own line
+        {"1\n2\n", "1\n", true, 2, 2},                 // the received ends: ours' line on both sides
+        {"1\n2\n", "", true, 1, 1},
+        {"", "7\n", true, 1, 1},                       // the expected ends: the received's line
+        {"1\n", "1\n\n\n2\n", true, 4, 4},
+        {"1\n", "1\v\f2", true, 1, 1},                 // vertical tab and form feed are white space too
+        {"12\n", "1\n", true, 1, 1},                   // a prefix is no match
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string("expected '") + row.expected + "', received '" + row.received + "'");
+        const AnswerDifference d = answer_difference(row.expected, row.received);
+        EXPECT_EQ(d.differs, row.differs);
+        if (row.differs) {
+            EXPECT_EQ(d.expected_line, row.expected_line);
+            EXPECT_EQ(d.received_line, row.received_line);
+        }
+        EXPECT_EQ(first_difference(row.expected, row.received).rfind(as_verdict_says(d, row.expected, row.received), 0), 0u)
+            << first_difference(row.expected, row.received);
+    }
+    // A NUL is part of a token, not white space: "1\0" is not "1".
+    const std::string with_nul("1\0", 2);
+    EXPECT_TRUE(answer_difference("1\n", with_nul).differs);
+    EXPECT_EQ(first_difference("1\n", with_nul).empty(), false);
+
+    const char* symbols[] = {"1", "2", "12", " ", "\n", "\r\n", "\t", "x"};
+    std::mt19937_64 rng(7);
+    for (int trial = 0; trial < 5000; ++trial) {
+        std::string a, b;
+        const size_t na = rng() % 10, nb = rng() % 10;
+        for (size_t i = 0; i < na; ++i) a += symbols[rng() % 8];
+        b = rng() % 3 == 0 ? a : "";
+        for (size_t i = 0; i < nb; ++i) b += symbols[rng() % 8];
+        const AnswerDifference d = answer_difference(a, b);
+        ASSERT_EQ(first_difference(a, b).rfind(as_verdict_says(d, a, b), 0), 0u)
+            << "trial " << trial << ": '" << a << "' / '" << b << "': " << first_difference(a, b);
+        ASSERT_EQ(d.differs, !first_difference(a, b).empty());
+    }
+}
+
+ReportPage plain_page() {
+    ReportPage page;
+    page.title = "exitorder-seed-1-test-1";
+    page.program = "exitorder";
+    page.verdict = {"test 1: wrong answer: line 1: expected -1, got 1"};
+    page.replay = "stress exitorder --seed 1 --test 1 -- ./mine";
+    page.input = "1\n2 1 1\n1 -1\n0 1\n";
+    page.expected = "-1\n";
+    page.received = "1\n";
+    return page;
+}
+
+// Whatever a solution writes, the page shows it as text: markup as references, control bytes and invisible or
+// broken UTF-8 as \xNN, printable UTF-8 as it is; and no script but the page's own.
+TEST(ReportPage, ShowsEveryHostileByteAsText) {
+    const struct {
+        std::string received;
+        std::string shown;  // must be in the page
+    } rows[] = {
+        {"</td></tr></table><script>document.body.dataset.pwned=1</script>", "&lt;/td&gt;&lt;/tr&gt;&lt;/table&gt;&lt;script&gt;"},
+        {"<img src=x onerror=alert(1)>", "&lt;img src=x onerror=alert(1)&gt;"},
+        {"a&amp;b \"q\" 'r'", "a&amp;amp;b &quot;q&quot; &#39;r&#39;"},
+        {std::string("1\0002", 3), "1<span class=\"esc\">\\x00</span>2"},
+        {"\x1b[31mred", "<span class=\"esc\">\\x1B</span>[31mred"},
+        {"del\x7f", "del<span class=\"esc\">\\x7F</span>"},
+        {"cr\r\n", "cr<span class=\"esc\">\\x0D</span>"},
+        {"\xff\xfe", "<span class=\"esc\">\\xFF</span><span class=\"esc\">\\xFE</span>"},
+        {"\xc3\xa9t\xc3\xa9", "\xc3\xa9t\xc3\xa9"},                                        // printable UTF-8 kept
+        {"ab\xe2\x80\xaez", "ab<span class=\"esc\">\\xE2</span><span class=\"esc\">\\x80</span><span class=\"esc\">\\xAE</span>z"},
+        {"\xe2\x80\x8b", "<span class=\"esc\">\\xE2</span>"},                            // zero-width space
+        {"\xc0\xaf", "<span class=\"esc\">\\xC0</span><span class=\"esc\">\\xAF</span>"},  // overlong '/'
+        {"\xed\xa0\x80", "<span class=\"esc\">\\xED</span>"},                            // a surrogate
+        {"\xe2\x82", "<span class=\"esc\">\\xE2</span><span class=\"esc\">\\x82</span>"},  // cut short
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.shown);
+        for (int where = 0; where < 4; ++where) {
+            ReportPage page = plain_page();
+            (where == 0 ? page.received : where == 1 ? page.input : where == 2 ? page.trace : page.verdict[0]) =
+                row.received;
+            const std::string html = report_html(page);
+            // The first difference's mark splits the received text; the text around it is what is checked.
+            const std::string unmarked = std::regex_replace(html, std::regex("<mark[^>]*>|</mark>"), "");
+            EXPECT_NE(unmarked.find(row.shown), std::string::npos) << "in field " << where;
+            EXPECT_EQ(count_of(html, "<script"), 1u);
+            EXPECT_EQ(count_of(html, "<img"), 0u);
+            for (char c : html)
+                ASSERT_TRUE((static_cast<unsigned char>(c) >= 0x20 && c != 0x7f) || c == '\n' || c == '\t')
+                    << "raw control byte " << static_cast<int>(c) << " in field " << where;
+        }
+    }
+    EXPECT_EQ(html_text("<&>"), "&lt;&amp;&gt;");
+}
+
+// A solution may write 64 MiB, on one line or on millions: the page shows the start and the lines around the
+// first difference, with the difference marked however far in it lies, and says what it left out.
+TEST(ReportPage, CutsHugeTextsAroundTheDifference) {
+    std::string expected, received;
+    for (int i = 1; i <= 1000000; ++i) {
+        expected += std::to_string(i) + "\n";
+        received += (i == 600000 ? std::string("-5") : std::to_string(i)) + "\n";
+    }
+    ReportPage page = plain_page();
+    page.expected = expected;
+    page.received = received;
+    page.input = expected;
+    std::string html = report_html(page);
+    EXPECT_LT(html.size(), 300000u);
+    EXPECT_EQ(text_of_id(html, "first-difference"), "-5");
+    EXPECT_EQ(text_of_id(html, "first-difference-expected"), "600000");
+    EXPECT_NE(html.find("599999"), std::string::npos) << "the lines before the difference";
+    EXPECT_NE(html.find("600004"), std::string::npos) << "and after it";
+    EXPECT_NE(html.find("lines not shown"), std::string::npos);
+
+    // One line of 8 MiB whose difference lies 6 MiB in, the differing token itself a megabyte long.
+    std::string line(6u << 20, '7'), long_token(1u << 20, '9');
+    page.expected = "1 " + std::string(3, '7') + " " + line + " 2\n";
+    page.received = "1 " + std::string(3, '7') + " " + line + " " + long_token + "\n";
+    html = report_html(page);
+    EXPECT_LT(html.size(), 300000u);
+    EXPECT_EQ(text_of_id(html, "first-difference-expected"), "2");
+    const std::string marked = text_of_id(html, "first-difference");
+    EXPECT_EQ(marked.substr(0, 200), std::string(200, '9'));
+    EXPECT_NE(marked.find("more"), std::string::npos) << marked.substr(0, 300);
+
+    // The solution stopped early: the end of its output is what is marked.
+    page.expected = "1\n2\n3\n";
+    page.received = "1\n";
+    html = report_html(page);
+    EXPECT_EQ(text_of_id(html, "first-difference"), "(end of output)");
+    EXPECT_EQ(text_of_id(html, "first-difference-expected"), "2");
+    EXPECT_EQ(count_of(html, "id=\"first-difference\""), 1u);
+    // It wrote blank lines where ours has answers: the mark is on our answer's line, once.
+    page.received = "1\n\n\n";
+    html = report_html(page);
+    EXPECT_EQ(count_of(html, "id=\"first-difference\""), 1u);
+    EXPECT_EQ(text_of_id(html, "first-difference"), "(end of output)");
+}
+
+// The picture goes into the page with its drawing and nothing that could run or load.
+TEST(ReportPage, PictureKeepsItsDrawingOnly) {
+    const std::string hostile =
+        "<?xml version=\"1.0\"?>\n<svg xmlns=\"http://www.w3.org/2000/svg\" xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+        "width=\"10\" height=\"10\" onload=\"steal()\">"
+        "<script>steal()</script><foreignObject><div>x</div></foreignObject>"
+        "<circle id=\"item-1\" cx=\"1\" cy=\"1\" r=\"1\" fill=\"url(http://evil/x)\" onclick=\"steal()\"/>"
+        "<rect id=\"first-difference\" x=\"0\" y=\"0\" width=\"1\" height=\"1\" style=\"fill:url(http://evil/y)\"/>"
+        "<use xlink:href=\"http://evil/z#a\"/><use href=\"#item-1\"/><image href=\"data:x\"/>"
+        "<a href=\"javascript:steal()\"><text>bait</text></a><style>@import url(http://evil/s.css);</style>"
+        "<text x=\"1\" y=\"2\"><![CDATA[a < b]]> &amp; c</text><!-- note --></svg>";
+    const std::string svg = page_svg(hostile);
+    for (const char* gone : {"script", "onload", "onclick", "foreignObject", "evil", "style", "image", "javascript",
+                             "bait", "<?xml", "<!--", "CDATA", "first-difference"})
+        EXPECT_EQ(svg.find(gone), std::string::npos) << gone << " in " << svg;
+    for (const char* kept : {"<circle id=\"item-1\"", "<use href=\"#item-1\"", "a &lt; b &amp; c", "width=\"10\""})
+        EXPECT_NE(svg.find(kept), std::string::npos) << kept << " not in " << svg;
+    EXPECT_EQ(page_svg("<svg><circle></svg>"), "");
+    EXPECT_EQ(page_svg("<html><script>x()</script></html>"), "");
+    ReportPage page = plain_page();
+    page.svg = "<svg";
+    EXPECT_NE(report_html(page).find("No picture: the picture could not be read as SVG"), std::string::npos);
+    page.svg = "";
+    page.picture_note = "case 1 has 60 items; pictures are drawn up to 50";
+    EXPECT_NE(report_html(page).find("No picture: case 1 has 60 items"), std::string::npos);
+}
+
+TEST(ReportPage, ScriptHashIsSha256) {
+    EXPECT_EQ(sha256_base64(""), "47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=");
+    EXPECT_EQ(sha256_base64("abc"), "ungWv48Bz+pBQUDeXa4iI7ADYaOWF3qctBD/YfIAFa0=");
+    // Two blocks of padding: 56 bytes and more.
+    EXPECT_EQ(sha256_base64("abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq"),
+              "JI1qYdIGOLjlwCaTDD5gOaM85Flk/yFn9uzt1BnbBsE=");
+}
+
+// A wrong answer on the first case of a problem's bundled example, as stress would report it: our answers,
+// the solution's with one answer changed, explain's trace and picture with the solution's answers noted.
+ReportPage example_page(const std::string& program, size_t wrong_line, const std::string& wrong_answer) {
+    ReportPage page;
+    page.program = program;
+    page.title = program + "-example-test-1";
+    const Problem* problem = find_problem(program);
+    page.input = std::string(problem->example());
+    page.expected = run_process(our_bin(program), page.input).out;
+    std::istringstream lines(page.expected);
+    std::vector<std::string> case_answers;
+    size_t n = 0;
+    for (std::string line; std::getline(lines, line);) {
+        ++n;
+        page.received += (n == wrong_line ? wrong_answer : line) + "\n";
+    }
+    Problem::Parsed parsed = problem->parse(page.input, "input.txt");
+    const size_t first_case_lines = parsed.input->answer_lines().front();
+    std::istringstream got(page.received);
+    for (std::string token; case_answers.size() < first_case_lines && got >> token;) case_answers.push_back(token);
+    const Explanation why = parsed.input->explain(1, true, &case_answers);
+    page.trace = why.trace;
+    page.svg = why.svg;
+    page.verdict = {"test 1: wrong answer: " + first_difference(page.expected, page.received), "original test: the same"};
+    page.replay = "stress " + program + " --seed 1 --test 1 -- ./mine";
+    return page;
+}
+
+struct Example {
+    const char* program;
+    size_t wrong_line;
+    const char* wrong_answer;
+    const char* expected_answer;
+    const char* input_line;      // a line of the input, as the page shows it
+    const char* step_element;    // lit at step 2
+};
+
+const Example EXAMPLES[] = {
+    {"exitorder", 1, "2", "-1", "5 -3", "departure-2"},
+    {"linestrike", 2, "5", "0", "-3 4 -1 4 2", "rect-2"},
+    {"sweeptour", 1, "14", "13", "1 10", "point-1"},
+};
+
+// Every trace line that names an element of the picture names one that is there, and each problem's trace has
+// such lines: the stepping of the page depends on it.
+TEST(ReportTrace, LinesPointAtThePicturesElements) {
+    for (const Example& e : EXAMPLES) {
+        SCOPED_TRACE(e.program);
+        const Problem* problem = find_problem(e.program);
+        Problem::Parsed parsed = problem->parse(problem->example(), "example");
+        for (size_t c = 1; c <= parsed.input->size().cases; ++c) {
+            const Explanation why = parsed.input->explain(c, true, nullptr);
+            ASSERT_EQ(why.status, 0) << why.error;
+            size_t steps = 0;
+            std::istringstream lines(why.trace);
+            for (std::string line; std::getline(lines, line);) {
+                const std::vector<std::string> ids = trace_line_ids(e.program, line);
+                steps += !ids.empty();
+                for (const std::string& id : ids) EXPECT_NE(why.svg.find("id=\"" + id + "\""), std::string::npos) << id << " of: " << line;
+            }
+            EXPECT_GE(steps, 2u) << "case " << c << ":\n" << why.trace;
+        }
+    }
+    EXPECT_EQ(trace_line_ids("linestrike", "line 3 (y = 4): removes rectangle 3 (weight 2); meets rectangle 2, already removed; answer 2"),
+              (std::vector<std::string>{"line-3", "rect-3"}));
+    EXPECT_EQ(trace_line_ids("exitorder", "answer: -3"), std::vector<std::string>{});
+}
+
+// Nothing in a page comes from elsewhere: no file, no address, no style sheet; the one script is the page's,
+// named by its hash.
+TEST(ReportPage, IsSelfContained) {
+    for (const Example& e : EXAMPLES) {
+        SCOPED_TRACE(e.program);
+        const std::string html = report_html(example_page(e.program, e.wrong_line, e.wrong_answer));
+        EXPECT_EQ(std::regex_search(html, std::regex(R"((src|href|action|data)\s*=\s*"[^#])")), false);
+        EXPECT_EQ(std::regex_search(html, std::regex(R"(url\([^#])")), false);
+        for (const char* absent : {"<link", "@import", "<iframe", "<object", "<embed", "<img"})
+            EXPECT_EQ(html.find(absent), std::string::npos) << absent;
+        // The one address left is the SVG namespace, which is a name and never fetched.
+        EXPECT_EQ(count_of(html, "http:") + count_of(html, "https:"), count_of(html, "http://www.w3.org/2000/svg"));
+        const size_t open = html.find("<script>"), close = html.find("</script>");
+        ASSERT_NE(open, std::string::npos);
+        const std::string script = html.substr(open + 8, close - open - 8);
+        EXPECT_NE(html.find("script-src 'sha256-" + sha256_base64(script) + "'"), std::string::npos);
+        EXPECT_NE(html.find("default-src 'none'"), std::string::npos);
+    }
+}
+
+// ---- In a real browser ----
+
+std::string chromium_path() {
+    const char* path = std::getenv("PATH");
+    std::istringstream dirs(path ? path : "/usr/bin:/bin");
+    for (std::string dir; std::getline(dirs, dir, ':');)
+        for (const char* name : {"chromium", "chromium-browser"}) {
+            const std::filesystem::path candidate = std::filesystem::path(dir) / name;
+            if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
+        }
+    return "";
+}
+
+struct Browser {
+    std::string exe = chromium_path();
+    std::filesystem::path profile;
+    Browser() {
+        profile = make_temp_file("report-chromium");
+        std::filesystem::remove(profile);
+        std::filesystem::create_directories(profile);
+    }
+    ~Browser() { std::filesystem::remove_all(profile); }
+
+    ProcessResult run(const std::vector<std::string>& extra, const std::string& url) const {
+        ProcessOptions options;
+        options.args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
+                        "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile.string()};
+        if (geteuid() == 0) options.args.push_back("--no-sandbox");
+        options.args.insert(options.args.end(), extra.begin(), extra.end());
+        options.args.push_back(url);
+        options.timeout_seconds = 90;
+        options.output_cap = 64 << 20;
+        return run_process(exe, "", options);
+    }
+    // The document after its script has run, as the browser serializes it.
+    std::string dom(const std::string& url) const {
+        ProcessResult r = run({"--dump-dom"}, url);
+        EXPECT_EQ(r.status, 0) << r.err;
+        return r.out;
+    }
+};
+
+std::filesystem::path pages_dir() {
+    std::filesystem::path dir = REPORT_PAGES_DIR;
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+void save(const std::filesystem::path& path, const std::string& text) {
+    std::ofstream f(path, std::ios::binary);
+    f << text;
+}
+
+// The element's start tag, by id, in a serialized DOM.
+std::string start_tag(const std::string& dom, const std::string& id) {
+    const size_t at = dom.find(" id=\"" + id + "\"");
+    if (at == std::string::npos) return "";
+    const size_t begin = dom.rfind('<', at);
+    return dom.substr(begin, dom.find('>', at) - begin + 1);
+}
+
+// Each problem's page, as Chromium builds it: the picture inline, the input, the difference marked with the
+// solution's answer, ours beside it; the script ran and, asked for step 2, lit that step's element of the picture.
+// A screenshot of each goes beside the page in the build tree, to be looked at.
+TEST(ReportBrowser, ShowsThePictureTheInputAndTheMarkedDifference) {
+    Browser browser;
+    if (browser.exe.empty()) GTEST_SKIP() << "chromium is not installed (Debian: apt-get install chromium); make test installs it";
+    for (const Example& e : EXAMPLES) {
+        SCOPED_TRACE(e.program);
+        const std::filesystem::path page = pages_dir() / (std::string(e.program) + ".html");
+        save(page, report_html(example_page(e.program, e.wrong_line, e.wrong_answer)));
+        const std::string dom = browser.dom("file://" + page.string() + "#step-2");
+        ASSERT_NE(dom.find("<svg"), std::string::npos) << dom.substr(0, 2000);
+        EXPECT_NE(dom.find(std::string(">") + e.program + ":"), std::string::npos) << "the picture's own title text";
+        EXPECT_EQ(text_of_id(dom, "first-difference"), e.wrong_answer);
+        EXPECT_EQ(text_of_id(dom, "first-difference-expected"), e.expected_answer);
+        EXPECT_NE(text_of_id(dom, "report-input-text").find(e.input_line), std::string::npos);
+        EXPECT_NE(dom.find("data-step=\"2\""), std::string::npos) << "the script ran and took the step from the address";
+        const std::string lit = start_tag(dom, e.step_element);
+        EXPECT_NE(lit.find("class=\"lit\""), std::string::npos) << lit;
+        EXPECT_NE(dom.find("class=\"stepper\""), std::string::npos);
+
+        const std::filesystem::path shot = pages_dir() / (std::string(e.program) + ".png");
+        std::filesystem::remove(shot);
+        ProcessResult r = browser.run({"--screenshot=" + shot.string(), "--window-size=1280,1600", "--hide-scrollbars"},
+                                      "file://" + page.string() + "#step-2");
+        EXPECT_EQ(r.status, 0) << r.err;
+        const std::string png = slurp(shot);
+        EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
+        EXPECT_GT(png.size(), 20000u) << "a blank page compresses to less";
+    }
+}
+
+// What a solution wrote cannot run in the page, in the browser either: its markup stays text.
+TEST(ReportBrowser, HostileTextStaysText) {
+    Browser browser;
+    if (browser.exe.empty()) GTEST_SKIP() << "chromium is not installed (Debian: apt-get install chromium); make test installs it";
+    ReportPage page = example_page("exitorder", 1, "<img/src=x/onerror=document.body.setAttribute('data-pwned',1)>");
+    page.received += "</pre></table><script>document.body.setAttribute('data-pwned','2')</script>\n";
+    page.input += "<svg/onload=document.body.setAttribute('data-pwned',3)>" + std::string(1, '\0') + "\x1b\n";
+    page.verdict.push_back("<b onmouseover=alert(1)>bold</b>");
+    const std::filesystem::path file = pages_dir() / "hostile.html";
+    save(file, report_html(page));
+    const std::string dom = browser.dom("file://" + file.string());
+    const size_t body = dom.find("<body");
+    ASSERT_NE(body, std::string::npos);
+    EXPECT_EQ(dom.substr(body, dom.find('>', body) - body).find("data-pwned"), std::string::npos) << "no injected code ran";
+    EXPECT_EQ(dom.find("<img"), std::string::npos);
+    EXPECT_EQ(dom.find("<b "), std::string::npos);
+    EXPECT_EQ(count_of(dom, "<script"), 1u);
+    EXPECT_NE(text_of_id(dom, "first-difference").find("onerror"), std::string::npos);
+    EXPECT_NE(dom.find("data-steps="), std::string::npos) << "the page's own script still ran";
+}
+
+}  // namespace

@@ -1,0 +1,416 @@
+// profile PROGRAM [--kind K] [--timeout S] [--svg FILE] -- COMMAND [ARGS...]: how a solution's time grows with
+// the size of its input, beside our program's, on generated inputs of doubling size up to the programs' limits.
+#include <pthread.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "command_line.h"
+#include "growth.h"
+#include "plot.h"
+#include "tool_support.h"
+#include "verdict.h"
+
+namespace {
+
+// Inputs per size, a time being the median of theirs: at least the first, and more while a size takes little
+// time, where the noise of the machine is a larger part of it.
+constexpr size_t SEEDS = 3;
+constexpr size_t MOST_SEEDS = 7;
+constexpr double SECONDS_A_SIZE = 1;
+constexpr int STARTUP_RUNS = 11;  // runs on the smallest input, whose median is subtracted from every time
+
+[[noreturn]] void die(int status, const std::string& message) {
+    stop("profile", status, message);
+}
+
+struct Settings {
+    const Problem* problem = nullptr;
+    std::string program;
+    std::string kind;
+    std::string svg_path;
+    Limits limits;
+    std::vector<std::string> command;
+    std::string ours;
+};
+
+// One program's runs at one size.
+struct Cell {
+    std::vector<double> walls;  // wall seconds of each seed that ran and passed
+    Verdict failure;            // of the first run that did not pass; ok when none
+    uint64_t failed_seed = 0;
+    bool skipped = false;       // not run: the solution stopped at a smaller size
+    double net = 0;             // median wall less the start-up, once every seed passed
+    bool in_fit = false;
+    bool complete() const { return !skipped && failure.ok() && walls.size() >= SEEDS; }
+};
+
+struct Row {
+    ProfileStep step;
+    Cell ours;
+    Cell solution;
+};
+
+std::atomic<size_t> rounds_done{0};
+std::atomic<bool> stopping{false};  // set by the signal thread before it ends every run
+
+// A run ended or refused because the tool is being stopped: the signal thread is about to exit for us.
+void wait_if_stopping(const ProcessResult& r) {
+    if (r.stopped || stopping) for (;;) pause();
+}
+
+std::string with_commas(double value) {
+    std::string digits = std::to_string(static_cast<unsigned long long>(std::llround(value))), out;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i > 0 && (digits.size() - i) % 3 == 0) out += ',';
+        out += digits[i];
+    }
+    return out;
+}
+
+std::string seconds_text(double s) {
+    char text[32];
+    if (s >= 100) std::snprintf(text, sizeof text, "%.0f s", s);
+    else if (s >= 1) std::snprintf(text, sizeof text, "%.2f s", s);
+    else if (s >= 0.1) std::snprintf(text, sizeof text, "%.0f ms", s * 1e3);
+    else if (s >= 0.01) std::snprintf(text, sizeof text, "%.1f ms", s * 1e3);
+    else std::snprintf(text, sizeof text, "%.2f ms", s * 1e3);
+    return text;
+}
+
+std::string limit_text(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g s", s);
+    return text;
+}
+
+std::string quoted(const std::string& word) {
+    if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=:+,") ==
+                             std::string::npos)
+        return word;
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+std::string command_text(const std::vector<std::string>& command) {
+    std::string text;
+    for (const std::string& w : command) text += (text.empty() ? "" : " ") + quoted(w);
+    return text;
+}
+
+// Our answers; our program failing on a valid input is a fault of ours.
+ProcessResult run_ours(const Settings& s, const std::string& input) {
+    ProcessOptions options;
+    options.timeout_seconds = 60;
+    ProcessResult r = run_process(s.ours, input, options);
+    wait_if_stopping(r);
+    if (r.status != 0) die(3, "internal error: " + s.program + " failed on a valid input: " + r.err.substr(0, r.err.find('\n')));
+    return r;
+}
+
+ProcessResult run_theirs(const Settings& s, const std::string& input) {
+    ProcessResult r = run_solution(s.command, input, s.limits);
+    wait_if_stopping(r);
+    return r;
+}
+
+void progress(const std::string& what) {
+    static const bool on_terminal = isatty(2) != 0;
+    if (!on_terminal) return;
+    if (what.empty()) std::fprintf(stderr, "\r%70s\r", "");
+    else std::fprintf(stderr, "\r%-70s", what.c_str());
+}
+
+std::string verdict_text(const Verdict& v) {
+    return v.name() + (v.detail.empty() ? "" : ": " + v.detail);
+}
+
+// The fits of one program, one per phase, over the sizes whose time is well above its start-up.
+std::vector<GrowthFit> fits_of(std::vector<Row>& rows, Cell Row::*cell, size_t phases, double threshold) {
+    std::vector<std::vector<SizeTime>> points(phases);
+    for (Row& row : rows) {
+        Cell& c = row.*cell;
+        c.in_fit = c.complete() && c.net >= threshold;
+        if (c.in_fit) points[row.step.phase].push_back({static_cast<double>(row.step.size), c.net});
+    }
+    std::vector<GrowthFit> fits;
+    for (const auto& p : points) fits.push_back(fit_growth(p));
+    return fits;
+}
+
+std::string fit_line(const char* who, const GrowthFit& f, const std::string& unit) {
+    char text[256];
+    if (!f.fitted) {
+        std::snprintf(text, sizeof text, "  %-9s none: fewer than two sizes above start-up\n", who);
+        return text;
+    }
+    std::snprintf(text, sizeof text, "  %-9s %.2f over %zu sizes, %s to %s %s%s\n", who, f.exponent, f.points,
+                  with_commas(f.smallest).c_str(), with_commas(f.largest).c_str(), unit.c_str(),
+                  f.trusted ? "" : " (not to be trusted: too few sizes above start-up)");
+    return text;
+}
+
+std::string exponent_text(const GrowthFit& f) {
+    if (!f.fitted) return "n/a";
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", f.exponent);
+    return text;
+}
+
+PlotSeries series_of(const std::vector<Row>& rows, Cell Row::*cell, const char* name, const std::vector<GrowthFit>& fits,
+                     double limit, double startup) {
+    PlotSeries series;
+    series.name = name;
+    series.fits = fits;
+    for (const Row& row : rows) {
+        const Cell& c = row.*cell;
+        const auto size = static_cast<double>(row.step.size);
+        if (c.complete()) series.points.push_back({size, c.net, PlotPoint::measured, c.in_fit});
+        else if (c.failure.kind == VerdictKind::time_out) series.points.push_back({size, limit, PlotPoint::timed_out, false});
+        else if (!c.failure.ok())
+            series.points.push_back({size, std::max(median(c.walls) - startup, 1e-6), PlotPoint::failed, false});
+    }
+    return series;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Settings s;
+    // Everything after the first "--" is the solution's command line, untouched by the option parser.
+    int split = 1;
+    while (split < argc && std::string(argv[split]) != "--") ++split;
+    for (int i = split + 1; i < argc; ++i) s.command.push_back(argv[i]);
+    bool asks_help = false;
+    for (int i = 1; i < split; ++i) asks_help = asks_help || std::string(argv[i]) == "-h" || std::string(argv[i]) == "--help";
+    if (split >= argc && !asks_help)
+        die(2, "missing `--` before the solution's command: profile PROGRAM [OPTIONS] -- COMMAND [ARGS...]");
+
+    CLI::App app{"Times a solution beside our program on generated inputs of doubling size and fits how each grows.",
+                 "profile"};
+    app.footer("Usage: profile PROGRAM [--kind K] [--timeout S] [--svg FILE] -- COMMAND [ARGS...]\n"
+               "The solution reads one input on standard input and writes its answers on standard output.");
+    app.add_option("program", s.program, problem_names())->required();
+    app.add_option("--kind", s.kind, "generator kind (default: the problem's first)");
+    app.add_option("--timeout", s.limits.timeout_seconds, "seconds per run, then the process group is killed")
+        ->capture_default_str();
+    app.add_option("--svg", s.svg_path, "draw both curves on log-log axes into this SVG file");
+    parse_command_line(app, split, argv, "profile");
+    s.problem = &problem_or_stop("profile", s.program);
+    const std::vector<std::string>& kinds = s.problem->kinds();
+    if (s.kind.empty()) s.kind = kinds.front();
+    if (std::find(kinds.begin(), kinds.end(), s.kind) == kinds.end()) {
+        std::string all;
+        for (const std::string& k : kinds) all += (all.empty() ? "" : ", ") + k;
+        die(2, "unknown kind '" + s.kind + "' for " + s.program + " (" + all + ")");
+    }
+    const double timeout = s.limits.timeout_seconds;
+    if (!std::isfinite(timeout) || timeout <= 0 || timeout > 86400)
+        die(2, "--timeout takes a number of seconds above 0 and at most 86400");
+    if (app.count("--svg")) {
+        const std::filesystem::path folder = std::filesystem::path(s.svg_path).parent_path();
+        if (s.svg_path.empty() || !std::filesystem::is_directory(folder.empty() ? "." : folder))
+            die(2, "cannot write " + s.svg_path + ": no such folder");
+        if (std::filesystem::is_directory(s.svg_path)) die(2, "cannot write " + s.svg_path + ": a folder");
+    }
+    if (s.command.empty()) die(2, "no command after `--`");
+    s.ours = our_program_path(s.program);
+    if (s.ours.empty()) die(2, "cannot find our " + s.program + " beside this tool");
+
+    // What a solution starts ends with its run, also when this tool is stopped: the signals wait for a thread
+    // that ends every run and then says how far it got.
+    become_subreaper();
+    sigset_t stops;
+    sigemptyset(&stops);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
+    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
+    std::thread([stops] {
+        int sig = 0;
+        sigwait(&stops, &sig);
+        stopping = true;
+        kill_all_runs();
+        progress("");
+        die(128 + sig, "stopped by " + signal_name(sig) + " after " + std::to_string(rounds_done.load()) +
+                           " rounds over the sizes; every process it started has ended");
+    }).detach();
+    const std::string why = start_check(s.command);
+    if (stopping) for (;;) pause();
+    if (!why.empty()) die(2, "cannot start " + s.command.front() + ": " + why);
+
+    const ProfilePlan plan = profile_plan(s.program);
+    std::printf("profile %s, kind %s, time limit %s, %zu to %zu inputs a size: %s\n", s.program.c_str(), s.kind.c_str(),
+                limit_text(timeout).c_str(), SEEDS, MOST_SEEDS, command_text(s.command).c_str());
+    std::fflush(stdout);
+
+    // Start-up: the smallest input, runs alternating between the two programs. A solution that fails there has
+    // nothing to profile.
+    const std::string tiny = startup_input(s.program);
+    const std::string tiny_expected = run_ours(s, tiny).out;
+    std::vector<double> ours_startup, their_startup;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < STARTUP_RUNS; ++i) {
+        progress("start-up: run " + std::to_string(i + 1) + " of " + std::to_string(STARTUP_RUNS));
+        ProcessResult theirs, ours;
+        if (i % 2 == 0) ours = run_ours(s, tiny);
+        theirs = run_theirs(s, tiny);
+        if (i % 2 == 1) ours = run_ours(s, tiny);
+        ours_startup.push_back(ours.wall_seconds);
+        Verdict v = judge(theirs, tiny_expected, s.limits);
+        if (!v.ok()) {
+            progress("");
+            std::printf("smallest input (one item): %s\n", verdict_text(v).c_str());
+            std::printf("input:\n%s", tiny.c_str());
+            return 1;
+        }
+        their_startup.push_back(theirs.wall_seconds);
+        // A solution that is slow to start gets fewer start-up runs, so that they do not take longer than a size.
+        if (i >= 2 && std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() > 2 * timeout) break;
+    }
+    const double ours_start = median(ours_startup), their_start = median(their_startup);
+    progress("");
+    std::printf("start-up, subtracted from every time: ours %s, solution %s (median of %zu runs on one item)\n",
+                seconds_text(ours_start).c_str(), seconds_text(their_start).c_str(), their_startup.size());
+    std::printf("* marks a time below the fit's threshold (%s for ours, %s for the solution: five times the start-up, "
+                "at least 2 ms)\n\n",
+                seconds_text(fit_threshold(ours_start)).c_str(), seconds_text(fit_threshold(their_start)).c_str());
+    std::printf("%11s  %-22s %11s  %11s\n", "size", "input", "ours", "solution");
+    std::fflush(stdout);
+
+    // Rounds over every size, each round one input a size (round r: seed r), so that a change in the machine's
+    // load over the run hits every size alike instead of bending the curve; within a run the two programs take
+    // turns to go first. After the first rounds only the sizes that take little time run again.
+    std::vector<Row> rows;
+    for (const ProfileStep& step : plan.steps) rows.push_back(Row{step, {}, {}});
+    size_t solution_end = rows.size();  // the solution runs below this row: at a time-out or a failure, larger
+                                        // sizes would only repeat it
+    bool failed = false;
+    std::string failure_lines;
+    auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double x : v) sum += x;
+        return v.empty() ? 0 : sum / static_cast<double>(v.size());
+    };
+    for (size_t round = 1; round <= MOST_SEEDS; ++round) {
+        rounds_done = round - 1;
+        bool ran = false;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            Row& row = rows[i];
+            const bool solution_runs = i < solution_end;
+            if (round > SEEDS &&
+                mean(row.ours.walls) + (solution_runs ? mean(row.solution.walls) : 0) > SECONDS_A_SIZE / MOST_SEEDS)
+                continue;
+            ran = true;
+            progress("round " + std::to_string(round) + ": " + row.step.label);
+            const std::string input = profile_input(s.program, s.kind, row.step, round);
+            if (std::optional<Fault> fault = s.problem->validate(input, row.step.label))
+                die(3, "internal error: the generator made an invalid input (a bug of ours): " + fault->text());
+            const bool theirs_first = (round + i) % 2 == 0;
+            ProcessResult theirs;
+            if (solution_runs && theirs_first) theirs = run_theirs(s, input);
+            ProcessResult ours = run_ours(s, input);
+            if (solution_runs && !theirs_first) theirs = run_theirs(s, input);
+            row.ours.walls.push_back(ours.wall_seconds);
+            if (!solution_runs) continue;
+            Verdict v = judge(theirs, ours.out, s.limits);
+            if (v.ok()) {
+                row.solution.walls.push_back(theirs.wall_seconds);
+                continue;
+            }
+            row.solution.failure = v;
+            row.solution.failed_seed = round;
+            solution_end = i;
+            if (v.kind != VerdictKind::time_out && !failed) {
+                failed = true;
+                failure_lines = row.step.label + ", input " + std::to_string(round) + ": " + verdict_text(v) + "\n";
+            }
+        }
+        if (!ran) break;
+    }
+    progress("");
+    for (size_t i = 0; i < rows.size(); ++i) {
+        Row& row = rows[i];
+        row.solution.skipped = i > solution_end || (i == solution_end && row.solution.failure.ok());
+        row.ours.net = std::max(median(row.ours.walls) - ours_start, 1e-6);
+        if (row.solution.complete()) row.solution.net = std::max(median(row.solution.walls) - their_start, 1e-6);
+        auto shown = [](const Cell& c, double threshold) {
+            if (c.skipped) return std::string("-");
+            if (!c.failure.ok()) return c.failure.name();
+            return seconds_text(c.net) + (c.net < threshold ? "*" : " ");
+        };
+        std::printf("%11s  %-22s %11s  %11s\n", with_commas(static_cast<double>(row.step.size)).c_str(),
+                    row.step.label.c_str(), shown(row.ours, fit_threshold(ours_start)).c_str(),
+                    shown(row.solution, fit_threshold(their_start)).c_str());
+        if (!row.solution.failure.ok())
+            std::printf("%13s%s, input %llu: %s\n", "", row.step.label.c_str(),
+                        static_cast<unsigned long long>(row.solution.failed_seed), verdict_text(row.solution.failure).c_str());
+    }
+    std::fflush(stdout);
+
+    const size_t phases = plan.phases.size();
+    std::vector<GrowthFit> ours_fits = fits_of(rows, &Row::ours, phases, fit_threshold(ours_start));
+    std::vector<GrowthFit> their_fits = fits_of(rows, &Row::solution, phases, fit_threshold(their_start));
+    std::printf("\n");
+    for (size_t p = 0; p < phases; ++p) {
+        std::printf("growth of the time with %s (slope on log-log axes over the sizes not marked *):\n",
+                    plan.phases[p].c_str());
+        std::fputs(fit_line("solution", their_fits[p], plan.size_unit).c_str(), stdout);
+        std::fputs(fit_line("ours", ours_fits[p], plan.size_unit).c_str(), stdout);
+    }
+
+    // Where the solution stopped at the time limit, the fit of that phase says what the largest size would take.
+    // Later phases (sweeptour's) only add cases, so they scale the time in proportion.
+    std::optional<SizeTime> predicted;
+    for (const Row& row : rows) {
+        if (row.solution.failure.kind != VerdictKind::time_out) continue;
+        const GrowthFit& f = their_fits[row.step.phase];
+        const ProfileStep* phase_end = nullptr;
+        for (const ProfileStep& st : plan.steps)
+            if (st.phase == row.step.phase) phase_end = &st;
+        const ProfileStep& largest = plan.steps.back();
+        std::string line = "the solution stopped at the time limit (" + limit_text(timeout) + ") at " + row.step.label;
+        if (!f.fitted) {
+            line += "; too few sizes above start-up to predict its time at " + largest.label;
+        } else {
+            double seconds = predicted_seconds(f, static_cast<double>(phase_end->size));
+            if (phase_end != &largest) {
+                line += "; its fit predicts " + seconds_text(seconds) + " at " + phase_end->label + ", and so ";
+                seconds *= static_cast<double>(largest.size) / static_cast<double>(phase_end->size);
+            } else {
+                line += "; its fit predicts ";
+            }
+            line += seconds_text(seconds) + " at " + largest.label + (f.trusted ? "" : " (from a fit not to be trusted)");
+            predicted = SizeTime{static_cast<double>(largest.size), seconds};
+        }
+        std::printf("%s\n", line.c_str());
+        break;
+    }
+    if (!failure_lines.empty()) {
+        std::printf("the solution failed: %s", failure_lines.c_str());
+        std::printf("to find a small input that fails and shrink it: stress %s --kind %s -- %s (--size medium or max if "
+                    "small inputs pass)\n",
+                    s.program.c_str(), s.kind.c_str(), command_text(s.command).c_str());
+    }
+
+    if (!s.svg_path.empty()) {
+        PlotData plot;
+        plot.title = "profile " + s.program + " (kind " + s.kind + "): " + command_text(s.command);
+        plot.size_unit = plan.size_unit;
+        plot.time_limit = timeout;
+        plot.ours = series_of(rows, &Row::ours, "ours", ours_fits, timeout, ours_start);
+        plot.solution = series_of(rows, &Row::solution, "solution", their_fits, timeout, their_start);
+        plot.predicted = predicted;
+        if (std::optional<std::string> error = write_file(s.svg_path, profile_svg(plot))) die(2, *error);
+    }
+    std::printf("exponent: solution %s, ours %s\n", exponent_text(their_fits.front()).c_str(),
+                exponent_text(ours_fits.front()).c_str());
+    std::fflush(stdout);
+    return failed ? 1 : 0;
+}
