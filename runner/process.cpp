@@ -612,15 +612,32 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
 
     // The leader has exited but is not reaped: its group's number cannot be another's yet.
     bool left_something = out.read_end >= 0 || err.read_end >= 0;
-    if (subreaper_on) {
+    if (subreaper_on && !left_something) {
         // What it left is our child now (or will be once its own parent is killed).
-        std::unique_lock starting(reg.starting);
-        std::lock_guard lock(reg.lock);
-        for (pid_t child : list_children()) {
-            ProcStat st;
-            if (!reg.leaders.count(child) && read_stat(child, st) && st.state != 'Z' && st.state != 'X' &&
-                owner_of(reg, child, st) == &reg.leaders[pid])
-                left_something = true;
+        std::vector<pollfd> alive;
+        {
+            std::unique_lock starting(reg.starting);
+            std::lock_guard lock(reg.lock);
+            for (pid_t child : list_children()) {
+                ProcStat st;
+                if (reg.leaders.count(child) || !read_stat(child, st) || st.state == 'Z' || st.state == 'X' ||
+                    owner_of(reg, child, st) != &reg.leaders[pid])
+                    continue;
+                // Unreaped, so the pidfd is of that child.
+                const int fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+                if (fd >= 0) alive.push_back({fd, POLLIN, 0});
+            }
+        }
+        // One that closed the output may still be on its way out: it gets a moment to finish.
+        const double until = elapsed() + 0.05;
+        for (size_t done = 0; done < alive.size() && elapsed() < until;) {
+            if (poll(alive.data(), alive.size(), 5) < 0 && errno != EINTR) break;
+            done = static_cast<size_t>(
+                std::count_if(alive.begin(), alive.end(), [](const pollfd& p) { return p.revents != 0; }));
+        }
+        for (pollfd& p : alive) {
+            if (p.revents == 0) left_something = true;
+            close(p.fd);
         }
     }
     kill_group(pid);

@@ -37,6 +37,12 @@ int count_with(const std::string& marker) {
     return found;
 }
 
+// count_with once the kernel had a moment to finish killing what was killed (init reaps what is not ours).
+int count_after_a_moment(const std::string& marker) {
+    for (int i = 0; i < 50 && count_with(marker) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    return count_with(marker);
+}
+
 // A marker for this test's processes, found in their command lines.
 std::string marker_for(const std::string& what) {
     static int serial = 0;
@@ -73,9 +79,7 @@ TEST(Runner, TimeOutKillsTheWholePipeline) {
     EXPECT_TRUE(r.timed_out);
     EXPECT_EQ(r.signal, SIGKILL);
     EXPECT_LT(r.wall_seconds, 10);
-    // The kernel reaps killed orphans through init; give it a moment.
-    for (int i = 0; i < 50 && count_with(marker) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    EXPECT_EQ(count_with(marker), 0) << "a pipeline stage outlived the time-out";
+    EXPECT_EQ(count_after_a_moment(marker), 0) << "a pipeline stage outlived the time-out";
 }
 
 // Killing the group alone would miss a leader that moved out of it.
@@ -166,25 +170,25 @@ TEST(Runner, DaemonHoldingTheOutputIsEndedAfterTheGrace) {
         EXPECT_FALSE(r.timed_out) << subreaper;
         EXPECT_TRUE(r.ended_leftovers) << subreaper;
         EXPECT_LT(r.wall_seconds, 10) << subreaper;
-        // Without become_subreaper the daemon is init's to reap; give it a moment.
-        for (int i = 0; i < 50 && count_with(marker) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(count_with(marker), 0) << subreaper;
+        EXPECT_EQ(count_after_a_moment(marker), 0) << subreaper;
         end_strays(marker);
     }
 }
 
 // What the main process left gets the grace to finish its output, and no more; under become_subreaper too,
-// where it is an orphan of ours meanwhile.
+// where it is an orphan of ours meanwhile. One that closed its output is ended at once, and only a subreaper
+// sees that it was there.
 TEST(Runner, LeftoversGetTheGraceAndNoMore) {
     const std::string marker = marker_for("late");
     const struct {
         std::string script;
         double grace;
         std::string out;
-        bool ended;
+        bool ended[2];  // without and with become_subreaper
     } rows[] = {
-        {"(sleep 0.5; echo late) & echo early", 20, "early\nlate\n", false},
-        {"(exec -a " + marker + " sleep 30) & echo early", 0.2, "early\n", true},
+        {"(sleep 0.5; echo late) & echo early", 20, "early\nlate\n", {false, false}},
+        {"(exec -a " + marker + " sleep 30) & echo early", 0.2, "early\n", {true, true}},
+        {"(exec -a " + marker + " sleep 30) > /dev/null 2>&1 & echo early", 20, "early\n", {false, true}},
     };
     for (bool subreaper : {false, true}) {
         if (subreaper) {
@@ -197,11 +201,10 @@ TEST(Runner, LeftoversGetTheGraceAndNoMore) {
             ProcessResult r = run_process("/bin/bash", "", options);
             EXPECT_EQ(r.status, 0) << row.script << subreaper;
             EXPECT_EQ(r.out, row.out) << row.script << subreaper;
-            EXPECT_EQ(r.ended_leftovers, row.ended) << row.script << subreaper;
+            EXPECT_EQ(r.ended_leftovers, row.ended[subreaper]) << row.script << subreaper;
             EXPECT_LT(r.wall_seconds, 10) << row.script << subreaper;
         }
-        for (int i = 0; i < 50 && count_with(marker) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(count_with(marker), 0) << subreaper;
+        EXPECT_EQ(count_after_a_moment(marker), 0) << subreaper;
         end_strays(marker);
     }
 }
@@ -246,9 +249,10 @@ TEST(Runner, WhatTheKernelCannotRunIsRefused) {
     } rows[] = {
         {"no-hash-bang", "echo ran > /dev/stderr\necho ran\n", std::filesystem::perms::owner_all, "Exec format error"},
         {"empty", "", std::filesystem::perms::owner_all, "Exec format error"},
-        {"missing-interpreter", "#!/no/such/interpreter\n", std::filesystem::perms::owner_all, "No such file or directory"},
-        {"not-executable", "#!/bin/sh\necho ran\n", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
-         "Permission denied"},
+        {"missing-interpreter", "#!/no/such/interpreter\n", std::filesystem::perms::owner_all,
+         "No such file or directory"},
+        {"not-executable", "#!/bin/sh\necho ran\n",
+         std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, "Permission denied"},
         {"a-directory", nullptr, std::filesystem::perms::owner_all, "Permission denied"},
     };
     for (const auto& row : rows) {
@@ -264,7 +268,8 @@ TEST(Runner, WhatTheKernelCannotRunIsRefused) {
     for (const auto& row : rows)
         for (unsigned long limit : {0ul, 1ul << 30})
             for (bool by_name : {false, true}) {
-                const std::string context = std::string(row.name) + (limit ? " with a limit" : "") + (by_name ? " by name" : "");
+                const std::string context =
+                    std::string(row.name) + (limit ? " with a limit" : "") + (by_name ? " by name" : "");
                 if (by_name) setenv("PATH", (dir.string() + ":" + old_path).c_str(), 1);
                 ProcessOptions options;
                 options.address_limit = limit;
@@ -406,9 +411,7 @@ TEST(Runner, KillAllRunsEndsEveryRun) {
         EXPECT_EXIT(kill_all_runs_and_exit(marker, exit_at_once), ::testing::ExitedWithCode(0), "") << exit_at_once;
         // The hostile processes end themselves after a minute and hold the death test's pipe until then.
         EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(30)) << exit_at_once;
-        // What the child did not end is init's now; its cmdline reads empty once it is a zombie.
-        for (int i = 0; i < 50 && count_with(marker) > 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        EXPECT_EQ(count_with(marker), 0) << exit_at_once;
+        EXPECT_EQ(count_after_a_moment(marker), 0) << exit_at_once;
         end_strays(marker);
     }
 }
