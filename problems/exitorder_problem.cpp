@@ -34,7 +34,8 @@ struct ExitorderTraits {
         return exitorder_explain(c, case_no, picture, answers);
     }
     static CaseMoves<Case> moves() {
-        return {exitorder_item_count, exitorder_without, exitorder_smaller_values, exitorder_format, exitorder_validate};
+        return {exitorder_item_count, exitorder_without, 2, exitorder_rewrite, exitorder_scale, exitorder_slots,
+                exitorder_slot, exitorder_set_value, exitorder_format_case, exitorder_validate};
     }
 };
 

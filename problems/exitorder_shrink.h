@@ -1,17 +1,21 @@
-// Shrinking moves for exitorder cases: fewer items, then smaller values. Every move keeps positions
-// distinct and within 0..L and K within 1..N, so a candidate stays valid.
+// exitorder's model for shrinking (kit/shrink/shrink.h): items to take out, values to lower (K, L, each
+// position, each label) and two bold rewrites. Moves keep positions distinct and within 0..L, labels nonzero
+// with their signs, and K within 1..N, so a candidate of a valid case stays valid.
 #pragma once
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "exitorder_case.h"
+#include "shrink.h"
 
 inline size_t exitorder_item_count(const ExitorderCase& c) {
     return c.positions.size();
 }
 
-// Items from..from+count-1 taken out; false when nothing would be left.
+// Items from..from+count-1 taken out; the others keep their positions and labels, K comes down to N if it
+// must. False when nothing would be left.
 inline bool exitorder_without(const ExitorderCase& c, size_t from, size_t count, ExitorderCase& out) {
     if (count >= c.positions.size()) return false;
     out = c;
@@ -32,47 +36,70 @@ inline std::vector<int32_t> ranks_of(const std::vector<int32_t>& values) {
     return ranks;
 }
 
-// Smaller values, the boldest first: positions packed to 0..N-1, the segment cut to the last item, labels
-// packed to 1, 2, ... keeping their signs, K lowered, then single labels and positions nudged down.
-inline std::vector<ExitorderCase> exitorder_smaller_values(const ExitorderCase& c) {
-    std::vector<ExitorderCase> out;
-    auto add = [&](const ExitorderCase& d) {
-        if (!(d == c)) out.push_back(d);
-    };
-    ExitorderCase packed = c;
-    packed.positions = ranks_of(c.positions);
-    packed.length = static_cast<int32_t>(c.positions.size()) - 1;
-    add(packed);
-    ExitorderCase cut = c;
-    cut.length = *std::max_element(c.positions.begin(), c.positions.end());
-    add(cut);
-    ExitorderCase labelled = c;
+// 0: positions packed to 0..N-1 in their order, L = N - 1; 1: labels packed to 1, 2, ... by magnitude, each
+// keeping its sign, so their order stays.
+inline bool exitorder_rewrite(ExitorderCase& c, size_t which) {
+    if (which == 0) {
+        c.positions = ranks_of(c.positions);
+        c.length = static_cast<int32_t>(c.positions.size()) - 1;
+        return true;
+    }
     std::vector<int32_t> magnitude;
     for (int32_t l : c.labels) magnitude.push_back(l < 0 ? -(l + 1) : l - 1);  // no overflow at INT32_MIN
-    std::vector<int32_t> r = ranks_of(magnitude);
-    for (size_t i = 0; i < c.labels.size(); ++i) labelled.labels[i] = c.labels[i] < 0 ? -(r[i] + 1) : r[i] + 1;
-    add(labelled);
-    for (int32_t k : {1, c.k - 1}) {
-        ExitorderCase lower = c;
-        if (k >= 1) lower.k = k;
-        add(lower);
+    const std::vector<int32_t> r = ranks_of(magnitude);
+    for (size_t i = 0; i < c.labels.size(); ++i) c.labels[i] = c.labels[i] < 0 ? -(r[i] + 1) : r[i] + 1;
+    return true;
+}
+
+// L, every position and every label times 2^shift: exit times keep their order and their ties, labels theirs.
+inline bool exitorder_scale(ExitorderCase& c, unsigned shift) {
+    auto scaled = [shift](int32_t v, int32_t& out) {
+        const int64_t w = static_cast<int64_t>(v) * (int64_t{1} << shift);
+        if (shift > 31 || w < INT32_MIN || w > INT32_MAX) return false;
+        out = static_cast<int32_t>(w);
+        return true;
+    };
+    ExitorderCase d = c;
+    if (!scaled(c.length, d.length)) return false;
+    for (size_t i = 0; i < c.positions.size(); ++i)
+        if (!scaled(c.positions[i], d.positions[i]) || !scaled(c.labels[i], d.labels[i])) return false;
+    c = d;
+    return true;
+}
+
+// Slot 0: K (least 1); 1: L (least the last position); then each position (least 0); then each label (least
+// 1 or -1, by its sign).
+inline size_t exitorder_slots(const ExitorderCase& c) {
+    return 2 + 2 * c.positions.size();
+}
+
+inline ValueSlot exitorder_slot(const ExitorderCase& c, size_t i) {
+    const size_t n = c.positions.size();
+    if (i == 0) return {c.k, 1};
+    if (i == 1) return {c.length, n == 0 ? 0 : *std::max_element(c.positions.begin(), c.positions.end())};
+    if (i < 2 + n) return {c.positions[i - 2], 0};
+    const int32_t label = c.labels[i - 2 - n];
+    return {label, label < 0 ? -1 : 1};
+}
+
+inline bool exitorder_set_value(ExitorderCase& c, size_t i, int64_t v) {
+    const size_t n = c.positions.size();
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    const auto value = static_cast<int32_t>(v);
+    if (i == 0) {
+        if (value < 1 || value > static_cast<int64_t>(n)) return false;
+        c.k = value;
+    } else if (i == 1) {
+        if (n > 0 && value < *std::max_element(c.positions.begin(), c.positions.end())) return false;
+        c.length = value;
+    } else if (i < 2 + n) {
+        if (value < 0 || value > c.length || std::find(c.positions.begin(), c.positions.end(), value) != c.positions.end())
+            return false;
+        c.positions[i - 2] = value;
+    } else {
+        int32_t& label = c.labels[i - 2 - n];
+        if (value == 0 || (value < 0) != (label < 0)) return false;
+        label = value;
     }
-    for (size_t i = 0; i < c.labels.size(); ++i) {
-        ExitorderCase one = c;
-        one.labels[i] = c.labels[i] < 0 ? -1 : 1;
-        add(one);
-        ExitorderCase half = c;
-        half.labels[i] = c.labels[i] / 2 != 0 ? c.labels[i] / 2 : c.labels[i];
-        add(half);
-    }
-    for (size_t i = 0; i < c.positions.size(); ++i) {
-        for (int32_t p : {0, c.positions[i] / 2, c.positions[i] - 1}) {
-            if (p < 0 || p >= c.positions[i]) continue;
-            if (std::find(c.positions.begin(), c.positions.end(), p) != c.positions.end()) continue;
-            ExitorderCase moved = c;
-            moved.positions[i] = p;
-            add(moved);
-        }
-    }
-    return out;
+    return true;
 }

@@ -32,7 +32,8 @@ struct LinestrikeTraits {
         return linestrike_explain(c, case_no, picture, answers);
     }
     static CaseMoves<Case> moves() {
-        return {linestrike_item_count, linestrike_without, linestrike_smaller_values, linestrike_format, linestrike_validate};
+        return {linestrike_item_count, linestrike_without, 3, linestrike_rewrite, linestrike_scale, linestrike_slots,
+                linestrike_slot, linestrike_set_value, linestrike_format_case, linestrike_validate};
     }
 };
 

@@ -1,16 +1,20 @@
-// Shrinking moves for linestrike cases: fewer rectangles and lines, then smaller values.
-// Items are numbered rectangles first, then lines.
+// linestrike's model for shrinking (kit/shrink/shrink.h): rectangles and lines to take out (items numbered
+// rectangles first, then lines), values to lower (the ignored header number, every corner coordinate, weight
+// and line coordinate, each toward 0) and three bold rewrites. Any values of 32 bits are valid.
 #pragma once
 #include <algorithm>
-#include <cstdlib>
+#include <cstddef>
+#include <cstdint>
 #include <vector>
 
 #include "linestrike_case.h"
+#include "shrink.h"
 
 inline size_t linestrike_item_count(const LinestrikeCase& c) {
     return c.rects.size() + c.lines.size();
 }
 
+// The others keep their values and their order.
 inline bool linestrike_without(const LinestrikeCase& c, size_t from, size_t count, LinestrikeCase& out) {
     out = LinestrikeCase{};
     out.skipped = c.skipped;
@@ -23,66 +27,98 @@ inline bool linestrike_without(const LinestrikeCase& c, size_t from, size_t coun
     return true;
 }
 
-// Every value of one axis replaced by its rank among that axis's values, so coordinates become 0, 1, 2, ...
-inline LinestrikeCase linestrike_packed(const LinestrikeCase& c) {
+inline int32_t linestrike_rank(const std::vector<int32_t>& sorted, int32_t x) {
+    return static_cast<int32_t>(std::lower_bound(sorted.begin(), sorted.end(), x) - sorted.begin());
+}
+
+inline void linestrike_sort_unique(std::vector<int32_t>& v) {
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// Every value of one axis replaced by its rank among that axis's values, so coordinates become 0, 1, 2, ...:
+// which line meets which rectangle (edges and corners too) stays as it was.
+inline void linestrike_pack(LinestrikeCase& c) {
     std::vector<int32_t> xs, ys;
     for (const LinestrikeRect& r : c.rects) {
         xs.insert(xs.end(), {r.x1, r.x2});
         ys.insert(ys.end(), {r.y1, r.y2});
     }
     for (const LinestrikeLine& l : c.lines) (l.axis != 0 ? xs : ys).push_back(l.coord);
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
-    std::sort(ys.begin(), ys.end());
-    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
-    auto rank = [](const std::vector<int32_t>& v, int32_t x) {
-        return static_cast<int32_t>(std::lower_bound(v.begin(), v.end(), x) - v.begin());
-    };
-    LinestrikeCase d = c;
-    for (LinestrikeRect& r : d.rects) {
-        r.x1 = rank(xs, r.x1);
-        r.x2 = rank(xs, r.x2);
-        r.y1 = rank(ys, r.y1);
-        r.y2 = rank(ys, r.y2);
+    linestrike_sort_unique(xs);
+    linestrike_sort_unique(ys);
+    for (LinestrikeRect& r : c.rects) {
+        r.x1 = linestrike_rank(xs, r.x1);
+        r.x2 = linestrike_rank(xs, r.x2);
+        r.y1 = linestrike_rank(ys, r.y1);
+        r.y2 = linestrike_rank(ys, r.y2);
     }
-    for (LinestrikeLine& l : d.lines) l.coord = rank(l.axis != 0 ? xs : ys, l.coord);
-    return d;
+    for (LinestrikeLine& l : c.lines) l.coord = linestrike_rank(l.axis != 0 ? xs : ys, l.coord);
 }
 
-inline std::vector<LinestrikeCase> linestrike_smaller_values(const LinestrikeCase& c) {
-    std::vector<LinestrikeCase> out;
-    auto add = [&](const LinestrikeCase& d) {
-        if (!(d == c)) out.push_back(d);
+// 0: coordinates packed to ranks; 1: weights packed to ranks, 0 staying 0 and the negative ones below it, so
+// every comparison of weights and with 0 stays; 2: the ignored number 0 and every axis flag 0 or 1.
+inline bool linestrike_rewrite(LinestrikeCase& c, size_t which) {
+    if (which == 0) {
+        linestrike_pack(c);
+    } else if (which == 1) {
+        std::vector<int32_t> positive, negative;
+        for (const LinestrikeRect& r : c.rects) (r.weight > 0 ? positive : negative).push_back(r.weight);
+        linestrike_sort_unique(positive);
+        for (int32_t& w : negative) w = w == INT32_MIN ? INT32_MAX : -w;
+        linestrike_sort_unique(negative);
+        for (LinestrikeRect& r : c.rects) {
+            if (r.weight > 0) r.weight = linestrike_rank(positive, r.weight) + 1;
+            else if (r.weight < 0) r.weight = -(linestrike_rank(negative, r.weight == INT32_MIN ? INT32_MAX : -r.weight) + 1);
+        }
+    } else {
+        c.skipped = 0;
+        for (LinestrikeLine& l : c.lines) l.axis = l.axis != 0 ? 1 : 0;
+    }
+    return true;
+}
+
+// Every coordinate and weight times 2^shift: which line meets which rectangle, and every comparison of weights,
+// stay as they were.
+inline bool linestrike_scale(LinestrikeCase& c, unsigned shift) {
+    auto scaled = [shift](int32_t& v) {
+        const int64_t w = static_cast<int64_t>(v) * (int64_t{1} << shift);
+        if (shift > 31 || w < INT32_MIN || w > INT32_MAX) return false;
+        v = static_cast<int32_t>(w);
+        return true;
     };
-    add(linestrike_packed(c));
-    LinestrikeCase plain = c;
-    plain.skipped = 0;
-    for (LinestrikeLine& l : plain.lines) l.axis = l.axis != 0 ? 1 : 0;
-    add(plain);
-    for (size_t k = 0; k < c.rects.size(); ++k) {
-        const int32_t weight = c.rects[k].weight;
-        for (int32_t w : {1, 0, weight / 2}) {
-            if (w == weight || (w != 0 && std::abs(static_cast<int64_t>(w)) >= std::abs(static_cast<int64_t>(weight))))
-                continue;  // only toward 0, so no two moves undo each other
-            LinestrikeCase d = c;
-            d.rects[k].weight = w;
-            add(d);
-        }
-        // Degenerate: one corner moved onto the other on one axis.
-        for (int corner = 0; corner < 4; ++corner) {
-            LinestrikeCase d = c;
-            LinestrikeRect& r = d.rects[k];
-            if (corner == 0) r.x1 = r.x2;
-            if (corner == 1) r.y1 = r.y2;
-            if (corner == 2) r.x2 = r.x1;
-            if (corner == 3) r.y2 = r.y1;
-            add(d);
-        }
+    LinestrikeCase d = c;
+    for (LinestrikeRect& r : d.rects)
+        if (!scaled(r.x1) || !scaled(r.y1) || !scaled(r.x2) || !scaled(r.y2) || !scaled(r.weight)) return false;
+    for (LinestrikeLine& l : d.lines)
+        if (!scaled(l.coord)) return false;
+    c = d;
+    return true;
+}
+
+// Slot 0: the ignored number; then x1, y1, x2, y2 and weight of each rectangle; then each line's coordinate.
+// All toward 0. The axis flags are left to rewrite 2: between two flags of one axis lie flags of the other.
+inline size_t linestrike_slots(const LinestrikeCase& c) {
+    return 1 + 5 * c.rects.size() + c.lines.size();
+}
+
+inline int32_t* linestrike_value(LinestrikeCase& c, size_t i) {
+    if (i == 0) return &c.skipped;
+    --i;
+    if (i < 5 * c.rects.size()) {
+        LinestrikeRect& r = c.rects[i / 5];
+        int32_t* field[] = {&r.x1, &r.y1, &r.x2, &r.y2, &r.weight};
+        return field[i % 5];
     }
-    for (size_t j = 0; j < c.lines.size(); ++j) {
-        LinestrikeCase d = c;
-        d.lines[j].coord = c.lines[j].coord / 2;
-        add(d);
-    }
-    return out;
+    return &c.lines[i - 5 * c.rects.size()].coord;
+}
+
+inline ValueSlot linestrike_slot(const LinestrikeCase& c, size_t i) {
+    return {*linestrike_value(const_cast<LinestrikeCase&>(c), i), 0};
+}
+
+inline bool linestrike_set_value(LinestrikeCase& c, size_t i, int64_t v) {
+    if (v < INT32_MIN || v > INT32_MAX) return false;
+    *linestrike_value(c, i) = static_cast<int32_t>(v);
+    return true;
 }

@@ -23,8 +23,17 @@ struct InputSize {
     size_t items = 0;  // exitorder: items; linestrike: rectangles plus lines; sweeptour: points
 };
 
-// Whether a candidate input still fails as the original did; called once per candidate run.
+// Whether a candidate input still fails as the original did; called once per candidate run. A candidate it
+// holds for is kept at once, so it may keep what it saw of that run.
 using StillFails = std::function<bool(const std::string&)>;
+
+// What shrinking aims at and how long it may go on (see shrink.h).
+struct ShrinkGoal {
+    StillFails still_fails;
+    std::function<bool()> stop;  // true: end now and report what there is (a signal came); may be empty
+    double seconds = 10;         // the budget, checked before each candidate
+    size_t suspect_case = SIZE_MAX;  // 0-based: the case whose answers differ, tried alone first
+};
 
 // A valid input, parsed: only Problem::parse makes one, so nothing below runs on an input that was refused.
 class ParsedInput {
@@ -40,8 +49,8 @@ public:
     // there is no such case or the case is above what traces and pictures take. answers: what a solution wrote
     // for this case, noted beside ours.
     virtual Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const = 0;
-    // A smaller valid input on which still_fails holds, from this one, within `seconds` (see shrink.h).
-    virtual ShrinkReport shrink(const StillFails& still_fails, double seconds) const = 0;
+    // A smaller valid input on which goal.still_fails holds, from this one, within goal.seconds (see shrink.h).
+    virtual ShrinkReport shrink(const ShrinkGoal& goal) const = 0;
 };
 
 class Problem {

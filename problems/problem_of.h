@@ -58,9 +58,7 @@ public:
         return T::explain(cases_[case_no - first_case_], case_no, picture, answers);
     }
 
-    ShrinkReport shrink(const StillFails& still_fails, double seconds) const override {
-        return shrink_cases(cases_, T::moves(), still_fails, seconds);
-    }
+    ShrinkReport shrink(const ShrinkGoal& goal) const override { return shrink_cases(cases_, T::moves(), goal); }
 
 private:
     std::vector<typename T::Case> cases_;

@@ -32,7 +32,8 @@ struct SweeptourTraits {
         return sweeptour_explain(c, case_no, picture, answers);
     }
     static CaseMoves<Case> moves() {
-        return {sweeptour_item_count, sweeptour_without, sweeptour_smaller_values, sweeptour_format, sweeptour_validate};
+        return {sweeptour_item_count, sweeptour_without, 2, sweeptour_rewrite, sweeptour_scale, sweeptour_slots,
+                sweeptour_slot, sweeptour_set_value, sweeptour_format_case, sweeptour_validate};
     }
 };
 

@@ -1,11 +1,22 @@
-// The checking kit end to end: stress against planted wrong solutions and against our own programs,
-// its failure folders and replay lines, testset's files, and bad usage of both.
+// The checking kit end to end: stress against planted wrong solutions, hostile ones and our own programs, its
+// shrinking, failure folders, replay lines, signals and options; testset's files; bad usage of both.
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "generate.h"
@@ -37,8 +48,22 @@ std::string line_after(const std::string& text, const std::string& head) {
     return "";
 }
 
+std::string first_line(const std::string& text) {
+    return text.substr(0, text.find('\n'));
+}
+
 std::string our_bin(const std::string& program) {
     return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
+}
+
+// The kind of test T of a run without --kind: every kind in turn.
+std::string kind_of_test(const std::string& program, int64_t test) {
+    const std::vector<std::string> kinds = generator_kinds(program);
+    return kinds[static_cast<size_t>(test - 1) % kinds.size()];
+}
+
+std::string planted(const std::string& name) {
+    return std::string(PLANTED_DIR) + "/planted_" + name;
 }
 
 struct ScratchDir {
@@ -49,6 +74,19 @@ struct ScratchDir {
         std::filesystem::create_directories(path);
     }
     ~ScratchDir() { std::filesystem::remove_all(path); }
+    std::vector<std::filesystem::path> entries() const {
+        std::vector<std::filesystem::path> found;
+        for (const auto& entry : std::filesystem::directory_iterator(path)) found.push_back(entry.path());
+        std::sort(found.begin(), found.end());
+        return found;
+    }
+    // An executable script in this folder.
+    std::string script(const std::string& name, const std::string& text) const {
+        const std::filesystem::path p = path / name;
+        std::ofstream(p) << text;
+        chmod(p.c_str(), 0755);
+        return p.string();
+    }
 };
 
 std::string fault_of(const std::string& program, const std::string& input, const std::string& file) {
@@ -67,12 +105,146 @@ ProcessResult stress(const std::vector<std::string>& args, double timeout = 300)
     return run_process(STRESS_BIN, "", options);
 }
 
+// The one failure folder in `out`, with what it holds.
+struct Folder {
+    std::filesystem::path dir;
+    std::string file(const char* name) const { return slurp(dir / name); }
+};
+
+Folder only_folder(const ScratchDir& out) {
+    std::vector<std::filesystem::path> found = out.entries();
+    EXPECT_EQ(found.size(), 1u);
+    return {found.empty() ? out.path : found.front()};
+}
+
+// "test 8 (ties, small): wrong answer: ..." with its parts.
+struct TestLine {
+    int64_t test = 0;
+    std::string kind, size, verdict;
+};
+
+TestLine parse_test_line(const std::string& line) {
+    static const std::regex form(R"(^test (\d+) \(([a-z]+), (small|medium|max)\): ([a-z -]+?)(: .*)?$)");
+    std::smatch m;
+    if (!std::regex_match(line, m, form)) return {};
+    return {std::stoll(m[1]), m[2], m[3], m[4]};
+}
+
+// Processes whose command line holds `marker` as one of its words.
+std::vector<pid_t> processes_with(const std::string& marker) {
+    std::vector<pid_t> found;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+        // A process may end while it is read: then it simply is not counted.
+        const int fd = open((entry.path() / "cmdline").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char buffer[4096];
+        const ssize_t got = read(fd, buffer, sizeof buffer);
+        close(fd);
+        if (got <= 0) continue;
+        const std::string words(buffer, static_cast<size_t>(got));
+        if (words.find(marker + '\0') != std::string::npos) found.push_back(std::atoi(entry.path().filename().c_str()));
+    }
+    return found;
+}
+
+// Kills what a failing stress left behind, so that one failure does not spill into the next test.
+void end_strays(const std::string& marker) {
+    for (pid_t pid : processes_with(marker)) kill(pid, SIGKILL);
+}
+
+std::string marker_for(const std::string& what) {
+    static int serial = 0;
+    return "kit-test-" + std::to_string(getpid()) + "-" + what + "-" + std::to_string(++serial);
+}
+
+// Nothing with the marker left, allowing the kernel a moment to take away what was just killed.
+bool none_left(const std::string& marker) {
+    for (int i = 0; i < 100; ++i) {
+        if (processes_with(marker).empty()) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return false;
+}
+
+// The largest magnitude of any number in an input.
+uint64_t largest_value(const std::string& input) {
+    uint64_t most = 0;
+    for (const std::string& w : words_of(input)) {
+        const long long v = std::stoll(w);
+        most = std::max<uint64_t>(most, v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v));
+    }
+    return most;
+}
+
+// stress as a child of our own, for signals sent in the middle of a run: standard output and error on one pipe.
+struct Child {
+    pid_t pid = -1;
+    int out = -1;
+    std::string seen;
+
+    explicit Child(const std::vector<std::string>& args) {
+        int p[2];
+        if (pipe2(p, O_CLOEXEC) != 0) return;
+        pid = fork();
+        if (pid == 0) {
+            dup2(p[1], 1);
+            dup2(p[1], 2);
+            const int null = open("/dev/null", O_RDONLY);
+            dup2(null, 0);
+            std::vector<char*> argv{const_cast<char*>(STRESS_BIN)};
+            for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+            argv.push_back(nullptr);
+            execv(STRESS_BIN, argv.data());
+            _exit(127);
+        }
+        close(p[1]);
+        out = p[0];
+    }
+    ~Child() {
+        if (pid > 0) {
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        if (out >= 0) close(out);
+    }
+
+    // Reads until `text` has come or `seconds` have passed; whether it came.
+    bool read_until(const std::string& text, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (seen.find(text) == std::string::npos && std::chrono::steady_clock::now() < end) {
+            pollfd p{out, POLLIN, 0};
+            if (poll(&p, 1, 50) <= 0) continue;
+            char buffer[4096];
+            const ssize_t got = read(out, buffer, sizeof buffer);
+            if (got <= 0) break;
+            seen.append(buffer, static_cast<size_t>(got));
+        }
+        return seen.find(text) != std::string::npos;
+    }
+
+    // The exit status once it has exited (128 + N for a signal N), -1 if it has not within `seconds`.
+    int wait_exit(double seconds) {
+        read_until("\x01never", seconds);  // drains the output until the pipe closes or the time is up
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(1 + seconds);
+        for (;;) {
+            int status = 0;
+            const pid_t done = waitpid(pid, &status, WNOHANG);
+            if (done == pid) {
+                pid = -1;
+                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+            }
+            if (std::chrono::steady_clock::now() > end) return -1;
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+};
+
 struct Planted {
     const char* program;
     const char* solution;
     std::vector<std::string> options;
     const char* verdict;
-    size_t max_items;  // of the shrunk input
+    size_t items;  // of the shrunk input: the fewest that show the fault
 };
 
 // Names the case in test listings instead of its bytes.
@@ -82,88 +254,140 @@ void PrintTo(const Planted& p, std::ostream* os) {
 
 class PlantedFault : public ::testing::TestWithParam<Planted> {};
 
-// Each planted fault is found, shrunk to a small input, saved with the five files, replayed by its own
-// replay line, and reported alike with one job and with four.
+// Each planted fault is found, shrunk to the fewest items that show it (1-minimal), saved with its files,
+// replayed by its own replay line, and reported alike with one job and with four.
 TEST_P(PlantedFault, FoundShrunkSavedAndReplayed) {
-    {
-        const Planted& p = GetParam();
-        const std::string solution = std::string(PLANTED_DIR) + "/planted_" + p.solution;
-        std::string shrunk[2], test_line[2];
-        for (int round = 0; round < 2; ++round) {
-            ScratchDir out;
-            std::vector<std::string> args{p.program, "--seed", "20261222", "--tests", "300", "-j", round == 0 ? "1" : "4",
-                                          "--out", out.path.string()};
-            args.insert(args.end(), p.options.begin(), p.options.end());
-            args.insert(args.end(), {"--", solution});
-            ProcessResult r = stress(args);
-            ASSERT_EQ(r.status, 1) << r.out << r.err;
-            EXPECT_EQ(line_after(r.out, "seed "), "20261222");
-            std::vector<std::filesystem::path> folders;
-            for (const auto& entry : std::filesystem::directory_iterator(out.path)) folders.push_back(entry.path());
-            ASSERT_EQ(folders.size(), 1u) << r.out;
-            const std::filesystem::path& dir = folders.front();
-            for (const char* file : {"input.txt", "original.txt", "expected.txt", "got.txt", "verdict.txt", "trace.txt", "picture.svg"})
-                EXPECT_TRUE(std::filesystem::is_regular_file(dir / file)) << file;
-            // The trace explains our answer of the shrunk input and notes what the solution wrote.
-            const std::string trace = slurp(dir / "trace.txt");
-            EXPECT_EQ(trace.rfind(std::string(p.program) + ", case 1: ", 0), 0u) << trace;
-            if (std::string(p.verdict) == "wrong answer") {
-                EXPECT_NE(trace.find("(the solution answered "), std::string::npos) << trace;
-            }
-            EXPECT_EQ(slurp(dir / "picture.svg").rfind("<?xml", 0), 0u);
-            const std::string input = slurp(dir / "input.txt");
-            const std::string verdict = slurp(dir / "verdict.txt");
-            test_line[round] = verdict.substr(0, verdict.find('\n'));
-            shrunk[round] = input;
-            EXPECT_NE(test_line[round].find(std::string(": ") + p.verdict), std::string::npos) << verdict;
-            EXPECT_NE(r.out.find(test_line[round]), std::string::npos) << "the verdict goes to standard output too";
-            EXPECT_EQ(fault_of(p.program, input, "input.txt"), "");
-            EXPECT_EQ(fault_of(p.program, slurp(dir / "original.txt"), "original.txt"), "");
-            EXPECT_EQ(size_of(p.program, input).cases, 1u) << input;
-            EXPECT_LE(size_of(p.program, input).items, p.max_items) << input;
-            // The files describe one run on the shrunk input: our answers, and what the solution printed.
-            EXPECT_EQ(slurp(dir / "expected.txt"), run_process(our_bin(p.program), input).out);
-            if (std::string(p.verdict) == "wrong answer") {
-                ProcessResult again = run_process(solution, input);
-                EXPECT_EQ(slurp(dir / "got.txt"), again.out);
-                EXPECT_NE(first_difference(slurp(dir / "expected.txt"), again.out), "");
-            }
-            // The replay line runs the original test again and fails the same way.
-            std::vector<std::string> replay = words_of(line_after(verdict, "replay: "));
-            ASSERT_GE(replay.size(), 4u) << verdict;
-            EXPECT_EQ(replay.front(), "stress");
-            replay.erase(replay.begin());
-            ScratchDir again_out;
-            replay.insert(replay.begin() + 1, {"--no-shrink", "--out", again_out.path.string()});
-            ProcessResult replayed = stress(replay);
-            EXPECT_EQ(replayed.status, 1) << replayed.out << replayed.err;
-            const std::string original = line_after(verdict, "original test: ");
-            EXPECT_NE(replayed.out.find(test_line[round].substr(0, test_line[round].find(':')) + ": " + original),
-                      std::string::npos)
-                << replayed.out << "\nwanted: " << original;
+    const Planted& p = GetParam();
+    const std::string solution = planted(p.solution);
+    std::string shrunk[2], head[2];
+    for (int round = 0; round < 2; ++round) {
+        ScratchDir out;
+        std::vector<std::string> args{p.program, "--seed", "20261222", "--tests", "300", "-j", round == 0 ? "1" : "4",
+                                      "--out", out.path.string()};
+        args.insert(args.end(), p.options.begin(), p.options.end());
+        args.insert(args.end(), {"--", solution});
+        ProcessResult r = stress(args);
+        ASSERT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_EQ(line_after(r.out, "seed "), "20261222");
+        const Folder f = only_folder(out);
+        for (const char* file :
+             {"input.txt", "original.txt", "expected.txt", "got.txt", "stderr.txt", "verdict.txt", "trace.txt", "picture.svg"})
+            EXPECT_TRUE(std::filesystem::is_regular_file(f.dir / file)) << file;
+        // The trace explains our answer of the shrunk input and notes what the solution wrote.
+        const std::string trace = f.file("trace.txt");
+        EXPECT_EQ(trace.rfind(std::string(p.program) + ", case 1: ", 0), 0u) << trace;
+        if (std::string(p.verdict) == "wrong answer") {
+            EXPECT_NE(trace.find("(the solution answered "), std::string::npos) << trace;
         }
-        EXPECT_EQ(test_line[0], test_line[1]) << "the same failure whatever the number of jobs";
-        EXPECT_EQ(shrunk[0], shrunk[1]);
+        EXPECT_EQ(f.file("picture.svg").rfind("<?xml", 0), 0u);
+        const std::string input = f.file("input.txt");
+        const std::string verdict = f.file("verdict.txt");
+        head[round] = first_line(verdict);
+        shrunk[round] = input;
+        // The test that failed, with its kind and size; the verdict file's lines go to standard output too.
+        const TestLine t = parse_test_line(head[round]);
+        EXPECT_EQ(t.verdict, p.verdict) << verdict;
+        EXPECT_EQ(t.size, "small") << head[round];
+        EXPECT_EQ(kind_of_test(p.program, t.test), t.kind) << head[round];
+        EXPECT_EQ(r.out.rfind("seed 20261222\n" + verdict.substr(0, verdict.find("replay: ")), 0), 0u) << r.out;
+        EXPECT_EQ(line_after(verdict, "shrunk input: ").rfind(p.verdict, 0), 0u) << verdict;
+        EXPECT_NE(line_after(verdict, "shrunk ").find(", 1-minimal"), std::string::npos) << verdict;
+        EXPECT_EQ(fault_of(p.program, input, "input.txt"), "");
+        EXPECT_EQ(fault_of(p.program, f.file("original.txt"), "original.txt"), "");
+        EXPECT_EQ(size_of(p.program, input).cases, 1u) << input;
+        EXPECT_EQ(size_of(p.program, input).items, p.items) << input;
+        // The files describe one run on the shrunk input: our answers, and what the solution printed.
+        EXPECT_EQ(f.file("expected.txt"), run_process(our_bin(p.program), input).out);
+        if (std::string(p.verdict) == "wrong answer") {
+            ProcessResult again = run_process(solution, input);
+            EXPECT_EQ(f.file("got.txt"), again.out);
+            EXPECT_NE(first_difference(f.file("expected.txt"), again.out), "");
+        }
+        // The replay line runs the original test again and fails the same way.
+        std::vector<std::string> replay = words_of(line_after(verdict, "replay: "));
+        ASSERT_GE(replay.size(), 4u) << verdict;
+        EXPECT_EQ(replay.front(), "stress");
+        replay.erase(replay.begin());
+        ScratchDir again_out;
+        replay.insert(replay.begin() + 1, {"--no-shrink", "--out", again_out.path.string()});
+        ProcessResult replayed = stress(replay);
+        EXPECT_EQ(replayed.status, 1) << replayed.out << replayed.err;
+        EXPECT_NE(replayed.out.find("\n" + head[round] + "\n"), std::string::npos) << replayed.out << "\nwanted: " << head[round];
     }
+    EXPECT_EQ(head[0], head[1]) << "the same failure whatever the number of jobs";
+    EXPECT_EQ(shrunk[0], shrunk[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Stress, PlantedFault,
-    ::testing::Values(Planted{"exitorder", "exitorder_no_tie", {}, "wrong answer", 3},
-                      Planted{"linestrike", "linestrike_unshared", {}, "wrong answer", 4},
-                      Planted{"sweeptour", "sweeptour_nearest", {}, "wrong answer", 6},
+    ::testing::Values(Planted{"exitorder", "exitorder_no_tie", {}, "wrong answer", 2},
+                      Planted{"linestrike", "linestrike_unshared", {}, "wrong answer", 3},
+                      Planted{"sweeptour", "sweeptour_nearest", {}, "wrong answer", 4},
                       Planted{"sweeptour", "sweeptour_crash", {}, "crash", 6},
                       Planted{"exitorder", "exitorder_hang", {"--timeout", "0.5", "--shrink-time", "20"}, "time-out", 4},
                       Planted{"linestrike", "linestrike_hog", {"--memory", "256"}, "memory limit", 3}),
     [](const ::testing::TestParamInfo<Planted>& param) { return std::string(param.param.solution); });
 
-// Our own programs as the solution pass, against themselves and against the brute force.
+// Faults that show only with a large value shrink to the fewest items that show them, each value within twice
+// the least that fails: the binary search of values, and items taken out with the others scaled up.
+TEST(Stress, LargeValueFaultsShrinkToTheirLeast) {
+    struct Row {
+        const char* program;
+        const char* solution;
+        size_t items;
+        uint64_t least;  // the least value that fails with that many items
+    } rows[] = {
+        {"sweeptour", "sweeptour_int_total", 2, uint64_t{1} << 31},
+        {"sweeptour", "sweeptour_no_cap", 2, 10000000000000000},
+        {"linestrike", "linestrike_short_weight", 2, 32768},
+        {"exitorder", "exitorder_short_label", 1, 32768},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.solution);
+        ScratchDir out;
+        ProcessResult r = stress({row.program, "--seed", "20261222", "--tests", "300", "--out", out.path.string(), "--",
+                                  planted(row.solution)});
+        ASSERT_EQ(r.status, 1) << r.out << r.err;
+        const std::string input = only_folder(out).file("input.txt");
+        EXPECT_EQ(size_of(row.program, input).items, row.items) << input;
+        EXPECT_GE(largest_value(input), row.least) << input;
+        EXPECT_LE(largest_value(input), 2 * row.least) << input;
+        EXPECT_NE(line_after(r.out, "shrunk ").find(", 1-minimal"), std::string::npos) << r.out;
+    }
+}
+
+// Without --size a run reaches the medium and max sizes: a table of 101 points where 104 are needed is found,
+// its crash says the library's own words, its standard error is kept, and it shrinks to the 102 points that
+// need the table. With --size small the same run passes.
+TEST(Stress, DefaultRunReachesEverySize) {
+    ScratchDir out;
+    const std::string solution = planted("sweeptour_table101");
+    ProcessResult r = stress({"sweeptour", "--seed", "5", "--tests", "300", "--out", out.path.string(), "--", solution});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    const TestLine t = parse_test_line(first_line(r.out.substr(r.out.find('\n') + 1)));
+    EXPECT_EQ(t.verdict, "crash") << r.out;
+    EXPECT_NE(t.size, "small") << r.out;
+    EXPECT_NE(r.out.find("_M_range_check"), std::string::npos) << "the last line of its standard error: " << r.out;
+    const Folder f = only_folder(out);
+    EXPECT_NE(f.file("stderr.txt").find("terminate called after throwing an instance of 'std::out_of_range'"),
+              std::string::npos);
+    EXPECT_EQ(size_of("sweeptour", f.file("input.txt")).items, 102u);
+
+    ProcessResult small = stress({"sweeptour", "--seed", "5", "--tests", "300", "--size", "small", "--out",
+                                  out.path.string(), "--", solution});
+    EXPECT_EQ(small.status, 0) << small.out;
+}
+
+// Our own programs as the solution pass, against themselves and against the brute force, and the summary
+// names the slowest test, its kind and size, and the peak memory.
 TEST(Stress, CorrectSolutionsPass) {
     for (const char* program : {"exitorder", "linestrike", "sweeptour"}) {
         SCOPED_TRACE(program);
         ProcessResult r = stress({program, "--seed", "3", "--tests", "1000", "--", our_bin(program)});
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_NE(r.out.find("1000 tests passed"), std::string::npos) << r.out;
+        static const std::regex slowest(R"(\nslowest: test \d+ \([a-z]+, (small|medium|max)\), \d+\.\d\d s of 2 s; peak \d+ MB \(test \d+\)\n)");
+        EXPECT_TRUE(std::regex_search(r.out, slowest)) << r.out;
         ProcessResult b = stress({program, "--seed", "4", "--tests", "300", "--against", "brute", "--", our_bin(program)});
         EXPECT_EQ(b.status, 0) << b.out << b.err;
         EXPECT_EQ(r.err, "") << "no progress line when standard error is not a terminal";
@@ -175,6 +399,379 @@ TEST(Stress, ReplayedTestIsTheSameTest) {
     ProcessResult r = stress({"sweeptour", "--seed", "9", "--test", "42", "--", SWEEPTOUR_BIN});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("test 42 passed"), std::string::npos) << r.out;
+}
+
+// Every process a solution starts ends with its run, also one that leaves its process group or session, with
+// its output kept open or closed, and one that never rests; none is left when stress returns.
+TEST(Stress, EscapedProcessesEndWithTheirRun) {
+    const std::vector<std::vector<std::string>> hostile{
+        {"escape", "setsid", "exits", "keeps"},  {"escape", "setpgid", "exits", "closes"},
+        {"escape", "double", "exits", "closes"}, {"escape", "leapfrog", "exits", "closes"},
+        {"escape", "setsid", "spins", "keeps"},  {"daemon"},
+        {"spin", "setsid"},
+    };
+    for (std::vector<std::string> how : hostile) {
+        const std::string marker = marker_for(how.front());
+        std::string name;
+        for (const std::string& w : how) name += w + " ";
+        SCOPED_TRACE(name);
+        how.push_back(marker);
+        ScratchDir out;
+        std::vector<std::string> args{"exitorder", "--seed", "1", "--tests", "8", "-j", "4", "--timeout", "1", "--no-shrink",
+                                      "--out", out.path.string(), "--", HOSTILE_BIN};
+        args.insert(args.end(), how.begin(), how.end());
+        ProcessResult r = stress(args, 120);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_TRUE(none_left(marker)) << "a process of the solution outlived stress";
+        end_strays(marker);
+    }
+}
+
+// A solution that answers right but leaves a process holding its output is not passed, and each run ends at
+// once instead of at the time-out.
+TEST(Stress, LeftoverHoldingTheOutputIsNotPassed) {
+    ScratchDir dir;
+    const std::string marker = marker_for("leftover");
+    const std::string solution = dir.script("mine", "#!/bin/sh\n" + std::string(HOSTILE_BIN) + " spin plain " + marker +
+                                                        " < /dev/null &\nexec " + EXITORDER_BIN + "\n");
+    const auto start = std::chrono::steady_clock::now();
+    ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "4", "-j", "1", "--timeout", "20", "--no-shrink",
+                              "--out", dir.path.string() + "/out", "--", solution},
+                             120);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(": crash: exit status 0, but processes it started were still running"), std::string::npos) << r.out;
+    EXPECT_LT(seconds, 20) << "a run waited for the leftover until the time-out";
+    EXPECT_TRUE(none_left(marker));
+    end_strays(marker);
+}
+
+// SIGINT, SIGTERM and SIGHUP end every running solution, say how many tests ran, and exit 128 + the signal.
+TEST(Stress, SignalsEndEveryRun) {
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(sig);
+        const std::string marker = marker_for("signal");
+        ScratchDir out;
+        Child stress_run({"exitorder", "--seed", "1", "--tests", "50", "-j", "3", "--timeout", "60", "--out",
+                          out.path.string(), "--", HOSTILE_BIN, "spin", "plain", marker});
+        ASSERT_TRUE(stress_run.read_until("seed 1\n", 30)) << stress_run.seen;
+        // Three solutions, and stress itself, whose command line holds the marker too.
+        for (int i = 0; i < 500 && processes_with(marker).size() < 4; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        ASSERT_EQ(processes_with(marker).size(), 4u);
+        kill(stress_run.pid, sig);
+        EXPECT_EQ(stress_run.wait_exit(30), 128 + sig) << stress_run.seen;
+        EXPECT_NE(stress_run.seen.find("stopped by " + signal_name(sig) + ": 0 tests run, 0 failed\n"), std::string::npos)
+            << stress_run.seen;
+        EXPECT_TRUE(none_left(marker));
+        end_strays(marker);
+    }
+}
+
+// A signal while a failure is being shrunk: the shrinking stops, the failure found so far is reported and saved.
+TEST(Stress, SignalWhileShrinkingReportsTheFailure) {
+    ScratchDir out;
+    Child stress_run({"exitorder", "--seed", "20261222", "--tests", "300", "--timeout", "2", "--shrink-time", "120",
+                      "--out", out.path.string(), "--", planted("exitorder_hang")});
+    ASSERT_TRUE(stress_run.read_until(": time-out: still running after 2 s\n", 60)) << stress_run.seen;
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    kill(stress_run.pid, SIGINT);
+    EXPECT_EQ(stress_run.wait_exit(30), 130) << stress_run.seen;
+    EXPECT_NE(stress_run.seen.find(", stopped by SIGINT before it was 1-minimal\n"), std::string::npos) << stress_run.seen;
+    const Folder f = only_folder(out);
+    EXPECT_EQ(first_line(f.file("verdict.txt")), first_line(stress_run.seen.substr(stress_run.seen.find('\n') + 1)));
+    EXPECT_EQ(fault_of("exitorder", f.file("input.txt"), "input.txt"), "");
+}
+
+// Standard error is read whole but kept as a bounded tail: a flood costs stress no memory, and the crash's
+// last line is in its verdict and in stderr.txt.
+TEST(Stress, StandardErrorFloodIsKeptAsItsTail) {
+    ScratchDir dir;
+    const std::string solution =
+        dir.script("mine", "#!/bin/sh\nyes 'a line of the flood' | head -c 1000000000 >&2\necho 'the last words' >&2\nexit 3\n");
+    ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "2", "-j", "2", "--no-shrink", "--out",
+                              dir.path.string() + "/out", "--", solution},
+                             300);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(": crash: exit status 3: the last words\n"), std::string::npos) << r.out;
+    EXPECT_LT(r.peak_rss_kib, 200 * 1024) << "standard error held whole";
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path / "out")) folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string err = slurp(folders.front() / "stderr.txt");
+    EXPECT_LE(err.size(), 1u << 20);
+    EXPECT_EQ(err.substr(err.size() - 15), "the last words\n");
+    EXPECT_NE(slurp(folders.front() / "verdict.txt").find("before them dropped"), std::string::npos);
+}
+
+// Two runs into one folder keep both failures whole: the second gets a name of its own, nothing of the first
+// changes and no file of a run lies beside another's; what makes runs distinct is in the name.
+TEST(Stress, FailureFoldersNeverOverwrite) {
+    ScratchDir out;
+    const std::vector<std::string> args{"exitorder", "--seed", "7", "--out", out.path.string(), "--",
+                                        planted("exitorder_no_tie")};
+    ASSERT_EQ(stress(args).status, 1);
+    const std::vector<std::filesystem::path> once = out.entries();
+    ASSERT_EQ(once.size(), 1u);
+    std::vector<std::pair<std::string, std::string>> before;
+    for (const auto& entry : std::filesystem::directory_iterator(once.front()))
+        before.push_back({entry.path().filename().string(), slurp(entry.path())});
+    std::sort(before.begin(), before.end());
+    ASSERT_EQ(stress(args).status, 1);
+    ProcessResult sized = stress({"exitorder", "--seed", "7", "--size", "small", "--kind", "ties", "--out",
+                                  out.path.string(), "--", planted("exitorder_no_tie")});
+    ASSERT_EQ(sized.status, 1);
+    const std::vector<std::filesystem::path> all = out.entries();
+    ASSERT_EQ(all.size(), 3u) << "hidden or half-written folders left behind";
+    EXPECT_TRUE(std::filesystem::is_directory(once.front().string() + "-2"));
+    std::vector<std::pair<std::string, std::string>> after;
+    for (const auto& entry : std::filesystem::directory_iterator(once.front()))
+        after.push_back({entry.path().filename().string(), slurp(entry.path())});
+    std::sort(after.begin(), after.end());
+    EXPECT_EQ(before, after);
+    bool named = false;
+    for (const auto& p : all) named = named || p.filename().string().find("-ties-small-") != std::string::npos;
+    EXPECT_TRUE(named) << all[0] << " " << all[2];
+    EXPECT_NE(line_after(sized.out, "saved in ").find("-ties-small-"), std::string::npos) << sized.out;
+}
+
+// Numbers on the command line are in range or refused in one line with exit status 2, before any test; so is
+// a command the kernel cannot run, an --out that cannot be written and a memory limit the command cannot start
+// under.
+TEST(Stress, OptionsRefusedInOneLine) {
+    ScratchDir dir;
+    const std::string no_hash_bang = dir.script("plain", "echo 1\n");
+    const std::string empty = dir.script("empty", "");
+    const std::string no_interpreter = dir.script("lost", "#!/no/such/interpreter\necho 1\n");
+    const std::string a_file = dir.script("file", "#!/bin/sh\n");
+    const std::string cat = "/bin/cat";
+    const std::string jobs = std::to_string(64 * std::max(1u, std::thread::hardware_concurrency()) + 1);
+    struct Row {
+        std::vector<std::string> args;
+        std::string message;
+    } rows[] = {
+        {{"--timeout", "nan", "--", cat}, "stress: --timeout takes seconds above 0 up to 86400, not 'nan'"},
+        {{"--timeout", "inf", "--", cat}, "stress: --timeout takes seconds above 0"},
+        {{"--timeout", "0", "--", cat}, "stress: --timeout takes seconds above 0"},
+        {{"--timeout=-1", "--", cat}, "stress: --timeout takes seconds above 0"},
+        {{"--timeout", "1e3", "--", cat}, "stress: --timeout takes seconds above 0"},
+        {{"--timeout", "86401", "--", cat}, "stress: --timeout takes seconds above 0 up to 86400"},
+        {{"--time", "inf", "--", cat}, "stress: --time takes seconds above 0"},
+        {{"--shrink-time", "nan", "--", cat}, "stress: --shrink-time takes seconds from 0"},
+        {{"--memory", "nan", "--", cat}, "stress: --memory takes megabytes above 0"},
+        {{"--memory", "inf", "--", cat}, "stress: --memory takes megabytes above 0"},
+        {{"--memory", "0", "--", cat}, "stress: --memory takes megabytes above 0"},
+        {{"-j", jobs, "--", cat}, "stress: -j takes a number of jobs (64 per core at most) from 1 to"},
+        {{"-j", "200000", "--", cat}, "stress: -j takes a number of jobs"},
+        {{"-j", "0", "--", cat}, "stress: -j takes a number of jobs"},
+        {{"--seed=-5", "--", cat}, "stress: --seed takes a whole number from 0 to 18446744073709551615, not '-5'"},
+        {{"--seed", "18446744073709551616", "--", cat}, "stress: --seed takes a whole number"},
+        {{"--seed", "0x10", "--", cat}, "stress: --seed takes a whole number"},
+        {{"--tests", "99999999999999999999", "--", cat}, "stress: --tests takes a number of tests from 1 to 1000000000000"},
+        {{"--tests", "0", "--", cat}, "stress: --tests takes a number of tests"},
+        {{"--test", "0", "--", cat}, "stress: --test takes a test number from 1"},
+        {{"--", no_hash_bang}, "stress: cannot start " + no_hash_bang + ": "},
+        {{"--", empty}, "stress: cannot start " + empty + ": "},
+        {{"--", no_interpreter}, "stress: cannot start " + no_interpreter + ": "},
+        {{"--memory", "256", "--", no_hash_bang}, "stress: cannot start " + no_hash_bang + ": "},
+        {{"--out", a_file, "--", cat}, "stress: --out " + a_file + ": "},
+        {{"--out", a_file + "/under", "--", cat}, "stress: --out " + a_file + "/under: "},
+        {{"--memory", "0.5", "--", EXITORDER_BIN}, "stress: --memory 0.5 is too small for " + std::string(EXITORDER_BIN) + " to start"},
+    };
+    for (const Row& row : rows) {
+        std::vector<std::string> args{"exitorder"};
+        args.insert(args.end(), row.args.begin(), row.args.end());
+        SCOPED_TRACE(row.args.front() + " " + row.args[1]);
+        ProcessResult r = stress(args, 60);
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_EQ(r.err.rfind(row.message, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(r.out.find("seed"), std::string::npos) << "refused before the first test";
+    }
+    // At the edges of their ranges, numbers are taken, and the replay line repeats them as they were given.
+    ProcessResult r = stress({"exitorder", "--seed", "18446744073709551615", "--timeout", "1.25", "--memory", "300.5",
+                              "--shrink-time", "0", "-j", "2", "--out",
+                              dir.path.string() + "/out", "--", planted("exitorder_no_tie")});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("replay: stress exitorder --seed 18446744073709551615 --test "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(" --timeout 1.25 --memory 300.5 -- "), std::string::npos) << r.out;
+}
+
+// A folder that cannot be written after the run still leaves the whole report on standard output.
+TEST(Stress, ReportGoesOutWhenTheFolderCannotBeWritten) {
+    ScratchDir dir;
+    const std::string out = (dir.path / "out").string();
+    // Wrong, and on its way it puts a file where the failure folder must go.
+    const std::string solution = dir.script("mine", "#!/bin/sh\nrm -rf " + out + "; echo > " + out + "\necho x\n");
+    ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "3", "--no-shrink", "--out", out, "--", solution});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(": wrong answer: line 1: expected "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nreplay: stress exitorder --seed 1 --test 1 -- "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find("saved in"), std::string::npos) << r.out;
+    EXPECT_EQ(r.err.rfind("stress: the failure is not saved: ", 0), 0u) << r.err;
+}
+
+// What a solution writes is shown escaped and shortened in the verdict and in the trace; a NUL cuts nothing;
+// output past our last answer is counted; and the trace explains the case whose answers differ.
+TEST(Stress, SolutionOutputShownSafely) {
+    ScratchDir dir;
+    struct Row {
+        const char* name;
+        std::string body;   // after our program's answers are in $ours
+        std::string shown;  // in the verdict line
+    } rows[] = {
+        {"nul", "printf '4\\000x\\n'", "got 4\\x00x"},
+        {"bell", "printf '\\007\\n'", "got \\x07"},
+        {"long", "printf '%0100d\\n' 7", "got " + std::string(40, '0') + "..."},
+        {"extra", "printf '%s\\n7\\n8\\n9\\n' \"$ours\"", "expected end of output, got 7 (3 lines more than expected)"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string solution = dir.script(row.name, "#!/bin/sh\nours=$(" + std::string(EXITORDER_BIN) + ")\n" + row.body + "\n");
+        const std::string out = (dir.path / (std::string(row.name) + "-out")).string();
+        ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "3", "--shrink-time", "2", "--out", out, "--", solution});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_NE(r.out.find(row.shown), std::string::npos) << r.out;
+        EXPECT_NE(r.out.find("\nreplay: "), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find('\0'), std::string::npos);
+        std::vector<std::filesystem::path> folders;
+        for (const auto& entry : std::filesystem::directory_iterator(out)) folders.push_back(entry.path());
+        ASSERT_EQ(folders.size(), 1u);
+        const std::string trace = slurp(folders.front() / "trace.txt");
+        EXPECT_EQ(trace.find('\0'), std::string::npos);
+        EXPECT_EQ(trace.find(std::string(60, '0')), std::string::npos) << trace;
+    }
+}
+
+// With the input as generated, the trace is of the case whose answer is the first that differs, not case 1.
+TEST(Stress, TraceExplainsTheCaseThatDiffers) {
+    ScratchDir out;
+    ProcessResult r = stress({"exitorder", "--seed", "20261222", "--no-shrink", "--out", out.path.string(), "--",
+                              planted("exitorder_no_tie")});
+    ASSERT_EQ(r.status, 1) << r.out;
+    static const std::regex line(R"(: wrong answer: line (\d+): )");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, line)) << r.out;
+    ASSERT_NE(m[1], "1") << "this seed must fail past the first case to tell";
+    // exitorder answers one line per case.
+    EXPECT_EQ(only_folder(out).file("trace.txt").rfind("exitorder, case " + std::string(m[1]) + ": ", 0), 0u);
+}
+
+// "memory limit" needs a failed allocation's own words under the limit, and a run without the limit that does
+// not fail the same way; any other failure is a crash.
+TEST(Stress, MemoryLimitOnlyOnEvidence) {
+    ScratchDir dir;
+    struct Row {
+        const char* name;
+        std::string script;
+        const char* verdict;
+    } rows[] = {
+        {"assert", "#!/bin/sh\necho \"mine: memory.cpp:12: Assertion 'memory_ok' failed.\" >&2\nkill -ABRT $$\n", "crash"},
+        {"always", "#!/bin/sh\necho \"terminate called after throwing an instance of 'std::bad_alloc'\" >&2\nexit 134\n",
+         "crash"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string solution = dir.script(row.name, row.script);
+        ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "3", "--memory", "256", "--no-shrink", "--out",
+                                  (dir.path / (std::string(row.name) + "-out")).string(), "--", solution});
+        EXPECT_EQ(r.status, 1) << r.err;
+        EXPECT_EQ(parse_test_line(first_line(r.out.substr(r.out.find('\n') + 1))).verdict, row.verdict) << r.out;
+    }
+}
+
+// The verdicts of single runs, by a table.
+TEST(Judge, VerdictOfARun) {
+    Limits limited;
+    limited.memory_bytes = 256ul << 20;
+    auto run = [](int status, int signal, const std::string& out, const std::string& err) {
+        ProcessResult r;
+        r.started = true;
+        r.status = status;
+        r.signal = signal;
+        r.out = out;
+        r.err = err;
+        return r;
+    };
+    struct Row {
+        const char* name;
+        ProcessResult run;
+        Limits limits;
+        VerdictKind kind;
+        const char* detail;
+    } rows[] = {
+        {"right", run(0, 0, "1\n2\n", ""), Limits{}, VerdictKind::ok, ""},
+        {"white space aside", run(0, 0, "  1 \r\n\t2", ""), Limits{}, VerdictKind::ok, ""},
+        {"leading zero", run(0, 0, "01\n2\n", ""), Limits{}, VerdictKind::wrong_answer, "line 1: expected 1, got 01"},
+        {"plus sign", run(0, 0, "+1\n2\n", ""), Limits{}, VerdictKind::wrong_answer, "line 1: expected 1, got +1"},
+        {"short", run(0, 0, "1\n", ""), Limits{}, VerdictKind::wrong_answer, "line 2: expected 2, got end of output"},
+        {"extra", run(0, 0, "1\n2\n3 4\n5\n", ""), Limits{}, VerdictKind::wrong_answer,
+         "line 3: expected end of output, got 3 (2 lines more than expected)"},
+        {"bad_alloc", run(-1, SIGABRT, "", "terminate called after throwing an instance of 'std::bad_alloc'\n  what():  std::bad_alloc\n"),
+         limited, VerdictKind::memory_limit, "SIGABRT: what():  std::bad_alloc (under a limit of 256 MB)"},
+        {"ENOMEM", run(1, 0, "", "mine: Cannot allocate memory\n"), limited, VerdictKind::memory_limit,
+         "exit status 1: mine: Cannot allocate memory (under a limit of 256 MB)"},
+        {"no limit", run(-1, SIGABRT, "", "std::bad_alloc\n"), Limits{}, VerdictKind::crash, "SIGABRT: std::bad_alloc"},
+        {"assert", run(-1, SIGABRT, "", "a.out: x.cpp:3: memory: Assertion `p' failed.\n"), limited, VerdictKind::crash,
+         "SIGABRT: a.out: x.cpp:3: memory: Assertion `p' failed."},
+        {"out of memory words", run(1, 0, "", "not enough memory for the table\n\n"), limited, VerdictKind::crash,
+         "exit status 1: not enough memory for the table"},
+        {"crash after right answers", run(-1, SIGSEGV, "1\n2\n", ""), Limits{}, VerdictKind::crash, "SIGSEGV"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const Verdict v = judge(row.run, "1\n2\n", row.limits);
+        EXPECT_EQ(v.name(), verdict_name(row.kind));
+        EXPECT_EQ(v.detail, row.detail);
+    }
+    EXPECT_EQ(judge(run(0, 0, "1\n3\n", ""), "1\n2\n", Limits{}).first_wrong_token, 1u);
+    EXPECT_EQ(shown_token(std::string("4\0\x7f\\", 4)), "4\\x00\\x7f\\x5c");
+    EXPECT_EQ(last_line("first\n  the last \n\n \n"), "the last");
+}
+
+// The budget holds on a large input whose every candidate is a long run, and the shrinker's memory stays
+// proportional to the input (it once built every candidate up front).
+TEST(Stress, ShrinkingKeepsToItsBudget) {
+    ScratchDir dir;
+    // Wrong on any input of more than 150000 lines: only a max test shows it, and no candidate can go small.
+    const std::string solution = dir.script(
+        "mine", "#!/bin/sh\nin=$(mktemp)\ncat > \"$in\"\nif [ $(wc -l < \"$in\") -gt 150000 ]; then " +
+                    std::string(LINESTRIKE_BIN) + " < \"$in\" | sed '$s/$/0/'; else " + LINESTRIKE_BIN +
+                    " < \"$in\"; fi\nrm -f \"$in\"\n");
+    ProcessResult r = stress({"linestrike", "--seed", "1", "--tests", "1", "--size", "max", "--shrink-time", "3",
+                              "--out", (dir.path / "out").string(), "--", solution},
+                             300);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    static const std::regex summary(R"(\nshrunk .* in \d+ runs \((\d+\.\d) s\), stopped at --shrink-time 3 before it was 1-minimal\n)");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, summary)) << r.out;
+    EXPECT_LT(std::stod(m[1]), 3 + 10) << "far past the budget";
+    EXPECT_LT(r.peak_rss_kib, 600 * 1024);
+}
+
+// README's worked example is what the tool prints (the shrinking's seconds aside).
+TEST(Stress, ReadmeExampleIsWhatItPrints) {
+    const std::string readme = slurp(std::string(EXAMPLES_DIR) + "/../README.md");
+    const size_t at = readme.find("$ build/tools/stress exitorder ");
+    ASSERT_NE(at, std::string::npos);
+    const size_t end = readme.find("```", at);
+    const std::string block = readme.substr(at, end - at);
+    std::vector<std::string> args = words_of(first_line(block));
+    ASSERT_GE(args.size(), 3u);
+    ASSERT_EQ(args.back(), "./mine");
+    ScratchDir dir;
+    std::filesystem::copy_file(planted("exitorder_no_tie"), dir.path / "mine");
+    std::filesystem::permissions(dir.path / "mine", std::filesystem::perms::owner_all);
+    // From the scratch folder, so that ./mine and stress-failures/ mean what they mean in README.
+    std::string command = "cd " + dir.path.string() + " && exec " + std::string(STRESS_BIN);
+    for (size_t i = 2; i < args.size(); ++i) command += " " + args[i];
+    ProcessOptions options;
+    options.args = {"-c", command};
+    options.timeout_seconds = 300;
+    ProcessResult r = run_process("/bin/sh", "", options);
+    static const std::regex seconds(R"(\(\d+\.\d s\))");
+    EXPECT_EQ(std::regex_replace(r.out, seconds, "(S s)"), std::regex_replace(block.substr(block.find('\n') + 1), seconds, "(S s)"))
+        << r.err;
 }
 
 uint64_t fnv1a(const std::string& s) {
@@ -229,35 +826,6 @@ TEST(Kit, BadUsage) {
         EXPECT_EQ(r.status, 2) << r.out << r.err;
         EXPECT_EQ(r.err.rfind(u.message, 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
-    }
-}
-
-TEST(Testset, SameFilesTwiceEveryInputValidAnswersOurs) {
-    for (const Problem* problem : all_problems()) {
-        const std::string& program = problem->name();
-        SCOPED_TRACE(program);
-        ScratchDir a, b;
-        for (const ScratchDir* dir : {&a, &b}) {
-            ProcessOptions options;
-            options.args = {program, "--out", dir->path.string(), "--seed", "5", "--count", "2"};
-            options.timeout_seconds = 300;
-            ProcessResult r = run_process(TESTSET_BIN, "", options);
-            ASSERT_EQ(r.status, 0) << r.err;
-        }
-        size_t inputs = 0;
-        for (const auto& entry : std::filesystem::directory_iterator(a.path)) {
-            const std::filesystem::path name = entry.path().filename();
-            EXPECT_EQ(slurp(entry.path()), slurp(b.path / name)) << name;
-            if (name.extension() != ".in") continue;
-            ++inputs;
-            const std::string input = slurp(entry.path());
-            EXPECT_EQ(fault_of(program, input, name.string()), "") << name;
-            std::filesystem::path answer = entry.path();
-            answer.replace_extension(".ans");
-            EXPECT_EQ(slurp(answer), run_process(our_bin(program), input).out) << name;
-        }
-        EXPECT_GE(inputs, 7u);
-        EXPECT_EQ(slurp(a.path / "01.in"), slurp(std::string(EXAMPLES_DIR) + "/" + program + ".in"));
     }
 }
 

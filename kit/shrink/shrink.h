@@ -1,12 +1,16 @@
 // Shrinking a failing input: from a valid input on which a solution fails, a smaller valid input on which it
-// still fails in the same way, by one problem's moves on its case records.
+// still fails in the same way, by one problem's model of its case record (items that can go, values that can
+// be lowered, a few bold rewrites of a whole case).
 #pragma once
 #include <algorithm>
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
-#include <set>
 #include <string>
+#include <string_view>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "fault.h"
@@ -16,91 +20,308 @@ struct ShrinkReport {
     std::string input;
     int runs = 0;  // candidates run (each validated first; a refused one is not run)
     double seconds = 0;
-    bool out_of_time = false;
+    // The last pass found no case and no item that could go alone and no value that could be set to its least
+    // or lowered by one, so the input is 1-minimal for these moves.
+    bool one_minimal = false;
+    bool out_of_time = false;  // the budget ended it first
+    bool stopped = false;      // goal.stop ended it first
 };
 
-// One problem's moves on its case record. Each returns candidates that may still be invalid: the shrinker
-// validates every candidate before it runs it.
+// A value of a case that shrinking may lower: where it stands, and the simplest value it may take. Lowering
+// moves it toward `least`, from above or from below.
+struct ValueSlot {
+    int64_t value = 0;
+    int64_t least = 0;
+};
+
+// One problem's model of its case record. Every candidate may still be invalid: the shrinker validates each
+// before it runs it. All functions cost O(case) at most.
 template <typename Case>
 struct CaseMoves {
-    size_t (*items)(const Case&);  // items of a case, the unit of `without`; O(1)
-    // The case without items from..from+count-1 (false when nothing would be left); O(case).
+    size_t (*items)(const Case&);  // the unit of `without`; O(1)
+    // The case without items from..from+count-1; false when that is not a move (nothing left, a fixed item).
+    // The other items keep their values (and, where items stand on a line, their positions).
     bool (*without)(const Case&, size_t from, size_t count, Case& out);
-    // Cases with smaller values, the boldest first; O(case) each.
-    std::vector<Case> (*smaller)(const Case&);
-    std::string (*format)(const std::vector<Case>&);
+    size_t rewrites;  // how many bold rewrites of a whole case there are
+    // Rewrite `which` (0 = the boldest) of c in place, for instance every coordinate packed to its rank.
+    bool (*rewrite)(Case& c, size_t which);
+    // Every value scaled by 2^shift (what the answers depend on kept: order, equalities, ratios); false when a
+    // value would leave its type. Used to take out an item that cannot go alone: fewer items first, larger
+    // values then shrink again.
+    bool (*scale)(Case& c, unsigned shift);
+    size_t (*slots)(const Case&);                  // values that can be lowered; O(1)
+    ValueSlot (*slot)(const Case&, size_t i);      // O(1)
+    bool (*set_value)(Case& c, size_t i, int64_t value);  // false (c unchanged) when the value is out of reach
+    std::string (*format_case)(const Case&);
     std::optional<Fault> (*validate)(std::string_view text, const std::string& file, std::vector<Case>* cases);
 };
 
-// Greedy: a candidate that still fails replaces the input at once. First one case alone, then fewer cases in
-// halving chunks, then fewer items in halving chunks, then smaller values, until no move helps or `seconds`
-// have passed (checked before each candidate).
+// Greedy shrinking: a candidate that still fails replaces the input at once (so still_fails may keep what it
+// saw of the run it was last true for). First the cases (the suspect alone, then fewer in halving chunks), then
+// for each case in rounds: its rewrites, fewer items in halving chunks, values set to their least in halving
+// chunks, then each value by binary search toward its least (the least, 1 and 2 above it, then halving the
+// distance: about 64 runs for a 64-bit value). When a round changes nothing, one pass tries every single case,
+// item and value once more (see last_pass); when it too changes nothing, the input is 1-minimal. The deadline and goal.stop
+// are checked before each candidate is made, so the budget is overrun by at most one run. Memory: the input,
+// one candidate and a hash per candidate run.
 template <typename Case>
-ShrinkReport shrink_cases(std::vector<Case> cases, const CaseMoves<Case>& moves, const StillFails& still_fails,
-                          double seconds) {
-    ShrinkReport report;
-    const auto start = std::chrono::steady_clock::now();
-    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
-    auto out_of_time = [&] {
-        if (elapsed() > seconds) report.out_of_time = true;
-        return report.out_of_time;
-    };
-    // A move that undoes another could otherwise go round for ever.
-    std::set<std::string> tried{moves.format(cases)};
-    auto attempt = [&](const std::vector<Case>& candidate) {
-        if (out_of_time()) return false;
-        std::string text = moves.format(candidate);
-        if (!tried.insert(text).second) return false;
-        if (moves.validate(text, "-", nullptr)) return false;
-        ++report.runs;
-        if (!still_fails(text)) return false;
-        cases = candidate;
+class CaseShrinker {
+public:
+    CaseShrinker(std::vector<Case> cases, const CaseMoves<Case>& moves, const ShrinkGoal& goal)
+        : cases_(std::move(cases)), moves_(moves), goal_(goal), start_(std::chrono::steady_clock::now()) {
+        for (const Case& c : cases_) texts_.push_back(moves_.format_case(c));
+        tried_.insert(hash(joined(SIZE_MAX, nullptr)));
+    }
+
+    ShrinkReport run() {
+        fewer_cases();
+        for (;;) {
+            for (bool progress = true; progress && !halted();) {
+                progress = false;
+                for (size_t ci = 0; ci < cases_.size() && !halted(); ++ci)
+                    progress = shrink_case(ci) || progress;
+            }
+            if (halted()) break;
+            if (!last_pass()) {
+                report_.one_minimal = !halted();
+                break;
+            }
+        }
+        report_.input = joined(SIZE_MAX, nullptr);
+        report_.seconds = elapsed();
+        return report_;
+    }
+
+private:
+    double elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+    }
+
+    bool halted() {
+        if (!report_.stopped && goal_.stop && goal_.stop()) report_.stopped = true;
+        if (!report_.stopped && !report_.out_of_time && elapsed() > goal_.seconds) report_.out_of_time = true;
+        return report_.stopped || report_.out_of_time;
+    }
+
+    static uint64_t hash(const std::string& s) {
+        uint64_t h = 1469598103934665603ULL;
+        for (unsigned char c : s) {
+            h ^= c;
+            h *= 1099511628211ULL;
+        }
+        return h;
+    }
+
+    // The whole input, with case `swap` replaced by the text *with` (SIZE_MAX: as it is).
+    std::string joined(size_t swap, const std::string* with) const {
+        std::string s = std::to_string(texts_.size()) + "\n";
+        for (size_t i = 0; i < texts_.size(); ++i) s += i == swap ? *with : texts_[i];
+        return s;
+    }
+
+    // Runs the candidate unless it was run before or is invalid; true when it still fails.
+    bool still_fails(const std::string& text) {
+        if (!tried_.insert(hash(text)).second) return false;
+        ++report_.runs;
+        return goal_.still_fails(text);
+    }
+
+    // Case ci replaced by c, when that still fails.
+    bool attempt(size_t ci, const Case& c) {
+        if (halted()) return false;
+        std::string text = moves_.format_case(c);
+        if (text == texts_[ci]) return false;
+        // Cases are valid or not on their own, so the changed one alone is checked.
+        if (moves_.validate("1\n" + text, "-", nullptr)) return false;
+        if (!still_fails(joined(ci, &text))) return false;
+        cases_[ci] = c;
+        texts_[ci] = std::move(text);
         return true;
-    };
-    if (cases.size() > 1) {
-        bool alone = false;
-        for (size_t i = 0; i < cases.size() && !alone; ++i) alone = attempt({cases[i]});
-        for (size_t chunk = cases.size() / 2; !alone && chunk >= 1; chunk /= 2) {
-            for (size_t from = 0; from < cases.size() && cases.size() > 1;) {
-                std::vector<Case> fewer;
-                for (size_t i = 0; i < cases.size(); ++i)
-                    if (i < from || i >= from + chunk) fewer.push_back(cases[i]);
-                if (fewer.empty() || !attempt(fewer)) from += chunk;
+    }
+
+    // Only the cases with keep[i] set, when that still fails.
+    bool attempt_cases(const std::vector<bool>& keep) {
+        if (halted()) return false;
+        std::string s;
+        size_t count = 0;
+        for (size_t i = 0; i < texts_.size(); ++i)
+            if (keep[i]) {
+                s += texts_[i];
+                ++count;
+            }
+        if (count == 0 || count == texts_.size()) return false;
+        if (!still_fails(std::to_string(count) + "\n" + s)) return false;
+        std::vector<Case> cases;
+        std::vector<std::string> texts;
+        for (size_t i = 0; i < texts_.size(); ++i)
+            if (keep[i]) {
+                cases.push_back(std::move(cases_[i]));
+                texts.push_back(std::move(texts_[i]));
+            }
+        cases_ = std::move(cases);
+        texts_ = std::move(texts);
+        return true;
+    }
+
+    void fewer_cases() {
+        if (cases_.size() > 1 && goal_.suspect_case < cases_.size()) {
+            std::vector<bool> keep(cases_.size(), false);
+            keep[goal_.suspect_case] = true;
+            attempt_cases(keep);
+        }
+        for (size_t chunk = cases_.size() / 2; chunk >= 1 && cases_.size() > 1 && !halted(); chunk /= 2) {
+            for (size_t from = 0; from < cases_.size() && cases_.size() > 1 && !halted();) {
+                std::vector<bool> keep(cases_.size(), true);
+                for (size_t i = from; i < from + chunk && i < keep.size(); ++i) keep[i] = false;
+                if (!attempt_cases(keep)) from += chunk;
             }
         }
     }
-    for (bool progress = true; progress && !out_of_time();) {
-        progress = false;
-        for (size_t ci = 0; ci < cases.size(); ++ci) {
-            for (size_t chunk = std::max<size_t>(1, moves.items(cases[ci]) / 2); chunk >= 1; chunk /= 2) {
-                for (size_t from = 0; from < moves.items(cases[ci]);) {
-                    Case fewer;
-                    std::vector<Case> candidate = cases;
-                    const size_t count = std::min(chunk, moves.items(cases[ci]) - from);
-                    if (moves.without(cases[ci], from, count, fewer)) {
-                        candidate[ci] = fewer;
-                        if (attempt(candidate)) {
-                            progress = true;
-                            continue;
-                        }
-                    }
-                    from += chunk;
-                }
-            }
-            for (bool again = true; again && !out_of_time();) {
-                again = false;
-                for (const Case& d : moves.smaller(cases[ci])) {
-                    std::vector<Case> candidate = cases;
-                    candidate[ci] = d;
-                    if (attempt(candidate)) {
-                        again = progress = true;
-                        break;
-                    }
-                }
+
+    bool shrink_case(size_t ci) {
+        bool progress = false;
+        for (size_t r = 0; r < moves_.rewrites && !halted(); ++r) {
+            // Repeated while it helps: a rewrite such as halving every value is not done in one step.
+            for (;;) {
+                Case d = cases_[ci];
+                if (!moves_.rewrite(d, r) || !attempt(ci, d)) break;
+                progress = true;
             }
         }
+        progress = fewer_items(ci) || progress;
+        progress = values_to_least(ci) || progress;
+        for (size_t i = 0; i < moves_.slots(cases_[ci]) && !halted(); ++i) progress = lower_value(ci, i) || progress;
+        return progress;
     }
-    report.input = moves.format(cases);
-    report.seconds = elapsed();
-    return report;
+
+    bool fewer_items(size_t ci) {
+        bool progress = false;
+        for (size_t chunk = std::max<size_t>(1, moves_.items(cases_[ci]) / 2); !halted(); chunk /= 2) {
+            for (size_t from = 0; from < moves_.items(cases_[ci]) && !halted();) {
+                const size_t count = std::min(chunk, moves_.items(cases_[ci]) - from);
+                Case fewer;
+                if (moves_.without(cases_[ci], from, count, fewer) && attempt(ci, fewer)) {
+                    progress = true;
+                    continue;  // the next items moved into place
+                }
+                from += chunk;
+            }
+            if (chunk == 1) break;
+        }
+        return progress;
+    }
+
+    // The candidate with slots from..from+count-1 at their least; false when none of them moves.
+    bool at_least(size_t ci, size_t from, size_t count, Case& out) const {
+        out = cases_[ci];
+        bool moved = false;
+        for (size_t i = from; i < from + count; ++i) {
+            const ValueSlot s = moves_.slot(out, i);
+            if (s.value != s.least && moves_.set_value(out, i, s.least)) moved = true;
+        }
+        return moved;
+    }
+
+    bool values_to_least(size_t ci) {
+        bool progress = false;
+        const size_t slots = moves_.slots(cases_[ci]);
+        // Down to chunks of a 64th: below that the values are searched one by one anyway.
+        for (size_t chunk = slots; chunk >= 2 && chunk >= slots / 64 && !halted(); chunk /= 2) {
+            for (size_t from = 0; from < slots && !halted(); from += chunk) {
+                Case d;
+                if (at_least(ci, from, std::min(chunk, slots - from), d) && attempt(ci, d)) progress = true;
+            }
+        }
+        return progress;
+    }
+
+    // Slot i of case ci at `distance` from its least, toward its current value.
+    bool attempt_value(size_t ci, size_t i, const ValueSlot& s, uint64_t distance) {
+        const uint64_t v = s.value > s.least ? static_cast<uint64_t>(s.least) + distance
+                                             : static_cast<uint64_t>(s.least) - distance;
+        Case d = cases_[ci];
+        return moves_.set_value(d, i, static_cast<int64_t>(v)) && attempt(ci, d);
+    }
+
+    bool lower_value(size_t ci, size_t i) {
+        const ValueSlot s = moves_.slot(cases_[ci], i);
+        if (s.value == s.least) return false;
+        const uint64_t now = s.value > s.least ? static_cast<uint64_t>(s.value) - static_cast<uint64_t>(s.least)
+                                               : static_cast<uint64_t>(s.least) - static_cast<uint64_t>(s.value);
+        // lo: a distance known not to fail (or out of reach); hi: the distance of the value now, which fails.
+        uint64_t lo = 0, hi = now;
+        if (attempt_value(ci, i, s, 0)) return true;
+        for (uint64_t small : {uint64_t{1}, uint64_t{2}}) {
+            if (small >= hi) break;
+            if (attempt_value(ci, i, s, small)) return true;
+            lo = small;
+        }
+        bool progress = false;
+        while (hi - lo > 1 && !halted()) {
+            const uint64_t mid = lo + (hi - lo) / 2;
+            if (attempt_value(ci, i, s, mid)) {
+                hi = mid;
+                progress = true;
+            } else {
+                lo = mid;
+            }
+        }
+        return progress;
+    }
+
+    // Every case alone out, every item alone out (and, when that passes, out with every value scaled up by 2,
+    // 4, 16, 256, 2^16 or 2^32, for a fault that needs a large value), every value at its least and one below
+    // where it is; true when one of them still failed (and was kept).
+    bool last_pass() {
+        bool changed = false;
+        for (size_t j = 0; j < cases_.size() && cases_.size() > 1 && !halted();) {
+            std::vector<bool> keep(cases_.size(), true);
+            keep[j] = false;
+            if (attempt_cases(keep)) changed = true;
+            else ++j;
+        }
+        for (size_t ci = 0; ci < cases_.size() && !halted(); ++ci) {
+            for (size_t k = 0; k < moves_.items(cases_[ci]) && !halted();) {
+                if (without_one(ci, k)) changed = true;
+                else ++k;
+            }
+            for (size_t i = 0; i < moves_.slots(cases_[ci]) && !halted(); ++i) {
+                const ValueSlot s = moves_.slot(cases_[ci], i);
+                if (s.value == s.least) continue;
+                if (attempt_value(ci, i, s, 0)) {
+                    changed = true;
+                    continue;
+                }
+                const uint64_t now = s.value > s.least ? static_cast<uint64_t>(s.value) - static_cast<uint64_t>(s.least)
+                                                       : static_cast<uint64_t>(s.least) - static_cast<uint64_t>(s.value);
+                if (now > 1 && attempt_value(ci, i, s, now - 1)) changed = true;
+            }
+        }
+        return changed;
+    }
+
+    bool without_one(size_t ci, size_t k) {
+        Case fewer;
+        if (!moves_.without(cases_[ci], k, 1, fewer)) return false;
+        if (attempt(ci, fewer)) return true;
+        for (unsigned shift : {1u, 2u, 4u, 8u, 16u, 32u}) {
+            Case scaled = fewer;
+            if (halted() || !moves_.scale(scaled, shift)) break;
+            if (attempt(ci, scaled)) return true;
+        }
+        return false;
+    }
+
+    std::vector<Case> cases_;
+    std::vector<std::string> texts_;  // each case formatted
+    const CaseMoves<Case> moves_;
+    const ShrinkGoal& goal_;
+    std::chrono::steady_clock::time_point start_;
+    std::unordered_set<uint64_t> tried_;  // hashes of every input run, and of the first
+    ShrinkReport report_;
+};
+
+template <typename Case>
+ShrinkReport shrink_cases(std::vector<Case> cases, const CaseMoves<Case>& moves, const ShrinkGoal& goal) {
+    return CaseShrinker<Case>(std::move(cases), moves, goal).run();
 }

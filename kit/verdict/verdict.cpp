@@ -1,13 +1,18 @@
 #include "verdict.h"
 
 #include <algorithm>
-#include <cctype>
 #include <cstdio>
+#include <mutex>
 
 namespace {
 
+// White space as the formatted reads skip it.
+bool is_space(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 struct AnswerToken {
-    std::string text;
+    std::string_view text;
     size_t line;
 };
 
@@ -15,26 +20,49 @@ std::vector<AnswerToken> tokens_with_lines(const std::string& s) {
     std::vector<AnswerToken> tokens;
     size_t line = 1;
     for (size_t i = 0; i < s.size();) {
-        if (std::isspace(static_cast<unsigned char>(s[i]))) {
+        if (is_space(static_cast<unsigned char>(s[i]))) {
             if (s[i] == '\n') ++line;
             ++i;
             continue;
         }
-        size_t b = i;
-        while (i < s.size() && !std::isspace(static_cast<unsigned char>(s[i]))) ++i;
-        tokens.push_back({s.substr(b, i - b), line});
+        const size_t b = i;
+        while (i < s.size() && !is_space(static_cast<unsigned char>(s[i]))) ++i;
+        tokens.push_back({std::string_view(s).substr(b, i - b), line});
     }
     return tokens;
 }
 
-std::string shorten(const std::string& token) {
-    return token.size() <= 40 ? token : token.substr(0, 37) + "...";
+std::string shown(std::string_view s, size_t cut) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < s.size() && i < cut; ++i) {
+        const auto c = static_cast<unsigned char>(s[i]);
+        if (c >= 0x20 && c < 0x7f && c != '\\') {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    if (s.size() > cut) out += "...";
+    return out;
 }
 
-bool mentions_memory(const std::string& err) {
-    std::string lower = err;
-    std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower.find("bad_alloc") != std::string::npos || lower.find("memory") != std::string::npos;
+std::string megabytes(unsigned long bytes) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%g", static_cast<double>(bytes) / (1 << 20));
+    return text;
+}
+
+std::string how_it_ended(const ProcessResult& run) {
+    std::string ended = run.signal != 0 ? signal_name(run.signal) : "exit status " + std::to_string(run.status);
+    const std::string last = last_line(run.err);
+    return last.empty() ? ended : ended + ": " + last;
+}
+
+bool failed(const ProcessResult& run) {
+    return run.signal != 0 || run.status != 0;
 }
 
 }  // namespace
@@ -51,6 +79,38 @@ const char* verdict_name(VerdictKind kind) {
     return "?";
 }
 
+std::string shown_token(std::string_view token) {
+    return shown(token, 40);
+}
+
+std::string last_line(std::string_view err) {
+    size_t end = err.size();
+    while (end > 0) {
+        size_t begin = err.rfind('\n', end - 1);
+        begin = begin == std::string_view::npos ? 0 : begin + 1;
+        std::string_view line = err.substr(begin, end - begin);
+        while (!line.empty() && is_space(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+        while (!line.empty() && is_space(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+        if (!line.empty()) return shown(line, 200);
+        end = begin == 0 ? 0 : begin - 1;
+    }
+    return "";
+}
+
+std::vector<std::string> shown_tokens(const std::string& out) {
+    std::vector<std::string> tokens;
+    for (const AnswerToken& t : tokens_with_lines(out)) tokens.push_back(shown_token(t.text));
+    return tokens;
+}
+
+bool failed_allocation(const std::string& err) {
+    // C++, C's strerror(ENOMEM), Python, Java, Go.
+    for (const char* words :
+         {"std::bad_alloc", "Cannot allocate memory", "MemoryError", "OutOfMemoryError", "runtime: out of memory"})
+        if (err.find(words) != std::string::npos) return true;
+    return false;
+}
+
 ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits) {
     ProcessOptions options;
     options.args.assign(command.begin() + 1, command.end());
@@ -60,36 +120,80 @@ ProcessResult run_solution(const std::vector<std::string>& command, const std::s
     return run_process(command.front(), input, options);
 }
 
-std::string first_difference(const std::string& expected, const std::string& got) {
-    std::vector<AnswerToken> want = tokens_with_lines(expected);
-    std::vector<AnswerToken> have = tokens_with_lines(got);
+Difference compare_answers(const std::string& expected, const std::string& got) {
+    const std::vector<AnswerToken> want = tokens_with_lines(expected);
+    const std::vector<AnswerToken> have = tokens_with_lines(got);
     for (size_t i = 0; i < want.size() || i < have.size(); ++i) {
         if (i >= have.size())
-            return "line " + std::to_string(want[i].line) + ": expected " + shorten(want[i].text) + ", got end of output";
-        if (i >= want.size())
-            return "line " + std::to_string(have[i].line) + ": expected end of output, got " + shorten(have[i].text);
+            return {i, "line " + std::to_string(want[i].line) + ": expected " + std::string(want[i].text) +
+                           ", got end of output"};
+        if (i >= want.size()) {
+            size_t lines = 0;
+            for (size_t j = i, last = 0; j < have.size(); ++j)
+                if (have[j].line != last) {
+                    ++lines;
+                    last = have[j].line;
+                }
+            return {i, "line " + std::to_string(have[i].line) + ": expected end of output, got " +
+                           shown_token(have[i].text) + " (" + std::to_string(lines) +
+                           (lines == 1 ? " line" : " lines") + " more than expected)"};
+        }
         if (want[i].text != have[i].text)
-            return "line " + std::to_string(want[i].line) + ": expected " + shorten(want[i].text) + ", got " +
-                   shorten(have[i].text);
+            return {i, "line " + std::to_string(want[i].line) + ": expected " + std::string(want[i].text) + ", got " +
+                           shown_token(have[i].text)};
     }
-    return "";
+    return {};
+}
+
+std::string first_difference(const std::string& expected, const std::string& got) {
+    return compare_answers(expected, got).text;
 }
 
 Verdict judge(const ProcessResult& run, const std::string& expected, const Limits& limits) {
-    if (!run.started) return {VerdictKind::crash, "could not start: " + run.start_error};
-    if (run.timed_out) {
+    Verdict v;
+    if (!run.started) {
+        v = {VerdictKind::crash, "could not start: " + run.start_error};
+    } else if (run.timed_out) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", limits.timeout_seconds);
-        return {VerdictKind::time_out, std::string("still running after ") + seconds + " s"};
+        v = {VerdictKind::time_out, std::string("still running after ") + seconds + " s"};
+    } else if (run.output_capped) {
+        v = {VerdictKind::output_limit, "more than " + std::to_string(limits.output_cap >> 20) + " MiB of output"};
+    } else if (failed(run) && limits.memory_bytes != 0 && failed_allocation(run.err)) {
+        v = {VerdictKind::memory_limit, how_it_ended(run) + " (under a limit of " + megabytes(limits.memory_bytes) + " MB)"};
+    } else if (failed(run)) {
+        v = {VerdictKind::crash, how_it_ended(run)};
     }
-    if (run.output_capped) return {VerdictKind::output_limit, "more than " + std::to_string(limits.output_cap >> 20) + " MiB of output"};
-    const bool failed = run.signal != 0 || run.status != 0;
-    const std::string ended = run.signal != 0 ? signal_name(run.signal) : "exit status " + std::to_string(run.status);
-    // Under an address-space limit, a failed allocation ends a run with its own words on standard error.
-    if (failed && limits.memory_bytes != 0 && mentions_memory(run.err))
-        return {VerdictKind::memory_limit, ended + " under a limit of " + std::to_string(limits.memory_bytes >> 20) + " MB"};
-    if (failed) return {VerdictKind::crash, ended};
-    std::string diff = first_difference(expected, run.out);
-    if (!diff.empty()) return {VerdictKind::wrong_answer, diff};
-    return {VerdictKind::ok, ""};
+    Difference d = compare_answers(expected, run.out);
+    v.first_wrong_token = d.token;
+    if (v.kind != VerdictKind::ok) return v;
+    if (d.token != SIZE_MAX) return {VerdictKind::wrong_answer, d.text, d.token};
+    // Right answers, but what it started went on after it: stress ended it, and a judge would not wait.
+    if (run.ended_leftovers)
+        return {VerdictKind::crash, "exit status 0, but processes it started were still running (stress ended them)",
+                SIZE_MAX};
+    return v;
+}
+
+Verdict confirm_memory_limit(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                             const ProcessResult& run, Verdict v) {
+    if (v.kind != VerdictKind::memory_limit || run.stopped) return v;
+    // Without the limit, a program that runs on until the time-out may take all the memory it can: the run is
+    // kept short, and only one runs at a time.
+    static std::mutex one_at_a_time;
+    std::lock_guard<std::mutex> guard(one_at_a_time);
+    Limits unlimited = limits;
+    unlimited.memory_bytes = 0;
+    unlimited.timeout_seconds = std::min(limits.timeout_seconds, std::max(0.25, 3 * run.wall_seconds));
+    const ProcessResult again = run_solution(command, input, unlimited);
+    if (again.stopped || !(failed(again) && failed_allocation(again.err))) return v;
+    v.kind = VerdictKind::crash;
+    v.detail = how_it_ended(run) + " (the same without a memory limit)";
+    return v;
+}
+
+Verdict run_and_judge(const std::vector<std::string>& command, const std::string& input, const std::string& expected,
+                      const Limits& limits, ProcessResult& run) {
+    run = run_solution(command, input, limits);
+    return confirm_memory_limit(command, input, limits, run, judge(run, expected, limits));
 }

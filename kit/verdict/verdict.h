@@ -1,7 +1,10 @@
-// Judging one run of a solution: how it ended and whether its answers are ours, token by token.
+// Judging one run of a solution: how it ended and whether its answers are ours, token by token and exactly
+// (`06`, `+6` and `-0` are not `6` and `0`), white space aside.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "process.h"
@@ -19,7 +22,10 @@ const char* verdict_name(VerdictKind kind);
 
 struct Verdict {
     VerdictKind kind = VerdictKind::ok;
-    std::string detail;  // first differing token, exit status or signal
+    std::string detail;  // the first differing token, or how it ended and the last line of its standard error
+    // Index (0-based) of the first answer token that is not ours, SIZE_MAX when every token is; a token past
+    // our last one counts too.
+    size_t first_wrong_token = SIZE_MAX;
     bool ok() const { return kind == VerdictKind::ok; }
     std::string name() const { return verdict_name(kind); }
 };
@@ -27,9 +33,41 @@ struct Verdict {
 // Runs command (its first word the program, looked up on PATH without a '/') on input under limits.
 ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits);
 
-// Classifies how the run ended, then compares its output with expected token by token (white space aside).
-// Linear in the two outputs.
+// Classifies how the run ended, then compares its output with expected token by token. Linear in the two
+// outputs. A failed run is a memory limit only under a limit and with a failed allocation's own words on
+// standard error (see failed_allocation), until confirm_memory_limit says otherwise.
 Verdict judge(const ProcessResult& run, const std::string& expected, const Limits& limits);
 
-// "line 3: expected -3, got 2", or "" when the token lists are equal. Linear in the two texts.
+// A memory limit that judge gave to `run` of input, confirmed by one more run without the limit (at most three
+// times as long as the failing run, one such run at a time): when that fails with the same words too, the
+// fault is not the limit's and the verdict becomes a crash. Any other verdict comes back as it is.
+Verdict confirm_memory_limit(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                             const ProcessResult& run, Verdict v);
+
+// run_solution, judge and confirm_memory_limit: the verdict of one run, `run` the first of them.
+Verdict run_and_judge(const std::vector<std::string>& command, const std::string& input, const std::string& expected,
+                      const Limits& limits, ProcessResult& run);
+
+// Whether standard error shows an allocation that failed: `std::bad_alloc`, `Cannot allocate memory`, and
+// the like of a few other runtimes. An assertion or a message that merely says "memory" is not one.
+bool failed_allocation(const std::string& err);
+
+struct Difference {
+    size_t token = SIZE_MAX;  // index of the first token that differs; SIZE_MAX: none
+    std::string text;         // "line 3: expected -3, got 2", or "" when the token lists are equal
+};
+
+// The first difference of got from expected, token by token. Linear in the two texts.
+Difference compare_answers(const std::string& expected, const std::string& got);
 std::string first_difference(const std::string& expected, const std::string& got);
+
+// The answer tokens of a solution's output, each shown as shown_token shows it.
+std::vector<std::string> shown_tokens(const std::string& out);
+
+// A token of a solution's output fit for a report: printable ASCII as it is, other bytes as \xNN (as validate
+// shows them), cut after 40 bytes with "...".
+std::string shown_token(std::string_view token);
+
+// The last line of standard error that is not blank, shown as shown_token shows bytes and cut after 200; "" when
+// there is none.
+std::string last_line(std::string_view err);
