@@ -43,13 +43,18 @@ void close_fd(int& fd) {
     fd = -1;
 }
 
-// Writing to a child that has stopped reading must give EPIPE here, not end this process.
-void ignore_sigpipe_here() {
+// Writing to a child that has stopped reading must give EPIPE here, not end this process; and a child must stay
+// waitable until we reap it, which SIGCHLD ignored (or SA_NOCLDWAIT) would prevent.
+void set_signals_here() {
     static const bool done = [] {
         signal(SIGPIPE, SIG_IGN);
         return true;
     }();
     (void)done;
+    struct sigaction child{};
+    const bool reaped_by_kernel = sigaction(SIGCHLD, nullptr, &child) == 0 &&
+                                  (child.sa_handler == SIG_IGN || (child.sa_flags & SA_NOCLDWAIT) != 0);
+    if (reaped_by_kernel) signal(SIGCHLD, SIG_DFL);
 }
 
 void set_nonblocking(int fd) {
@@ -62,6 +67,7 @@ struct Leader {
     ino_t pipes[3] = {0, 0, 0};  // its standard input, output and error, to know what it left behind
     bool group_killed = false;   // its run is over: what it left is no longer spared
     bool stopped = false;
+    bool lost = false;           // reaped by someone else (a wait for any child): its number is not ours
 };
 
 struct Registry {
@@ -366,15 +372,21 @@ void end_pipe_holders_locked(const std::vector<ino_t>& pipes) {
 void kill_group(pid_t pid) {
     Registry& reg = registry();
     std::lock_guard lock(reg.lock);
-    auto it = reg.leaders.find(pid);
-    if (it != reg.leaders.end()) it->second.group_killed = true;
+    Leader& leader = reg.leaders[pid];
+    if (leader.lost) return;
+    leader.group_killed = true;
     kill(-pid, SIGKILL);
     kill(pid, SIGKILL);  // it may have moved to another group
 }
 
-bool leader_exited(pid_t pid) {
+enum class LeaderState { running, exited, lost };
+
+// Sees the exit without reaping, so that the number stays ours until the group is killed.
+LeaderState leader_state(pid_t pid) {
     siginfo_t info{};
-    return waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) == 0 && info.si_pid == pid;
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno == ECHILD ? LeaderState::lost : LeaderState::running;
+    return info.si_pid == pid ? LeaderState::exited : LeaderState::running;
 }
 
 // Keeps the last `tail` bytes, trimming in large steps so that a flood costs linear time.
@@ -432,9 +444,10 @@ void kill_all_runs() {
             stopping_now = true;
             for (auto& [pid, leader] : reg.leaders) {
                 leader.stopped = leader.group_killed = true;
+                if (leader.lost) continue;
                 kill(-pid, SIGKILL);
                 kill(pid, SIGKILL);
-                all_dead = all_dead && leader_exited(pid);
+                all_dead = all_dead && leader_state(pid) != LeaderState::running;
                 if (first) pipes.insert(pipes.end(), leader.pipes, leader.pipes + 3);
             }
             // A leader's children are handed to us as it dies, so the sweeps go on until it has.
@@ -460,7 +473,7 @@ std::string start_check(const std::vector<std::string>& command) {
 }
 
 ProcessResult run_process(const std::string& exe, const std::string& input, const ProcessOptions& options) {
-    ignore_sigpipe_here();
+    set_signals_here();
     ProcessResult result;
     if (stopping_now) {
         result.start_error = "every run is being stopped";
@@ -565,9 +578,14 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
     };
 
     bool exited = false;
+    bool lost = false;
     double grace_end = 0;
     while (true) {
-        if (!exited && leader_exited(pid)) {
+        if (!exited && (lost = leader_state(pid) == LeaderState::lost)) {
+            std::lock_guard lock(reg.lock);
+            reg.leaders[pid].lost = true;
+        }
+        if (!exited && (lost || leader_state(pid) == LeaderState::exited)) {
             exited = true;
             close_fd(in.write_end);
             const bool ended_by_us = result.timed_out || result.output_capped || stopping_now;
@@ -658,9 +676,10 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
 
     int wstatus = 0;
     rusage usage{};
+    bool reaped = false;
     {
         std::lock_guard lock(reg.lock);
-        wait4(pid, &wstatus, 0, &usage);
+        reaped = !lost && wait4(pid, &wstatus, 0, &usage) == pid;
         result.stopped = reg.leaders[pid].stopped;
         reg.leaders.erase(pid);
     }
@@ -674,7 +693,9 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
     result.cpu_seconds = static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
                          static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
     result.peak_rss_kib = usage.ru_maxrss;
-    if (WIFEXITED(wstatus)) {
+    if (!reaped) {
+        // Its status went to whoever reaped it.
+    } else if (WIFEXITED(wstatus)) {
         result.status = WEXITSTATUS(wstatus);
     } else if (WIFSIGNALED(wstatus)) {
         result.signal = WTERMSIG(wstatus);

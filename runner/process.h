@@ -23,7 +23,8 @@ struct ProcessResult {
     std::string out;
     std::string err;             // the last err_tail bytes of standard error
     size_t err_dropped = 0;      // bytes of standard error before the kept tail
-    int status = -1;             // exit status, or -1 when it died on a signal or never started
+    int status = -1;             // exit status, or -1 when it died on a signal, never started, or was reaped
+                                 // elsewhere (a wait for any child in this process; the runner needs none)
     int signal = 0;              // the signal that ended it, if any
     bool timed_out = false;
     bool output_capped = false;  // killed for writing more than output_cap bytes

@@ -304,6 +304,61 @@ TEST(Runner, PeakMemoryOfTheChild) {
     }
 }
 
+// Runs at once in threads, as the kit runs them, under become_subreaper: one run's sweeps of orphans never take
+// another's leader or its output, and spare what a run still going left.
+TEST(Runner, ConcurrentRunsKeepTheirOwn) {
+    ASSERT_TRUE(become_subreaper());
+    const std::string marker = marker_for("concurrent");
+    const struct {
+        std::string exe;
+        std::vector<std::string> args;
+        int status;
+        std::string out;  // empty: any
+    } rows[] = {
+        {"/bin/sh", {"-c", "sleep 0.05; echo $((6 * 7)); exit 7"}, 7, "42\n"},
+        {"/bin/bash", {"-c", "(sleep 0.3; echo late) & echo early"}, 0, "early\nlate\n"},
+        {HOSTILE_BIN, {"escape", "double", "exits", "closes", marker}, 0, ""},
+        {HOSTILE_BIN, {"escape", "leapfrog", "exits", "closes", marker}, 0, ""},
+    };
+    const int threads_per_row = 4, rounds = 3;
+    std::vector<std::thread> threads;
+    std::atomic<int> wrong{0};
+    std::mutex report;
+    for (const auto& row : rows)
+        for (int t = 0; t < threads_per_row; ++t)
+            threads.emplace_back([&] {
+                for (int round = 0; round < rounds; ++round) {
+                    ProcessOptions options;
+                    options.args = row.args;
+                    options.leftover_grace_seconds = 10;
+                    ProcessResult r = run_process(row.exe, "", options);
+                    if (r.status != row.status || (!row.out.empty() && r.out != row.out) || r.wall_seconds > 10) {
+                        ++wrong;
+                        std::lock_guard lock(report);
+                        ADD_FAILURE() << row.exe << " " << row.args.back() << ": status " << r.status << ", signal "
+                                      << r.signal << ", out " << r.out << ", " << r.wall_seconds << " s";
+                    }
+                }
+            });
+    for (std::thread& t : threads) t.join();
+    EXPECT_EQ(wrong, 0);
+    EXPECT_EQ(count_with(marker), 0);
+    end_strays(marker);
+}
+
+// A tool that ignores SIGCHLD would have its children reaped by the kernel, their status lost and their numbers
+// free for another while we still meant to signal them; the runner sets it back to its default.
+TEST(Runner, StatusSurvivesSigchldIgnored) {
+    struct sigaction old{};
+    sigaction(SIGCHLD, nullptr, &old);
+    signal(SIGCHLD, SIG_IGN);
+    ProcessOptions options;
+    options.args = {"-c", "exit 3"};
+    ProcessResult r = run_process("/bin/sh", "", options);
+    sigaction(SIGCHLD, &old, nullptr);
+    EXPECT_EQ(r.status, 3);
+}
+
 // Every kill the runner sends (linked with --wrap=kill) must name a child not yet reaped: a number that was
 // reaped may already be another process's or group's.
 std::atomic<bool> checking_kills{false};
