@@ -444,10 +444,14 @@ void kill_all_runs() {
             stopping_now = true;
             for (auto& [pid, leader] : reg.leaders) {
                 leader.stopped = leader.group_killed = true;
-                if (leader.lost) continue;
+                const LeaderState state = leader.lost ? LeaderState::lost : leader_state(pid);
+                if (state == LeaderState::lost) {
+                    leader.lost = true;
+                    continue;
+                }
                 kill(-pid, SIGKILL);
                 kill(pid, SIGKILL);
-                all_dead = all_dead && leader_state(pid) != LeaderState::running;
+                all_dead = all_dead && state == LeaderState::exited;
                 if (first) pipes.insert(pipes.end(), leader.pipes, leader.pipes + 3);
             }
             // A leader's children are handed to us as it dies, so the sweeps go on until it has.

@@ -42,6 +42,7 @@ struct ProcessResult {
 // exe is looked up on PATH when it holds no '/'; the kernel must be able to run it (a script needs its #! line;
 // nothing falls back to /bin/sh), with or without an address limit. Input that the child does not read is dropped.
 // When the main process exits, whatever it left gets leftover_grace_seconds to close the output, then is killed.
+// SIGCHLD, if this process ignores it, is set back to its default: the kernel would reap our children otherwise.
 ProcessResult run_process(const std::string& exe, const std::string& input, const ProcessOptions& options = {});
 
 // Empty when the command can be started, else why not, from a real start on empty input (at most about a
