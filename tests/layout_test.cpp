@@ -2,6 +2,8 @@
 // width estimate against the advances of a real face.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 #include <utility>
 #include <vector>
@@ -32,6 +34,75 @@ TEST(KitLayout, ScalesMapValuesOntoPixels) {
     for (const auto& row : rows)
         EXPECT_DOUBLE_EQ(scale_at(row.scale, row.value), row.pixel)
             << row.scale.lo << ".." << row.scale.hi << " onto " << row.scale.from << ".." << row.scale.to << " at " << row.value;
+}
+
+bool same_pieces(const BrokenScale& got, const std::vector<Scale>& want) {
+    if (got.pieces.size() != want.size()) return false;
+    for (size_t k = 0; k < want.size(); ++k) {
+        const Scale &g = got.pieces[k], &w = want[k];
+        for (auto [a, b] : {std::pair{g.lo, w.lo}, {g.hi, w.hi}, {g.from, w.from}, {g.to, w.to}})
+            if (std::fabs(a - b) > 1e-9 * std::max(1.0, std::fabs(b))) return false;
+        if (g.lo == g.hi && std::fabs(g.single - w.single) > 1e-9) return false;
+    }
+    return true;
+}
+
+std::string pieces_text(const std::vector<Scale>& pieces) {
+    std::string s;
+    for (const Scale& p : pieces)
+        s += std::to_string(p.lo) + ".." + std::to_string(p.hi) + " onto " + std::to_string(p.from) + ".." +
+             std::to_string(p.to) + " (single " + std::to_string(p.single) + "); ";
+    return s;
+}
+
+// Onto 110..670 (or 640..80 upward), breaks of 20 px, at most 3, cut where a stretch is over 6 times the rest.
+TEST(KitLayout, BrokenScaleCutsOutLongEmptyStretches) {
+    const double G = 2e9;
+    const struct {
+        std::vector<double> values;
+        double from, to;
+        int max_breaks;
+        std::vector<Scale> pieces;
+    } rows[] = {
+        {{}, 110, 670, 3, {{0, 0, 110, 670, 390}}},
+        {{4, 4}, 110, 670, 3, {{4, 4, 110, 670, 390}}},
+        {{10, 0, 5}, 110, 670, 3, {{0, 10, 110, 670, 390}}},
+        {{0, 3, 7, 12, 20}, 110, 670, 3, {{0, 20, 110, 670, 390}}},      // no stretch stands out
+        {{0, 1, 7}, 110, 670, 3, {{0, 7, 110, 670, 390}}},               // 6 is not over 6 times 1
+        {{0, 1, 8}, 110, 670, 3, {{0, 1, 110, 650, 110}, {8, 8, 670, 670, 670}}},
+        {{0, 5, 10, G}, 110, 670, 0, {{0, G, 110, 670, 390}}},           // no breaks allowed
+        // One far value: the rest gets all the room but the break, the far value a point.
+        {{0, 5, 10, G}, 110, 670, 3, {{0, 10, 110, 650, 110}, {G, G, 670, 670, 670}}},
+        {{0, 10, G}, 640, 80, 3, {{0, 10, 640, 100, 640}, {G, G, 80, 80, 80}}},
+        {{G, 0, 10, -G}, 110, 670, 3, {{-G, -G, 110, 110, 110}, {0, 10, 130, 650, 130}, {G, G, 670, 670, 670}}},
+        // Two runs far apart share the room half by span, half alike.
+        {{0, 10, 1e9, 1e9 + 30}, 110, 670, 3, {{0, 10, 110, 312.5, 110}, {1e9, 1e9 + 30, 332.5, 670, 332.5}}},
+        // Of four long stretches only the three longest are cut: 0..1000 keeps its own.
+        {{0, 1, 1e3, 1e6, 1e9, 1e12}, 110, 670, 3, {{0, 1e3, 110, 610, 110}, {1e6, 1e6, 630, 630, 630},
+                                                    {1e9, 1e9, 650, 650, 650}, {1e12, 1e12, 670, 670, 670}}},
+    };
+    for (const auto& row : rows) {
+        std::string values;
+        for (double v : row.values) values += std::to_string(v) + " ";
+        const BrokenScale s = broken_scale(row.values, row.from, row.to, 20, row.max_breaks, 6);
+        EXPECT_TRUE(same_pieces(s, row.pieces)) << values << "\n got " << pieces_text(s.pieces) << "\nwant "
+                                                << pieces_text(row.pieces);
+    }
+}
+
+TEST(KitLayout, BrokenScaleMapsThroughItsPieces) {
+    const BrokenScale s = broken_scale({0, 5, 10, 2e9, 2e9 + 10}, 110, 670, 20, 3, 6);
+    const struct {
+        double value, pixel;
+    } rows[] = {
+        {0, 110}, {5, 110 + 135.0}, {10, 380}, {2e9, 400}, {2e9 + 5, 535}, {2e9 + 10, 670},
+        {1e9 + 5, 390},   // halfway across the break
+        {-10, 110 - 270}, // beyond the ends, on from the end piece
+        {2e9 + 20, 940},
+    };
+    for (const auto& row : rows) EXPECT_NEAR(broken_at(s, row.value), row.pixel, 1e-6) << row.value;
+    const BrokenScale none = broken_scale({}, 10, 20, 5, 3, 6);
+    EXPECT_EQ(broken_at(none, 123), 15);
 }
 
 TEST(KitLayout, RoundTicksBetweenTheEnds) {
@@ -107,6 +178,26 @@ TEST(KitLayout, ClearOfTakenStretches) {
     };
     for (const auto& row : rows) EXPECT_EQ(clear_of(taken, row.left, row.right), row.clear) << row.left << ".." << row.right;
     EXPECT_TRUE(clear_of({}, -1, 1));
+}
+
+TEST(KitLayout, BoxClearOfTakenBoxes) {
+    const std::vector<LabelBox> taken{{0, 0, 10, 10}, {20, 0, 30, 10}};
+    const struct {
+        LabelBox box;
+        bool clear;
+    } rows[] = {
+        {{10, 0, 20, 10}, true},    // between, touching both
+        {{0, 10, 30, 20}, true},    // below, touching
+        {{5, 5, 15, 15}, false},
+        {{25, -5, 26, 1}, false},
+        {{-10, -10, 40, 40}, false}, // around both
+        {{2, 2, 3, 3}, false},       // inside one
+        {{11, 11, 19, 19}, true},
+    };
+    for (const auto& row : rows)
+        EXPECT_EQ(box_clear(taken, row.box), row.clear)
+            << row.box.x0 << "," << row.box.y0 << ".." << row.box.x1 << "," << row.box.y1;
+    EXPECT_TRUE(box_clear({}, {0, 0, 1, 1}));
 }
 
 // Advances in DejaVu Sans (librsvg's usual sans-serif here) at 10 px, summed from the face's own metrics.

@@ -148,7 +148,21 @@ bool read_picture(const std::string& svg, const std::string& what, Picture& p) {
             EXPECT_FALSE(std::regex_search(std::string(e.child_value()), plural_after_one))
                 << what << "'" << e.child_value() << "': a count of one in the plural";
         }
-        if (std::string(e.name()) != "text") continue;
+        // Every shape inside the picture.
+        std::vector<std::pair<double, double>> corners;
+        const std::string name = e.name();
+        if (name == "line") corners = {{number(e, "x1"), number(e, "y1")}, {number(e, "x2"), number(e, "y2")}};
+        if (name == "rect")
+            corners = {{number(e, "x"), number(e, "y")},
+                       {number(e, "x") + number(e, "width"), number(e, "y") + number(e, "height")}};
+        if (name == "circle")
+            corners = {{number(e, "cx") - number(e, "r"), number(e, "cy") - number(e, "r")},
+                       {number(e, "cx") + number(e, "r"), number(e, "cy") + number(e, "r")}};
+        if (name == "polyline") corners = points_of(e);
+        for (const auto& [x, y] : corners)
+            EXPECT_TRUE(x >= 0 && x <= PICTURE_WIDTH && y >= 0 && y <= PICTURE_HEIGHT)
+                << what << "<" << name << " id=\"" << attr(e, "id") << "\"> reaches " << x << ", " << y << ", outside the picture";
+        if (name != "text") continue;
         bool valid = false;
         const Box b = text_box(e, valid);
         EXPECT_TRUE(valid) << what << "text '" << e.child_value() << "' turned by " << attr(e, "transform");
@@ -290,11 +304,32 @@ std::string check_linestrike(const LinestrikeCase& c, const std::string& source)
             << what << "line " << remover[r] + 1 << " misses rectangle " << r + 1 << " that it removed";
     }
     EXPECT_LE(never_removed.size(), 1u) << what << "rectangles never removed in more than one colour";
+    // The rectangles' labels: each its own number, none over another, none into the legend.
+    double legend_left = PICTURE_WIDTH;
+    for (const pugi::xpath_node& t : p.doc.select_nodes("//text"))
+        if (std::string(t.node().child_value()) == "legend") legend_left = number(t.node(), "x");
+    std::vector<std::pair<size_t, Box>> labels;
+    for (size_t r = 0; r < c.rects.size(); ++r) {
+        auto it = p.by_id.find("rect-label-" + std::to_string(r + 1));
+        if (it == p.by_id.end()) continue;
+        const std::string text = it->second.child_value(), number_text = "R" + std::to_string(r + 1);
+        EXPECT_TRUE(text == number_text || text.rfind(number_text + " (", 0) == 0) << what << "label '" << text << "'";
+        bool valid = false;
+        const Box b = text_box(it->second, valid);
+        EXPECT_LE(b.right, legend_left) << what << "label '" << text << "' runs into the legend";
+        for (const auto& [other, o] : labels)
+            EXPECT_FALSE(b.left < o.right - 0.5 && b.right > o.left + 0.5 && b.top < o.bottom - 0.5 && b.bottom > o.top + 0.5)
+                << what << "the labels of rectangles " << other + 1 << " and " << r + 1 << " overlap";
+        labels.push_back({r, b});
+    }
+    if (c.rects.size() <= 3) {
+        EXPECT_EQ(labels.size(), c.rects.size()) << what << "a rectangle of a few without its label";
+    }
     return svg;
 }
 
 // The points to scale in their order, the walk through its turns, each arrival below its point and in time
-// order down the picture.
+// order down the picture, one time label for points reached together at one place.
 std::string check_sweeptour(const SweeptourCase& c, const std::string& source) {
     const std::string what = source + "\n" + sweeptour_format_case(c) + ": ";
     const SweeptourWalk walk = sweeptour_walk(c.start, c.gaps);
@@ -325,6 +360,13 @@ std::string check_sweeptour(const SweeptourCase& c, const std::string& source) {
         EXPECT_TRUE(near(number(*arrival, "cx"), xs[static_cast<size_t>(v.point)])) << what << "arrival at " << v.point;
         EXPECT_GE(number(*arrival, "cy"), last_y - 0.011) << what << "arrival at " << v.point << " earlier than the one before";
         last_y = number(*arrival, "cy");
+        // Points reached together at one place share one label of their time.
+        const bool with_the_one_before = &v != &walk.visits.front() && (&v - 1)->position == v.position &&
+                                         (&v - 1)->time == v.time;
+        if (with_the_one_before) {
+            EXPECT_EQ(p.by_id.count("arrival-time-" + std::to_string(v.point)), 0u)
+                << what << "point " << v.point << " labels the time it shares with the point before";
+        }
         if (v.point == c.start && !turns.empty()) {
             EXPECT_TRUE(near(number(*arrival, "cx"), turns.front().first) && near(number(*arrival, "cy"), turns.front().second))
                 << what << "the walk does not begin at the start";
@@ -440,6 +482,7 @@ std::vector<Drawn> edges() {
         {"x lines only, no y values", {0, {}, {{5, 1}, {-5, -1}}}},
         {"one point, both lines through it", {0, {{2, 2, 2, 2, 9}}, {{2, 1}, {2, 0}}}},
         {"one rectangle, one line", {0, {{0, 0, 2, 2, 3}}, {{1, 1}}}},
+        {"a rectangle on the right edge with the widest weight", {0, {{0, 0, 1, 1, 1}, {MAX32, 0, MAX32, 1, MIN32}}, {{MAX32, 1}}}},
         {"a point and a segment among wide values", {0, {{MIN32, MIN32, MAX32, MAX32, MIN32}, {0, 0, 0, 0, MAX32}, {5, MIN32, 5, MAX32, 0}}, {{0, 0}, {5, 1}, {MAX32, 1}, {MIN32, 0}}}},
         {"one line again and again", {0, {{0, 0, 3, 3, 1}}, {{1, 1}, {1, 1}, {1, 2}, {1, -7}}}},
         {"fifty lines on the greatest value of each axis", many_lines_on_one_value()},
@@ -462,6 +505,38 @@ TEST(Picture, ExamplesLargestAndEdgeCases) {
     examples();
     largest();
     edges();
+}
+
+// Rectangles within 0..10 and one line or rectangle far away: the axis is cut, so every rectangle of the bulk
+// stays at least 20 px across both ways instead of a few pixels.
+TEST(Picture, FarValuesLeaveTheRestTheirRoom) {
+    const std::vector<LinestrikeRect> bulk{{0, 0, 10, 10, 5}, {2, 3, 5, 4, 7}, {9, 8, 6, 1, 2}, {1, 9, 2, 10, 1}};
+    const std::vector<LinestrikeRect> far{{2000000000, 2000000000, 2000000005, 2000000003, 4}};
+    const std::vector<LinestrikeRect> huge{{MIN32, MIN32, MAX32, MAX32, 3}};
+    const struct {
+        const char* name;
+        std::vector<LinestrikeRect> extra;
+        std::vector<LinestrikeLine> lines;
+    } rows[] = {
+        {"a line at x = 2000000000", {}, {{2000000000, 1}, {4, 0}}},
+        {"a line at y = 2000000000", {}, {{2000000000, 0}, {3, 1}}},
+        {"lines at both ends of both axes", {}, {{MIN32, 1}, {MAX32, 1}, {MIN32, 0}, {MAX32, 0}, {4, 0}}},
+        {"a rectangle far away on both axes", far, {{2000000001, 1}, {4, 0}}},
+        {"a rectangle over the whole plane", huge, {{4, 0}}},
+    };
+    for (const auto& row : rows) {
+        LinestrikeCase c{0, bulk, row.lines};
+        c.rects.insert(c.rects.end(), row.extra.begin(), row.extra.end());
+        const std::string svg = check_linestrike(c, row.name);
+        Picture p;
+        ASSERT_TRUE(read_picture(svg, row.name, p));
+        for (size_t r = 0; r < c.rects.size(); ++r) {
+            const Element* rect = find(p, "rect-" + std::to_string(r + 1), "rect", row.name);
+            if (!rect) continue;
+            EXPECT_GE(number(*rect, "width"), 20) << row.name << ": rectangle " << r + 1;
+            EXPECT_GE(number(*rect, "height"), 20) << row.name << ": rectangle " << r + 1;
+        }
+    }
 }
 
 // The root's title of each picture of one thing: a count of one takes the singular.

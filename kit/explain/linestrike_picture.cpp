@@ -20,6 +20,13 @@ std::string colour_of(size_t j) { return LINE_COLOURS[j % LINE_COLOUR_COUNT]; }
 
 const SvgAttr DASHED{"stroke-dasharray", "6 4"};
 
+// A cut in an axis: its width, how many, and how much longer than all the kept stretches together an empty
+// stretch must be to be cut out.
+constexpr double BREAK_PX = 18;
+constexpr int MOST_BREAKS = 3;
+constexpr double BREAK_RATIO = 6;
+const char* const BREAK_SHADE = "#eeeeee";
+
 }  // namespace
 
 std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineStrike>& strikes) {
@@ -30,30 +37,22 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
         for (size_t r : strikes[j].removed)
             if (r < n) remover[r] = j;
 
-    // Each axis scaled from the least to the greatest value on it, rectangle corners and lines alike.
-    int64_t x_lo = INT64_MAX, x_hi = INT64_MIN, y_lo = INT64_MAX, y_hi = INT64_MIN;
-    auto take = [](int64_t v, int64_t& lo, int64_t& hi) {
-        lo = std::min(lo, v);
-        hi = std::max(hi, v);
-    };
+    // Each axis from the least to the greatest value on it, rectangle corners and lines alike; a long empty
+    // stretch between far values is cut out, so that one far line or rectangle leaves the rest their room.
+    std::vector<double> x_values, y_values;
     for (const LinestrikeRect& r : c.rects) {
-        take(r.x1, x_lo, x_hi);
-        take(r.x2, x_lo, x_hi);
-        take(r.y1, y_lo, y_hi);
-        take(r.y2, y_lo, y_hi);
+        x_values.insert(x_values.end(), {static_cast<double>(r.x1), static_cast<double>(r.x2)});
+        y_values.insert(y_values.end(), {static_cast<double>(r.y1), static_cast<double>(r.y2)});
     }
-    for (const LinestrikeLine& s : c.lines) take(s.coord, s.axis != 0 ? x_lo : y_lo, s.axis != 0 ? x_hi : y_hi);
-    const bool has_x = x_lo <= x_hi, has_y = y_lo <= y_hi;
+    for (const LinestrikeLine& s : c.lines) (s.axis != 0 ? x_values : y_values).push_back(s.coord);
+    const bool has_x = !x_values.empty(), has_y = !y_values.empty();
 
     const double left = 96, right = 684, top = 66, bottom = 654, pad = 14, legend_x = 762;
-    const Scale across = has_x ? Scale{static_cast<double>(x_lo), static_cast<double>(x_hi), left + pad, right - pad,
-                                       (left + right) / 2}
-                               : Scale{0, 0, 0, 0, (left + right) / 2};
-    const Scale up = has_y ? Scale{static_cast<double>(y_lo), static_cast<double>(y_hi), bottom - pad, top + pad,
-                                   (top + bottom) / 2}
-                           : Scale{0, 0, 0, 0, (top + bottom) / 2};
-    auto px = [&](int64_t v) { return scale_at(across, static_cast<double>(v)); };
-    auto py = [&](int64_t v) { return scale_at(up, static_cast<double>(v)); };
+    const BrokenScale across = broken_scale(x_values, left + pad, right - pad, BREAK_PX, MOST_BREAKS, BREAK_RATIO);
+    const BrokenScale up = broken_scale(y_values, bottom - pad, top + pad, BREAK_PX, MOST_BREAKS, BREAK_RATIO);
+    auto px = [&](int64_t v) { return broken_at(across, static_cast<double>(v)); };
+    auto py = [&](int64_t v) { return broken_at(up, static_cast<double>(v)); };
+    auto value_text = [](double v) { return std::to_string(static_cast<int64_t>(v)); };
 
     const std::string counts = counted(n, "rectangle", "rectangles") + ", " + counted(m, "line", "lines");
     std::string svg = picture_start("linestrike: " + counts);
@@ -65,19 +64,48 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
                                 svg_number("height", bottom - top), {"fill", "none"}, {"stroke", FAINT},
                                 {"stroke-width", "1"}});
 
-    // Axes in the input's own values: the least and the greatest of each.
+    // Where an axis is cut: a shaded band across the plot and a pair of slashes on the frame.
+    for (size_t k = 1; k < across.pieces.size(); ++k) {
+        const double a = across.pieces[k - 1].to, b = across.pieces[k].from;
+        svg += svg_element("rect", {{"id", "x-break-" + std::to_string(k)}, svg_number("x", a), svg_number("y", top),
+                                    svg_number("width", b - a), svg_number("height", bottom - top), {"fill", BREAK_SHADE}});
+        for (double x : {a, b}) svg += picture_line(x - 3, bottom + 5, x + 3, bottom - 5, INK, 1);
+    }
+    for (size_t k = 1; k < up.pieces.size(); ++k) {
+        const double a = up.pieces[k].from, b = up.pieces[k - 1].to;  // upward: the greater values higher
+        svg += svg_element("rect", {{"id", "y-break-" + std::to_string(k)}, svg_number("x", left), svg_number("y", a),
+                                    svg_number("width", right - left), svg_number("height", b - a), {"fill", BREAK_SHADE}});
+        for (double y : {a, b}) svg += picture_line(left - 5, y + 3, left + 5, y - 3, INK, 1);
+    }
+
+    // Axes in the input's own values: the least and the greatest of each, and of each piece of a cut axis
+    // where they do not crowd.
+    auto piece_ends = [&](const BrokenScale& s, auto at, std::vector<TickLabel>& ends, std::vector<TickLabel>& between) {
+        const size_t last = s.pieces.size() - 1;
+        // Beside a cut a label leans away from it, so that the values on both sides can show.
+        const Anchor after_cut = last > 0 ? Anchor::start : Anchor::middle, before_cut = last > 0 ? Anchor::end : Anchor::middle;
+        const Scale &first = s.pieces[0], &final = s.pieces[last];
+        ends.push_back({at(first.lo), value_text(first.lo), first.lo == first.hi ? before_cut : Anchor::middle});
+        if (final.hi != first.lo)
+            ends.push_back({at(final.hi), value_text(final.hi), final.lo == final.hi ? after_cut : Anchor::middle});
+        for (size_t k = 0; k < s.pieces.size(); ++k) {
+            const Scale& p = s.pieces[k];
+            if (k > 0 && (k < last || p.hi != p.lo)) between.push_back({at(p.lo), value_text(p.lo), after_cut});
+            if (k < last && (k > 0 || p.hi != p.lo)) between.push_back({at(p.hi), value_text(p.hi), before_cut});
+        }
+    };
     if (has_x) {
-        std::vector<TickLabel> ends{{px(x_lo), std::to_string(x_lo)}};
-        if (x_hi != x_lo) ends.push_back({px(x_hi), std::to_string(x_hi)});
-        svg += x_tick_labels(ends, {}, bottom + 16, 10, bottom, bottom + 4);
+        std::vector<TickLabel> ends, between;
+        piece_ends(across, [&](double v) { return broken_at(across, v); }, ends, between);
+        svg += x_tick_labels(ends, between, bottom + 16, 10, bottom, bottom + 4);
     } else {
         svg += picture_text((left + right) / 2, bottom + 16, 10, Anchor::middle, "(no x values)");
     }
     svg += picture_text((left + right) / 2, bottom + 34, 11, Anchor::middle, "x");
     if (has_y) {
-        std::vector<TickLabel> ends{{py(y_lo), std::to_string(y_lo)}};
-        if (y_hi != y_lo) ends.push_back({py(y_hi), std::to_string(y_hi)});
-        svg += y_tick_labels(ends, {}, left - 7, 10, left - 4, left);
+        std::vector<TickLabel> ends, between;
+        piece_ends(up, [&](double v) { return broken_at(up, v); }, ends, between);
+        svg += y_tick_labels(ends, between, left - 7, 10, left - 4, left);
     } else {
         svg += picture_text(left - 7, (top + bottom) / 2, 10, Anchor::end, "(no y values)");
     }
@@ -110,11 +138,27 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
                            {"fill-opacity", "0.22"}, {"stroke", colour}, {"stroke-width", "1.5"}},
                           tip);
     }
+    // Each rectangle's number and weight at its top left corner, or a row or a few lower where that would
+    // cover another label (rectangles can share a corner); failing that the number alone, or nothing (the
+    // tooltip and the trace still name it). Never into the legend.
+    std::vector<LabelBox> taken;
     for (size_t r = 0; r < n; ++r) {
         const LinestrikeRect& q = c.rects[r];
         const double xa = px(std::min(q.x1, q.x2)), ya = py(std::max(q.y1, q.y2));
-        svg += picture_text(xa + 3, ya + 10, 9, Anchor::start,
-                            "R" + std::to_string(r + 1) + " (" + std::to_string(q.weight) + ")");
+        const std::string number = "R" + std::to_string(r + 1);
+        bool placed = false;
+        for (const std::string& label : {number + " (" + std::to_string(q.weight) + ")", number}) {
+            const double w = text_width(label, 9);
+            const double x = std::min(xa + 3, legend_x - 6 - w);
+            for (int row = 0; row < 4 && !placed; ++row) {
+                const double y = std::min(ya + 10 + 11 * row, bottom - 2);
+                const LabelBox b{x, y - 9, x + w, y + 2};
+                if (!box_clear(taken, b)) continue;
+                taken.push_back(b);
+                svg += picture_text(x, y, 9, Anchor::start, label, {{"id", "rect-label-" + std::to_string(r + 1)}});
+                placed = true;
+            }
+        }
     }
 
     // Lines across the plot; the numbers of lines on one value share one label, pushed apart from the others.
@@ -182,6 +226,13 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
     y += 14;
     svg += picture_text(legend_x, y + 3, 9, Anchor::start, "Lj: line j, in input order");
     y += 20;
+    if (across.pieces.size() > 1 || up.pieces.size() > 1) {
+        svg += svg_element("rect", {svg_number("x", legend_x), svg_number("y", y - 6), {"width", "22"}, {"height", "12"},
+                                    {"fill", BREAK_SHADE}});
+        svg += legend_text(legend_x, y, "axis cut: a long empty", 9);
+        svg += picture_text(legend_x + 26, y + 15, 9, Anchor::start, "stretch left out");
+        y += 32;
+    }
     if (m > LINE_COLOUR_COUNT) {
         svg += picture_text(legend_x, y + 3, 9, Anchor::start,
                             "colours repeat every " + std::to_string(LINE_COLOUR_COUNT) + " lines");

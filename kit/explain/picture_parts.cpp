@@ -78,17 +78,18 @@ std::string x_tick_labels(const std::vector<TickLabel>& ends, const std::vector<
                           double tick_top, double tick_bottom) {
     std::string out;
     std::vector<std::pair<double, double>> taken;
+    auto box = [&](const TickLabel& t) {
+        const double w = text_width(t.text, size), left = text_left(t.at, t.anchor, w);
+        return std::pair{left - 4, left + w + 4};
+    };
     auto put = [&](const TickLabel& t) {
-        const double w = text_width(t.text, size);
-        taken.push_back({t.at - w / 2 - 4, t.at + w / 2 + 4});
+        taken.push_back(box(t));
         out += picture_line(t.at, tick_top, t.at, tick_bottom, INK, 1);
-        out += picture_text(t.at, y, size, Anchor::middle, t.text);
+        out += picture_text(t.at, y, size, t.anchor, t.text);
     };
     for (const TickLabel& t : ends) put(t);
-    for (const TickLabel& t : between) {
-        const double w = text_width(t.text, size);
-        if (clear_of(taken, t.at - w / 2 - 4, t.at + w / 2 + 4)) put(t);
-    }
+    for (const TickLabel& t : between)
+        if (clear_of(taken, box(t).first, box(t).second)) put(t);
     return out;
 }
 

@@ -39,6 +39,7 @@ std::string picture_polyline(const std::vector<std::pair<double, double>>& point
 struct TickLabel {
     double at;  // pixel along the axis
     std::string text;
+    Anchor anchor = Anchor::middle;  // of a label along a horizontal axis: beside a cut, away from it
 };
 
 // Tick marks and labels along a horizontal axis, labels centred at height y: the ends always, the ones

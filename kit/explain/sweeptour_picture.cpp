@@ -104,15 +104,7 @@ std::string sweeptour_picture(const SweeptourCase& c, const SweeptourWalk& walk)
     svg += picture_polyline(points, WALK, 2, {{"id", "walk"}}, "the walk, total " + total);
 
     // Arrivals: a mark each; the time as text wherever it keeps clear of the texts already placed.
-    struct Box {
-        double x0, y0, x1, y1;
-    };
-    std::vector<Box> boxes;
-    auto free_box = [&](const Box& b) {
-        for (const Box& o : boxes)
-            if (b.x0 < o.x1 && b.x1 > o.x0 && b.y0 < o.y1 && b.y1 > o.y0) return false;
-        return true;
-    };
+    std::vector<LabelBox> boxes;
     std::string marks, start_mark, labels;
     for (size_t q = 0; q < walk.visits.size(); ++q) {
         const SweeptourVisit& v = walk.visits[q];
@@ -124,15 +116,20 @@ std::string sweeptour_picture(const SweeptourCase& c, const SweeptourWalk& walk)
             x, y, first ? 5.5 : 3.5, first ? START : "#ffffff",
             {{"id", "arrival-" + std::to_string(v.point)}, {"stroke", first ? START : INK}, {"stroke-width", "1.5"}},
             "point " + std::to_string(v.point) + " first reached at t = " + time_text);
+        // Points reached together at one place share one mark's label.
+        const SweeptourVisit* before = first ? nullptr : &walk.visits[q - 1];
+        if (before && before->position == v.position && before->time == v.time) continue;
         const std::string label = first ? "start, t = 0" : "t=" + time_text;
         const double w = text_width(label, 8);
         // Right of the mark, or left of it when the right is taken or runs into the legend.
         for (int side = 0; side < 2; ++side) {
             const double lx = side == 0 ? x + 7 : x - 7 - w;
-            const Box b{lx, y - 4, lx + w, y + 6};
-            if (b.x1 > legend_x - 4 || b.x0 < left || !free_box(b)) continue;
+            const LabelBox b{lx, y - 4, lx + w, y + 6};
+            if (b.x1 > legend_x - 4 || b.x0 < left || !box_clear(boxes, b)) continue;
             boxes.push_back(b);
-            labels += picture_text(lx, y + 3, 8, Anchor::start, label, first ? SvgAttrs{{"fill", START}} : SvgAttrs{});
+            SvgAttrs attrs{{"id", "arrival-time-" + std::to_string(v.point)}};
+            if (first) attrs.push_back({"fill", START});
+            labels += picture_text(lx, y + 3, 8, Anchor::start, label, attrs);
             break;
         }
     }

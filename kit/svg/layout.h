@@ -18,6 +18,26 @@ struct Scale {
 };
 double scale_at(const Scale& s, double v);
 
+// An axis that leaves out the long empty stretches between values far apart, so that a few far values do not
+// squeeze the rest into a few pixels: pieces in increasing value, each a Scale over one run of values, a break
+// of break_px between neighbours on the pixel line.
+struct BrokenScale {
+    std::vector<Scale> pieces;
+    double break_px = 0;
+};
+
+// values (any order, repeats allowed) onto from..to. Of the stretches between neighbouring values, the b
+// longest are cut out for the greatest b <= max_breaks whose shortest cut is above ratio times all the
+// stretches kept together (never when nothing would be kept). The pieces of nonzero span share what the
+// breaks leave, half in proportion to their span and half alike, so a short run far away still shows; a
+// single value takes no room. Without a cut: the one Scale from the least to the greatest value (`single` the
+// middle). No values: one empty piece. O(v log v).
+BrokenScale broken_scale(std::vector<double> values, double from, double to, double break_px, int max_breaks, double ratio);
+
+// The pixel of v: by the piece that holds it; between two pieces, across the break between them in proportion;
+// beyond the ends, by the end piece. O(pieces).
+double broken_at(const BrokenScale& s, double v);
+
 // The multiples of a round step strictly between 0 and hi, for the least step of 1, 2, 5, 10, 20, 50, ...
 // that makes at most `most` whole steps of 0..hi (none when hi <= 1 or most < 1). With halves (hi a doubled
 // value) the steps are 1, 2, 4, 10, 20, 40, ..., that is 0.5, 1, 2, 5, 10, 20, ... of the real value.
@@ -31,6 +51,14 @@ std::vector<double> spread(std::vector<double> positions, double gap, double lo,
 
 // Whether the stretch left..right overlaps none of the stretches already taken (open at their ends). O(taken).
 bool clear_of(const std::vector<std::pair<double, double>>& taken, double left, double right);
+
+// A label's box in pixels, x0 <= x1 and y0 <= y1.
+struct LabelBox {
+    double x0, y0, x1, y1;
+};
+
+// Whether box b overlaps none of the boxes taken (touching edges do not overlap). O(taken).
+bool box_clear(const std::vector<LabelBox>& taken, const LabelBox& b);
 
 // Where a text's anchor point lies on its box.
 enum class Anchor { start, middle, end };
