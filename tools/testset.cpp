@@ -1,11 +1,27 @@
-// testset PROGRAM --out DIR [--seed S] [--count N]: a numbered test set for a judge, 01.in/01.ans, ...:
-// the bundled example, N small tests of every generator kind, then one medium and one max test of each.
+// testset PROGRAM --out DIR [--seed S] [--count N] [--force]: a numbered test set for a judge, 01.in/01.ans,
+// ...: the bundled example, N small tests of every generator kind, then one medium and one max test of each.
+// The set is written into a temporary folder beside DIR and moved into place whole, so DIR holds its earlier
+// set or the new one, never a mix, whenever the run ends.
+#include <fcntl.h>
+#include <signal.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <thread>
 
 #include "command_line.h"
 #include "process.h"
+#include "token_reader.h"
 #include "tool_support.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -14,23 +30,174 @@ struct Planned {
     std::string origin;
 };
 
+// The first line of every index.txt that testset writes: what it recognises as its own set.
+const std::string INDEX_MARK = "# written by testset ";
+
+// NN.in or NN.ans: the names testset gives its tests.
+bool is_test_name(const std::string& name) {
+    const size_t dot = name.find('.');
+    if (dot == 0 || dot == std::string::npos) return false;
+    for (size_t i = 0; i < dot; ++i)
+        if (name[i] < '0' || name[i] > '9') return false;
+    const std::string ext = name.substr(dot);
+    return ext == ".in" || ext == ".ans";
+}
+
+enum class Target { fresh, our_set, forced };
+
+// What DIR holds, or stop(2) with the one line that says why it is not replaced.
+Target inspect(const fs::path& dir, const std::string& shown, bool force, size_t& earlier_tests) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(dir, ec);
+    if (!fs::exists(st)) return Target::fresh;
+    if (!fs::is_directory(st)) stop("testset", 2, shown + " exists and is not a folder");
+    std::string foreign;
+    bool has_index = false;
+    earlier_tests = 0;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name == "index.txt") has_index = true;
+        else if (is_test_name(name) && it->is_regular_file()) earlier_tests += name.ends_with(".in");
+        else if (foreign.empty()) foreign = name;
+    }
+    if (ec) stop("testset", 2, "cannot read " + shown + ": " + ec.message());
+    if (!has_index && earlier_tests == 0 && foreign.empty()) return Target::fresh;
+    if (force) return Target::forced;
+    std::string first_line;
+    if (has_index) {
+        std::ifstream index(dir / "index.txt");
+        std::getline(index, first_line);
+    }
+    const bool ours = has_index && first_line.rfind(INDEX_MARK, 0) == 0;
+    if (ours && foreign.empty()) return Target::our_set;
+    const std::string what = !foreign.empty() ? "holds " + foreign + ", which testset did not write"
+                             : has_index     ? "holds an index.txt that testset did not write"
+                                             : "holds tests without an index.txt by testset";
+    stop("testset", 2, shown + " " + what + "; --force replaces its NN.in, NN.ans and index.txt");
+}
+
+// What a signal finds: the temporary folder to remove, and whether the new set is already in place.
+struct Progress {
+    std::mutex lock;  // held while a file is written and while the set is moved into place
+    fs::path temp;
+    std::string out;
+    bool had_tests = false;
+    bool in_place = false;
+};
+
+Progress progress;
+
+// Waits for SIGINT, SIGTERM or SIGHUP (blocked in every other thread), ends our program's run and the tool.
+void watch_signals(sigset_t signals) {
+    int sig = 0;
+    while (sigwait(&signals, &sig) != 0) {}
+    std::lock_guard<std::mutex> guard(progress.lock);
+    kill_all_runs();
+    std::error_code ec;
+    if (!progress.in_place && !progress.temp.empty()) fs::remove_all(progress.temp, ec);
+    stop("testset", 128 + sig,
+         progress.in_place ? "interrupted: " + progress.out + " holds the new tests"
+         : progress.had_tests ? "interrupted: " + progress.out + " keeps its earlier tests"
+                              : "interrupted: nothing written to " + progress.out);
+}
+
+[[noreturn]] void fail(int status, const std::string& message) {
+    std::lock_guard<std::mutex> guard(progress.lock);
+    std::error_code ec;
+    if (!progress.temp.empty()) fs::remove_all(progress.temp, ec);
+    stop("testset", status, message);
+}
+
+// Both names stay and their folders swap in one step.
+bool exchange(const fs::path& a, const fs::path& b) {
+    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
+}
+
+// The new set in `temp` into `out`, by how `out` was found; errors as "cannot ...".
+std::optional<std::string> move_into_place(Target target, const fs::path& temp, const fs::path& out) {
+    std::error_code ec;
+    if (target == Target::fresh) {
+        // Over a missing folder or an empty one, rename is one step.
+        if (std::rename(temp.c_str(), out.c_str()) != 0) return "cannot move the new set to " + out.string() + ": " + std::strerror(errno);
+        return std::nullopt;
+    }
+    if (target == Target::our_set) {
+        if (!exchange(temp, out)) {
+            // Without the exchange (some file systems): the old set steps aside, then the new one comes in.
+            std::string aside = (out.parent_path() / ("." + out.filename().string() + ".old-XXXXXX")).string();
+            if (!mkdtemp(aside.data())) return "cannot set the earlier set aside: " + std::string(std::strerror(errno));
+            if (std::rename(out.c_str(), aside.c_str()) != 0) {
+                const int why = errno;
+                fs::remove(aside, ec);
+                return "cannot set the earlier set aside: " + std::string(std::strerror(why));
+            }
+            if (std::rename(temp.c_str(), out.c_str()) != 0) {
+                const int why = errno;
+                if (std::rename(aside.c_str(), out.c_str()) != 0) fs::remove_all(temp, ec);
+                return "cannot move the new set to " + out.string() + ": " + std::strerror(why);
+            }
+            fs::remove_all(aside, ec);
+            return std::nullopt;
+        }
+        fs::remove_all(temp, ec);  // now the earlier set
+        return std::nullopt;
+    }
+    // Forced: other files stay, so the tests are replaced one by one; the old index goes first (the folder is
+    // no complete set until the new one lands), the new one comes last.
+    fs::remove(out / "index.txt", ec);
+    for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec))
+        if (is_test_name(it->path().filename().string())) {
+            std::error_code gone;
+            fs::remove(it->path(), gone);
+        }
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return (a == "index.txt") < (b == "index.txt") || ((a == "index.txt") == (b == "index.txt") && a < b);
+    });
+    for (const std::string& name : names)
+        if (std::rename((temp / name).c_str(), (out / name).c_str()) != 0)
+            return "cannot write " + (out / name).string() + ": " + std::strerror(errno);
+    fs::remove(temp, ec);
+    return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Blocked before any thread starts (the runner's too), so that only the watcher takes them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, sig);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
     std::string program;
     std::string out_dir;
     uint64_t seed = 1;
     int count = 3;
-    CLI::App app{"Writes a numbered test set (NN.in, NN.ans) with our program's answers.", "testset"};
+    bool force = false;
+    CLI::App app{"Writes a numbered test set (NN.in, NN.ans) with our program's answers.\n"
+                 "Into a missing or empty folder, or over a set that testset wrote there (replaced whole); a folder "
+                 "holding anything else is refused unless --force.",
+                 "testset"};
     app.add_option("program", program, problem_names())->required();
     app.add_option("--out", out_dir, "folder to write the tests into")->required();
     app.add_option("--seed", seed, "seed of the generated tests")->capture_default_str();
     app.add_option("--count", count, "small tests per generator kind")->capture_default_str();
+    app.add_flag("--force", force, "replace the folder's NN.in, NN.ans and index.txt even beside other files");
     parse_command_line(app, argc, argv, "testset");
     const Problem& problem = problem_or_stop("testset", program);
     if (count < 0 || count > 1000) stop("testset", 2, "--count takes 0..1000");
     std::string ours = our_program_path(program);
     if (ours.empty()) stop("testset", 2, "cannot find our " + program + " beside this tool");
+    if (out_dir.empty()) stop("testset", 2, "--out takes a folder");
+
+    // Through a link to a folder, the folder itself is replaced.
+    std::error_code ec;
+    fs::path out = fs::weakly_canonical(fs::absolute(out_dir), ec);
+    if (ec) stop("testset", 2, "cannot use " + out_dir + ": " + ec.message());
+    if (out.filename().empty()) out = out.parent_path();
+    size_t earlier_tests = 0;
+    const Target target = inspect(out, out_dir, force, earlier_tests);
 
     std::vector<Planned> plan{{std::string(problem.example()), "the bundled example examples/" + program + ".in"}};
     uint64_t test = 1;
@@ -44,27 +211,61 @@ int main(int argc, char** argv) {
             }
         }
     }
-    std::error_code ec;
-    std::filesystem::create_directories(out_dir, ec);
-    if (ec) stop("testset", 1, "cannot create " + out_dir + ": " + ec.message());
+
+    progress.out = out_dir;
+    progress.had_tests = earlier_tests > 0;
+    std::thread(watch_signals, signals).detach();
+
+    fs::create_directories(out.parent_path(), ec);
+    if (ec) fail(1, "cannot create " + out.parent_path().string() + ": " + ec.message());
+    {
+        std::string temp = (out.parent_path() / ("." + out.filename().string() + ".testset-XXXXXX")).string();
+        std::lock_guard<std::mutex> guard(progress.lock);
+        if (!mkdtemp(temp.data())) stop("testset", 1, "cannot create a folder beside " + out.string() + ": " + std::strerror(errno));
+        progress.temp = temp;
+    }
+    const fs::path temp = progress.temp;
     const int width = std::max(2, static_cast<int>(std::to_string(plan.size()).size()));
-    std::string index;
+    std::string index = INDEX_MARK + program + " --seed " + std::to_string(seed) + " --count " + std::to_string(count) + "\n";
     for (size_t i = 0; i < plan.size(); ++i) {
         std::string number = std::to_string(i + 1);
         const std::string name = std::string(static_cast<size_t>(width) - number.size(), '0') + number;
-        if (std::optional<Fault> fault = problem.validate(plan[i].input, name + ".in"))
-            stop("testset", 3, "internal error: an invalid test (a bug of ours): " + fault->text());
+        // A judge's files are in the canonical form: ours are, or it is a bug of ours.
+        TokenReader reader(plan[i].input);
+        if (std::optional<Fault> fault = problem.validate_stream(reader, name + ".in", true))
+            fail(3, "internal error: an invalid test (a bug of ours): " + fault->text());
         ProcessOptions options;
         options.timeout_seconds = 120;
         ProcessResult r = run_process(ours, plan[i].input, options);
-        if (r.status != 0) stop("testset", 3, "internal error: " + program + " failed on " + name + ".in: " + r.err);
+        // Ended by a signal's watcher: it holds the lock until the tool ends.
+        if (r.stopped) {
+            std::lock_guard<std::mutex> wait(progress.lock);
+        }
+        if (r.status != 0) fail(3, "internal error: " + program + " failed on " + name + ".in: " + r.err);
+        std::lock_guard<std::mutex> guard(progress.lock);
         for (const auto& [file, text] : {std::pair{name + ".in", plan[i].input}, std::pair{name + ".ans", r.out}})
-            if (std::optional<std::string> error = write_file(std::filesystem::path(out_dir) / file, text))
+            if (std::optional<std::string> error = write_file(temp / file, text)) {
+                fs::remove_all(temp, ec);
                 stop("testset", 1, *error);
+            }
         index += name + ": " + plan[i].origin + "\n";
     }
-    if (std::optional<std::string> error = write_file(std::filesystem::path(out_dir) / "index.txt", index))
-        stop("testset", 1, *error);
-    std::printf("%zu tests written to %s (index.txt says where each comes from)\n", plan.size(), out_dir.c_str());
-    return 0;
+    {
+        std::lock_guard<std::mutex> guard(progress.lock);
+        if (std::optional<std::string> error = write_file(temp / "index.txt", index)) {
+            fs::remove_all(temp, ec);
+            stop("testset", 1, *error);
+        }
+        if (std::optional<std::string> error = move_into_place(target, temp, out)) {
+            fs::remove_all(temp, ec);
+            stop("testset", 1, *error);
+        }
+        progress.in_place = true;
+    }
+    std::string replaced;
+    if (earlier_tests > 0)
+        replaced = ", replacing " + std::to_string(earlier_tests) + (earlier_tests == 1 ? " earlier test" : " earlier tests");
+    std::printf("%zu tests written to %s%s (index.txt says where each comes from)\n", plan.size(), out_dir.c_str(),
+                replaced.c_str());
+    return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -1,0 +1,354 @@
+// judge end to end: it names exactly the tests a wrong solution fails, on a set with answers and on one
+// without; every verdict with its detail; natural order; the results file; bad usage; a signal that ends
+// every run.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "async_run.h"
+#include "process.h"
+#include "verdict.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+void put(const fs::path& path, const std::string& text) {
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+std::string planted(const std::string& name) {
+    return std::string(PLANTED_DIR) + "/planted_" + name;
+}
+
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
+        path = make_temp_file("judge-test");
+        fs::remove(path);
+        fs::create_directories(path);
+    }
+    ~ScratchDir() { fs::remove_all(path); }
+};
+
+ProcessResult run_tool(const char* tool, const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.args = args;
+    options.timeout_seconds = 300;
+    return run_process(tool, "", options);
+}
+
+ProcessResult judge(std::vector<std::string> args, const std::vector<std::string>& command) {
+    args.push_back("--");
+    args.insert(args.end(), command.begin(), command.end());
+    return run_tool(JUDGE_BIN, args);
+}
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// One test's line: its name, its verdict (the words up to the first two spaces), the rest.
+struct TestLine {
+    std::string name;
+    std::string verdict;
+    std::string rest;
+};
+
+TestLine parse_line(const std::string& line) {
+    TestLine t;
+    const size_t name_end = line.find(' ');
+    t.name = line.substr(0, name_end);
+    const size_t from = line.find_first_not_of(' ', name_end);
+    const size_t to = line.find("  ", from);
+    t.verdict = line.substr(from, to - from);
+    t.rest = to == std::string::npos ? "" : line.substr(to);
+    return t;
+}
+
+// The test lines of judge's output, every line but the summary.
+std::vector<TestLine> test_lines(const std::string& out) {
+    std::vector<TestLine> tests;
+    const std::vector<std::string> lines = lines_of(out);
+    for (size_t i = 0; i + 1 < lines.size(); ++i) tests.push_back(parse_line(lines[i]));
+    return tests;
+}
+
+// The tests a solution fails, found without judge: each run alone and its answers compared with NAME.ans.
+std::set<std::string> failing_alone(const fs::path& dir, const std::string& solution) {
+    std::set<std::string> failing;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+        if (entry.path().extension() != ".in") continue;
+        fs::path answer = entry.path();
+        answer.replace_extension(".ans");
+        ProcessOptions options;
+        options.timeout_seconds = 2;
+        const ProcessResult r = run_process(solution, slurp(entry.path()), options);
+        if (r.status != 0 || first_difference(slurp(answer), r.out) != "") failing.insert(entry.path().stem().string());
+    }
+    return failing;
+}
+
+// A wrong solution fails on some tests of a set and passes the others: judge names exactly those, in order,
+// against the .ans files and, with them gone, against our program.
+TEST(Judge, NamesExactlyTheTestsAWrongSolutionFails) {
+    const std::pair<const char*, const char*> rows[] = {{"exitorder", "exitorder_no_tie"}, {"sweeptour", "sweeptour_nearest"}};
+    for (const auto& [program, solution] : rows) {
+        SCOPED_TRACE(solution);
+        ScratchDir scratch;
+        const fs::path dir = scratch.path / "set";
+        ASSERT_EQ(run_tool(TESTSET_BIN, {program, "--out", dir.string(), "--count", "4", "--seed", "3"}).status, 0);
+        const std::set<std::string> failing = failing_alone(dir, planted(solution));
+        std::vector<std::string> names;
+        for (const auto& entry : fs::directory_iterator(dir))
+            if (entry.path().extension() == ".in") names.push_back(entry.path().stem().string());
+        std::sort(names.begin(), names.end());  // NN: zero-padded, so sorted is natural
+        ASSERT_FALSE(failing.empty());
+        ASSERT_LT(failing.size(), names.size()) << "a set that tells nothing";
+        for (bool with_answers : {true, false}) {
+            SCOPED_TRACE(with_answers ? "with .ans" : "without .ans");
+            if (!with_answers)
+                for (const std::string& name : names) fs::remove(dir / (name + ".ans"));
+            ProcessResult r = judge({program, dir.string(), "-j", "4"}, {planted(solution)});
+            EXPECT_EQ(r.status, 1) << r.err;
+            EXPECT_EQ(r.err, "") << "no progress line off a terminal";
+            std::vector<std::string> seen;
+            std::set<std::string> failed;
+            for (const TestLine& t : test_lines(r.out)) {
+                seen.push_back(t.name);
+                if (t.verdict != "ok") failed.insert(t.name);
+                EXPECT_EQ(t.rest.ends_with("(no " + t.name + ".ans: against our " + program + ")"), !with_answers) << t.rest;
+            }
+            EXPECT_EQ(seen, names);
+            EXPECT_EQ(failed, failing);
+            const std::string last = lines_of(r.out).back();
+            EXPECT_EQ(last.rfind(std::to_string(names.size() - failing.size()) + " of " + std::to_string(names.size()) +
+                                     " passed; slowest ", 0),
+                      0u)
+                << last;
+        }
+        ProcessResult ours = judge({program, dir.string()}, {std::string(program) == "exitorder" ? EXITORDER_BIN : SWEEPTOUR_BIN});
+        EXPECT_EQ(ours.status, 0) << ours.out << ours.err;
+        for (const TestLine& t : test_lines(ours.out)) EXPECT_EQ(t.verdict, "ok") << t.name;
+    }
+}
+
+// Each way a run can end, with what the line says about it.
+TEST(Judge, EachVerdictWithItsDetail) {
+    ScratchDir scratch;
+    for (const char* program : {"exitorder", "linestrike"}) {
+        fs::create_directories(scratch.path / program);
+        put(scratch.path / program / "1.in", slurp(std::string(EXAMPLES_DIR) + "/" + program + ".in"));
+        put(scratch.path / program / "1.ans", slurp(std::string(EXAMPLES_DIR) + "/" + program + ".out"));
+    }
+    struct Row {
+        const char* program;
+        std::vector<std::string> options;
+        std::vector<std::string> command;
+        std::string verdict;
+        std::string detail;  // what the line holds after the time and memory
+    } rows[] = {
+        {"exitorder", {}, {EXITORDER_BIN}, "ok", ""},
+        {"exitorder", {}, {"/bin/cat"}, "wrong answer", "line 1: expected -1, got 4"},
+        {"exitorder", {}, {"/bin/sh", "-c", "cat >/dev/null; echo 'it broke here' >&2; kill -SEGV $$"}, "crash", "SIGSEGV: it broke here"},
+        {"exitorder", {}, {"/bin/sh", "-c", "cat >/dev/null; exit 3"}, "crash", "exit status 3"},
+        {"exitorder", {"--timeout", "0.3"}, {"/bin/sh", "-c", "exec sleep 10"}, "time-out", "still running after 0.3 s"},
+        {"exitorder", {}, {"/bin/sh", "-c", "exec yes"}, "output limit", "more than 64 MiB of output"},
+        {"linestrike", {"--memory", "256"}, {planted("linestrike_hog")}, "memory limit", "std::bad_alloc"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.verdict);
+        std::vector<std::string> args{row.program, (scratch.path / row.program).string()};
+        args.insert(args.end(), row.options.begin(), row.options.end());
+        ProcessResult r = judge(args, row.command);
+        EXPECT_EQ(r.status, row.verdict == "ok" ? 0 : 1) << r.out << r.err;
+        const std::vector<TestLine> tests = test_lines(r.out);
+        ASSERT_EQ(tests.size(), 1u) << r.out;
+        EXPECT_EQ(tests[0].name, "1");
+        EXPECT_EQ(tests[0].verdict, row.verdict) << r.out;
+        // "  0.004 s    3.5 MiB  DETAIL"
+        const size_t mib = tests[0].rest.find(" MiB");
+        ASSERT_NE(mib, std::string::npos) << tests[0].rest;
+        EXPECT_NE(tests[0].rest.find(" s "), std::string::npos) << tests[0].rest;
+        const std::string detail = tests[0].rest.substr(mib + 4);
+        if (row.detail.empty()) {
+            EXPECT_EQ(detail, "");
+        } else {
+            EXPECT_NE(detail.find(row.detail), std::string::npos) << detail;
+        }
+    }
+}
+
+// Runs of digits by value ("2" before "10"), the rest as bytes; only regular NAME.in files are tests.
+TEST(Judge, NaturalOrderAndOnlyInputFiles) {
+    ScratchDir scratch;
+    const std::string input = slurp(std::string(EXAMPLES_DIR) + "/sweeptour.in");
+    const std::string answer = slurp(std::string(EXAMPLES_DIR) + "/sweeptour.out");
+    for (const char* name : {"10", "2", "1", "b", "a10", "a9", "007", "7"}) {
+        put(scratch.path / (std::string(name) + ".in"), input);
+        put(scratch.path / (std::string(name) + ".ans"), answer);
+    }
+    put(scratch.path / "lonely.ans", answer);
+    put(scratch.path / "notes.txt", "not a test\n");
+    fs::create_directories(scratch.path / "folder.in");
+    ProcessResult r = judge({"sweeptour", scratch.path.string()}, {SWEEPTOUR_BIN});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    std::vector<std::string> names;
+    for (const TestLine& t : test_lines(r.out)) names.push_back(t.name);
+    EXPECT_EQ(names, (std::vector<std::string>{"1", "2", "007", "7", "10", "a9", "a10", "b"}));
+    EXPECT_EQ(lines_of(r.out).back().rfind("8 of 8 passed; ", 0), 0u) << r.out;
+}
+
+// --results: one JSON object per test that a JSON reader takes, whatever bytes the solution wrote to standard
+// error; the verdicts are those of the lines.
+TEST(Judge, ResultsAreJsonLines) {
+    if (run_tool("/bin/sh", {"-c", "command -v python3"}).status != 0) GTEST_SKIP() << "no python3 to read JSON";
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    ASSERT_EQ(run_tool(TESTSET_BIN, {"exitorder", "--out", dir.string(), "--count", "1"}).status, 0);
+    fs::remove(dir / "03.ans");
+    const fs::path results = scratch.path / "results.jsonl";
+    // Crashes after a line full of what JSON must escape, on inputs whose second line starts with 1.
+    const std::string script = "read -r t; read -r a b; if [ \"${a#1}\" != \"$a\" ]; then printf 'bad \"q\" \\\\ \\t \\351\\n' >&2; "
+                               "kill -ABRT $$; fi; cat >/dev/null; exec " + std::string(EXITORDER_BIN) + " < /dev/null";
+    ProcessResult r = judge({"exitorder", dir.string(), "--results", results.string()}, {"/bin/sh", "-c", script});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    ProcessOptions py;
+    py.args = {"-c",
+               "import json, sys\n"
+               "for line in open(sys.argv[1], encoding='utf-8'):\n"
+               "    r = json.loads(line)\n"
+               "    assert set(r) == {'test', 'input', 'expected', 'verdict', 'detail', 'seconds', 'cpu_seconds', "
+               "'peak_kib', 'exit_status', 'signal'}, r\n"
+               "    print(r['test'], r['verdict'].replace(' ', '_'), r['expected'], r['signal'], r['detail'])\n",
+               results.string()};
+    ProcessResult read = run_process("python3", "", py);
+    ASSERT_EQ(read.status, 0) << read.err;
+    const std::vector<TestLine> tests = test_lines(r.out);
+    const std::vector<std::string> records = lines_of(read.out);
+    ASSERT_EQ(records.size(), tests.size());
+    bool crashed = false;
+    for (size_t i = 0; i < tests.size(); ++i) {
+        std::istringstream words(records[i]);
+        std::string name, verdict, expected, signal;
+        words >> name >> verdict >> expected >> signal;
+        std::string detail;
+        std::getline(words, detail);
+        EXPECT_EQ(name, tests[i].name);
+        std::replace(verdict.begin(), verdict.end(), '_', ' ');
+        EXPECT_EQ(verdict, tests[i].verdict) << records[i];
+        EXPECT_EQ(expected, tests[i].name == "03" ? "ours" : tests[i].name + ".ans");
+        if (verdict == "crash") {
+            crashed = true;
+            EXPECT_EQ(signal, "SIGABRT");
+            EXPECT_EQ(detail, " SIGABRT: bad \"q\" \\x5c \\x09 \\xe9") << records[i];
+        }
+    }
+    EXPECT_TRUE(crashed) << r.out;
+}
+
+// An input from elsewhere without its .ans and not valid: nothing to judge it against, and the status says so.
+TEST(Judge, AnswerlessInvalidInputIsNotJudged) {
+    ScratchDir scratch;
+    put(scratch.path / "good.in", slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+    put(scratch.path / "bad.in", "1\n2 10 1\n3 -1\n");
+    ProcessResult r = judge({"exitorder", scratch.path.string()}, {EXITORDER_BIN});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    const std::vector<TestLine> tests = test_lines(r.out);
+    ASSERT_EQ(tests.size(), 2u) << r.out;
+    EXPECT_EQ(tests[0].name, "bad");
+    EXPECT_EQ(tests[0].verdict, "not judged");
+    EXPECT_TRUE(tests[0].rest.ends_with("no bad.ans, and it is not a valid input: " + (scratch.path / "bad.in").string() +
+                                        ":4:1: case 1: input ends inside item 2 of 2"))
+        << tests[0].rest;
+    EXPECT_EQ(tests[1].verdict, "ok");
+}
+
+TEST(Judge, BadUsageIsOneLineAndExitTwo) {
+    ScratchDir scratch;
+    const fs::path set = scratch.path / "set";
+    fs::create_directories(set);
+    put(set / "1.in", slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+    const fs::path empty = scratch.path / "empty";
+    fs::create_directories(empty);
+    put(empty / "1.ans", "1\n");
+    const std::string s = set.string();
+    struct Usage {
+        std::vector<std::string> args;
+        std::string err;
+    } rows[] = {
+        {{"exitorder", s, "/bin/cat"}, "judge: missing `--` before the solution's command: judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]"},
+        {{"exitorder", s, "--"}, "judge: no command after `--`"},
+        {{"nosuch", s, "--", "/bin/cat"}, "judge: unknown program 'nosuch' (exitorder, linestrike or sweeptour)"},
+        {{"exitorder", (scratch.path / "none").string(), "--", "/bin/cat"}, "judge: no such folder " + (scratch.path / "none").string()},
+        {{"exitorder", (set / "1.in").string(), "--", "/bin/cat"}, "judge: " + (set / "1.in").string() + " is not a folder"},
+        {{"exitorder", empty.string(), "--", "/bin/cat"}, "judge: no NAME.in in " + empty.string()},
+        {{"exitorder", s, "--", "/no/such/solution"}, "judge: cannot start /no/such/solution: No such file or directory"},
+        {{"exitorder", s, "--", (set / "1.in").string()}, "judge: cannot start " + (set / "1.in").string() + ": Permission denied"},
+        {{"exitorder", s, "--timeout", "nan", "--", "/bin/cat"}, "judge: --timeout takes seconds above 0, up to 86400"},
+        {{"exitorder", s, "--timeout", "inf", "--", "/bin/cat"}, "judge: --timeout takes seconds above 0, up to 86400"},
+        {{"exitorder", s, "--timeout", "0", "--", "/bin/cat"}, "judge: --timeout takes seconds above 0, up to 86400"},
+        {{"exitorder", s, "--timeout", "-1", "--", "/bin/cat"}, "judge: --timeout takes seconds above 0, up to 86400"},
+        {{"exitorder", s, "--memory", "-5", "--", "/bin/cat"}, "judge: --memory takes megabytes above 0, up to 16777216"},
+        {{"exitorder", s, "--memory", "1e30", "--", "/bin/cat"}, "judge: --memory takes megabytes above 0, up to 16777216"},
+        {{"exitorder", s, "-j", "0", "--", "/bin/cat"}, "judge: -j takes 1..4096"},
+        {{"exitorder", s, "-j", "99999999999", "--", "/bin/cat"}, "judge: "},
+        {{"exitorder", s, "--bogus", "--", "/bin/cat"}, "judge: "},
+    };
+    for (const Usage& u : rows) {
+        ProcessResult r = run_tool(JUDGE_BIN, u.args);
+        SCOPED_TRACE(u.err);
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_EQ(r.err.rfind(u.err, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        EXPECT_EQ(r.out, "");
+    }
+}
+
+// A signal ends every run at once (the solutions would sleep for a minute), says how far it got, and leaves
+// no results file.
+TEST(Judge, SignalEndsEveryRunAndSaysSo) {
+    ScratchDir scratch;
+    const fs::path set = scratch.path / "set";
+    fs::create_directories(set);
+    for (const char* name : {"1", "2", "3"}) put(set / (std::string(name) + ".in"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+    const fs::path pids = scratch.path / "pids";
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        fs::remove(pids);
+        AsyncRun run(JUDGE_BIN,
+                     {"exitorder", set.string(), "-j", "2", "--timeout", "100", "--results", (scratch.path / "r.jsonl").string(),
+                      "--", "/bin/sh", "-c", "echo $$ >> " + pids.string() + "; exec sleep 60"},
+                     (scratch.path / "log").string());
+        ASSERT_GT(run.pid, 0);
+        // The start check's run, then the two first tests.
+        ASSERT_TRUE(wait_until([&] { return lines_of(slurp(pids)).size() >= 3; }, 30));
+        kill(run.pid, sig);
+        EXPECT_EQ(run.wait(20), 128 + sig);
+        EXPECT_EQ(run.err().rfind("judge: interrupted after 0 of 3 tests (0 passed); every run ended, ", 0), 0u) << run.err();
+        EXPECT_EQ(run.out(), "");
+        EXPECT_FALSE(fs::exists(scratch.path / "r.jsonl"));
+        for (const std::string& pid : lines_of(slurp(pids)))
+            EXPECT_TRUE(wait_until([&] { return kill(std::stoi(pid), 0) != 0; }, 5)) << "solution " << pid << " still runs";
+    }
+}
+
+}  // namespace

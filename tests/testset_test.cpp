@@ -1,0 +1,245 @@
+// testset end to end: the same files for the same arguments, every input valid in the canonical form with our
+// answers, a second set replacing the first whole, folders it did not write refused, and a run stopped by a
+// signal leaving the folder as it was.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "async_run.h"
+#include "problem.h"
+#include "process.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string slurp(const fs::path& path) {
+    std::ifstream f(path, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+std::string our_bin(const std::string& program) {
+    return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
+}
+
+struct ScratchDir {
+    fs::path path;
+    ScratchDir() {
+        path = make_temp_file("testset-test");
+        fs::remove(path);
+        fs::create_directories(path);
+    }
+    ~ScratchDir() { fs::remove_all(path); }
+};
+
+std::string fault_of(const std::string& program, const std::string& input, const std::string& file) {
+    return fault_text(find_problem(program)->validate(input, file));
+}
+
+ProcessResult testset(const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.args = args;
+    options.timeout_seconds = 300;
+    return run_process(TESTSET_BIN, "", options);
+}
+
+// What stands for a file's bytes in comparisons: its size and a hash (a test's files are megabytes, too many to
+// print when two folders differ).
+std::string digest(const std::string& bytes) {
+    uint64_t h = 1469598103934665603ULL;
+    for (unsigned char c : bytes) {
+        h ^= c;
+        h *= 1099511628211ULL;
+    }
+    return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(h);
+}
+
+// Every file of a folder by name, with the digest of its bytes.
+std::map<std::string, std::string> files_of(const fs::path& dir) {
+    std::map<std::string, std::string> files;
+    for (const auto& entry : fs::directory_iterator(dir)) files[entry.path().filename().string()] = digest(slurp(entry.path()));
+    return files;
+}
+
+std::vector<std::string> names_in(const fs::path& dir) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+TEST(Testset, SameFilesTwiceEveryInputValidAnswersOurs) {
+    for (const Problem* problem : all_problems()) {
+        const std::string& program = problem->name();
+        SCOPED_TRACE(program);
+        ScratchDir a, b;
+        for (const ScratchDir* dir : {&a, &b}) {
+            ProcessResult r = testset({program, "--out", dir->path.string(), "--seed", "5", "--count", "2"});
+            ASSERT_EQ(r.status, 0) << r.err;
+        }
+        size_t inputs = 0;
+        for (const auto& entry : fs::directory_iterator(a.path)) {
+            const fs::path name = entry.path().filename();
+            EXPECT_EQ(slurp(entry.path()), slurp(b.path / name)) << name;
+            if (name.extension() != ".in") continue;
+            ++inputs;
+            const std::string input = slurp(entry.path());
+            EXPECT_EQ(fault_of(program, input, name.string()), "") << name;
+            fs::path answer = entry.path();
+            answer.replace_extension(".ans");
+            EXPECT_EQ(slurp(answer), run_process(our_bin(program), input).out) << name;
+        }
+        EXPECT_GE(inputs, 7u);
+        EXPECT_EQ(slurp(a.path / "01.in"), slurp(std::string(EXAMPLES_DIR) + "/" + program + ".in"));
+        const std::string index = slurp(a.path / "index.txt");
+        EXPECT_EQ(index.substr(0, index.find('\n')), "# written by testset " + program + " --seed 5 --count 2");
+    }
+}
+
+// What a judge is given is in the canonical form: validate --strict takes every input of every set at once.
+TEST(Testset, EveryInputPassesStrictValidation) {
+    for (const Problem* problem : all_problems()) {
+        const std::string& program = problem->name();
+        SCOPED_TRACE(program);
+        ScratchDir dir;
+        ProcessResult r = testset({program, "--out", dir.path.string(), "--seed", "11", "--count", "3"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        ProcessOptions options;
+        options.args = {"--strict", program};
+        for (const std::string& name : names_in(dir.path))
+            if (name.ends_with(".in")) options.args.push_back((dir.path / name).string());
+        ASSERT_GE(options.args.size(), 2u + 8u);
+        ProcessResult strict = run_process(VALIDATE_BIN, "", options);
+        EXPECT_EQ(strict.status, 0) << strict.err;
+        EXPECT_EQ(strict.err, "");
+    }
+}
+
+// A second set replaces the first whole: no test of the first is left, the folder holds what a fresh run
+// writes, and nothing is left beside it.
+TEST(Testset, SecondSetReplacesTheFirstWhole) {
+    ScratchDir scratch, fresh;
+    const fs::path dir = scratch.path / "set";
+    ProcessResult first = testset({"exitorder", "--out", dir.string(), "--count", "3"});
+    ASSERT_EQ(first.status, 0) << first.err;
+    ASSERT_EQ(names_in(dir).size(), 2u * 21 + 1);
+    ProcessResult second = testset({"exitorder", "--out", dir.string(), "--count", "1", "--seed", "8"});
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(second.out, "13 tests written to " + dir.string() + ", replacing 21 earlier tests (index.txt says where each comes from)\n");
+    ASSERT_EQ(testset({"exitorder", "--out", fresh.path.string(), "--count", "1", "--seed", "8"}).status, 0);
+    EXPECT_EQ(files_of(dir), files_of(fresh.path));
+    EXPECT_EQ(names_in(scratch.path), std::vector<std::string>{"set"}) << "a temporary folder was left beside";
+    // An empty folder takes a set as a missing one does.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    ASSERT_EQ(testset({"exitorder", "--out", dir.string(), "--count", "1", "--seed", "8"}).status, 0);
+    EXPECT_EQ(files_of(dir), files_of(fresh.path));
+}
+
+// Anything testset did not write is never replaced without --force; with it, the tests and the index are
+// replaced and the rest stays.
+TEST(Testset, FolderItDidNotWriteIsRefused) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    ASSERT_EQ(testset({"sweeptour", "--out", dir.string(), "--count", "2"}).status, 0);
+    const std::string tail = "; --force replaces its NN.in, NN.ans and index.txt\n";
+    struct Row {
+        const char* change;
+        std::string line;
+    };
+    const Row rows[] = {
+        {"notes", "testset: " + dir.string() + " holds notes.txt, which testset did not write" + tail},
+        {"subfolder", "testset: " + dir.string() + " holds old, which testset did not write" + tail},
+        {"own index", "testset: " + dir.string() + " holds an index.txt that testset did not write" + tail},
+        {"no index", "testset: " + dir.string() + " holds tests without an index.txt by testset" + tail},
+        {"a file", "testset: " + dir.string() + " exists and is not a folder\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.change);
+        fs::remove_all(dir);
+        ASSERT_EQ(testset({"sweeptour", "--out", dir.string(), "--count", "2"}).status, 0);
+        const std::string change = row.change;
+        if (change == "notes") std::ofstream(dir / "notes.txt") << "mine\n";
+        if (change == "subfolder") fs::create_directories(dir / "old");
+        if (change == "own index") std::ofstream(dir / "index.txt") << "01: a test I wrote\n";
+        if (change == "no index") fs::remove(dir / "index.txt");
+        if (change == "a file") {
+            fs::remove_all(dir);
+            std::ofstream(dir) << "not a folder\n";
+        }
+        const auto before = fs::is_directory(dir) ? files_of(dir) : std::map<std::string, std::string>{};
+        ProcessResult r = testset({"sweeptour", "--out", dir.string(), "--count", "1"});
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_EQ(r.err, row.line);
+        if (fs::is_directory(dir)) {
+            EXPECT_EQ(files_of(dir), before);
+        }
+        EXPECT_EQ(names_in(scratch.path), std::vector<std::string>{"set"});
+    }
+    // --force: the tests and the index replaced, a user's file kept, the earlier set's extra tests gone.
+    fs::remove_all(dir);
+    ASSERT_EQ(testset({"sweeptour", "--out", dir.string(), "--count", "2"}).status, 0);
+    std::ofstream(dir / "notes.txt") << "mine\n";
+    ProcessResult forced = testset({"sweeptour", "--out", dir.string(), "--count", "1", "--force"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    ScratchDir fresh;
+    ASSERT_EQ(testset({"sweeptour", "--out", fresh.path.string(), "--count", "1"}).status, 0);
+    std::map<std::string, std::string> want = files_of(fresh.path);
+    want["notes.txt"] = digest("mine\n");
+    EXPECT_EQ(files_of(dir), want);
+    EXPECT_EQ(names_in(scratch.path), std::vector<std::string>{"set"});
+}
+
+// A signal while the new set is written: the folder keeps its earlier set byte for byte (or stays missing),
+// the temporary folder is gone, and the tool says so and exits 128 + N.
+TEST(Testset, InterruptedRunLeavesTheEarlierState) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    ASSERT_EQ(testset({"linestrike", "--out", dir.string(), "--count", "1"}).status, 0);
+    const auto earlier = files_of(dir);
+    // The temporary folder beside it, once it holds a few files: the run is well under way.
+    auto under_way = [&] {
+        for (const auto& entry : fs::directory_iterator(scratch.path)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind(".set.testset-", 0) != 0) continue;
+            size_t files = 0;
+            std::error_code ec;
+            for (fs::directory_iterator it(entry.path(), ec), end; !ec && it != end; it.increment(ec)) ++files;
+            if (files >= 6) return true;
+        }
+        return false;
+    };
+    struct Row {
+        int signal;
+        bool had_set;
+    } rows[] = {{SIGINT, true}, {SIGTERM, true}, {SIGHUP, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.signal);
+        if (!row.had_set) fs::remove_all(dir);
+        AsyncRun run(TESTSET_BIN, {"linestrike", "--out", dir.string(), "--count", "1000"}, (scratch.path / "log").string());
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(wait_until(under_way, 60));
+        kill(run.pid, row.signal);
+        EXPECT_EQ(run.wait(60), 128 + row.signal);
+        EXPECT_EQ(run.err(), row.had_set ? "testset: interrupted: " + dir.string() + " keeps its earlier tests\n"
+                                         : "testset: interrupted: nothing written to " + dir.string() + "\n");
+        if (row.had_set) {
+            EXPECT_EQ(files_of(dir), earlier);
+        } else {
+            EXPECT_FALSE(fs::exists(dir));
+        }
+        std::vector<std::string> left;
+        for (const std::string& name : names_in(scratch.path))
+            if (name != "log.out" && name != "log.err") left.push_back(name);
+        EXPECT_EQ(left, row.had_set ? std::vector<std::string>{"set"} : std::vector<std::string>{});
+    }
+}
+
+}  // namespace

@@ -1,0 +1,328 @@
+// judge PROGRAM DIR [--timeout S] [--memory MB] [-j JOBS] [--results FILE] -- COMMAND [ARGS...]: runs a
+// solution on every NAME.in of DIR, in natural order, and judges each run as stress does: against NAME.ans
+// token by token, or where there is none against our program's answer. One line per test, a summary line, and
+// with --results one JSON object per test for other programs.
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+
+#include "command_line.h"
+#include "tool_support.h"
+#include "verdict.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void die(int status, const std::string& message) {
+    stop("judge", status, message);
+}
+
+struct Test {
+    std::string name;  // NAME of NAME.in
+    fs::path input;
+    fs::path answer;  // NAME.ans, empty when there is none
+};
+
+struct Result {
+    bool done = false;
+    bool judged = false;  // false: no answer to judge against (detail says why)
+    Verdict verdict;
+    ProcessResult run;
+};
+
+// "2" before "10": runs of digits compare by value, the rest byte by byte; equal values by their spelling.
+bool natural_less(const std::string& a, const std::string& b) {
+    size_t i = 0;
+    size_t j = 0;
+    auto digit = [](char c) { return c >= '0' && c <= '9'; };
+    while (i < a.size() && j < b.size()) {
+        if (digit(a[i]) && digit(b[j])) {
+            size_t ei = i;
+            size_t ej = j;
+            while (ei < a.size() && digit(a[ei])) ++ei;
+            while (ej < b.size() && digit(b[ej])) ++ej;
+            size_t zi = i;
+            size_t zj = j;
+            while (zi + 1 < ei && a[zi] == '0') ++zi;
+            while (zj + 1 < ej && b[zj] == '0') ++zj;
+            if (ei - zi != ej - zj) return ei - zi < ej - zj;
+            const int c = a.compare(zi, ei - zi, b, zj, ej - zj);
+            if (c != 0) return c < 0;
+            i = ei;
+            j = ej;
+        } else {
+            if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
+            ++i;
+            ++j;
+        }
+    }
+    if (i < a.size() || j < b.size()) return j < b.size();
+    return a < b;
+}
+
+// Printable ASCII as it is, every other byte as \xNN: a detail may quote an answer file from elsewhere.
+std::string printable(const std::string& s) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (unsigned char c : s) {
+        if (c >= 0x20 && c < 0x7f) {
+            out += static_cast<char>(c);
+        } else {
+            out += "\\x";
+            out += hex[c >> 4];
+            out += hex[c & 15];
+        }
+    }
+    return out;
+}
+
+std::string json_string(const std::string& s) {
+    std::string out = "\"";
+    for (char c : printable(s)) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string mib(long kib) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(kib) / 1024);
+    return text;
+}
+
+std::string seconds_text(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.3f s", s);
+    return text;
+}
+
+std::vector<Test> tests_in(const std::string& dir) {
+    std::error_code ec;
+    const fs::file_status st = fs::status(dir, ec);
+    if (!fs::exists(st)) die(2, "no such folder " + dir);
+    if (!fs::is_directory(st)) die(2, dir + " is not a folder");
+    std::vector<Test> tests;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string file = it->path().filename().string();
+        std::error_code kind;
+        if (file.size() <= 3 || !file.ends_with(".in") || !it->is_regular_file(kind)) continue;
+        Test t{file.substr(0, file.size() - 3), it->path(), {}};
+        fs::path answer = it->path();
+        answer.replace_extension(".ans");
+        if (fs::is_regular_file(answer, kind)) t.answer = answer;
+        tests.push_back(std::move(t));
+    }
+    if (ec) die(2, "cannot read " + dir + ": " + ec.message());
+    if (tests.empty()) die(2, "no NAME.in in " + dir);
+    std::sort(tests.begin(), tests.end(), [](const Test& a, const Test& b) { return natural_less(a.name, b.name); });
+    return tests;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // Blocked before any thread starts (the runner's too), so that only the watcher below takes them.
+    sigset_t signals;
+    sigemptyset(&signals);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, sig);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // Everything after the first "--" is the solution's command line, untouched by the option parser.
+    int split = 1;
+    while (split < argc && std::string(argv[split]) != "--") ++split;
+    std::vector<std::string> command(argv + std::min(split + 1, argc), argv + argc);
+    bool asks_help = false;
+    for (int i = 1; i < split; ++i) asks_help = asks_help || std::string(argv[i]) == "-h" || std::string(argv[i]) == "--help";
+    if (split >= argc && !asks_help) die(2, "missing `--` before the solution's command: judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]");
+
+    std::string program;
+    std::string dir;
+    double timeout = 2;
+    double memory_mb = 0;
+    int jobs = 0;
+    std::string results_path;
+    CLI::App app{"Runs a solution on every NAME.in of a folder and judges it against NAME.ans (or our program's "
+                 "answer where there is none).",
+                 "judge"};
+    app.footer("Usage: judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]\nExit status: 0 every test passed, 1 one did "
+               "not, 2 bad usage.");
+    app.add_option("program", program, problem_names())->required();
+    app.add_option("dir", dir, "folder of NAME.in (and NAME.ans) files")->required();
+    app.add_option("--timeout", timeout, "seconds per run, then its processes are killed")->capture_default_str();
+    app.add_option("--memory", memory_mb, "address-space limit of the solution, MB (default none)");
+    app.add_option("-j,--jobs", jobs, "tests run at once (default: the number of cores)");
+    app.add_option("--results", results_path, "also write each test's verdict, time and memory there, as JSON Lines");
+    parse_command_line(app, split, argv, "judge");
+    const Problem& problem = problem_or_stop("judge", program);
+    if (command.empty()) die(2, "no command after `--`");
+    if (!std::isfinite(timeout) || timeout <= 0 || timeout > 86400) die(2, "--timeout takes seconds above 0, up to 86400");
+    if (app.count("--memory") && (!std::isfinite(memory_mb) || memory_mb <= 0 || memory_mb > (1 << 24)))
+        die(2, "--memory takes megabytes above 0, up to 16777216");
+    if (app.count("--jobs") && (jobs < 1 || jobs > 4096)) die(2, "-j takes 1..4096");
+    Limits limits;
+    limits.timeout_seconds = timeout;
+    limits.memory_bytes = static_cast<unsigned long>(memory_mb * 1024 * 1024);
+
+    const std::vector<Test> tests = tests_in(dir);
+    const bool need_ours = std::any_of(tests.begin(), tests.end(), [](const Test& t) { return t.answer.empty(); });
+    const std::string ours = need_ours ? our_program_path(program) : "";
+    if (need_ours && ours.empty()) die(2, "some tests have no NAME.ans and our " + program + " is not beside this tool");
+    if (std::string why = start_check(command); !why.empty()) die(2, "cannot start " + command.front() + ": " + why);
+
+    // What a solution starts ends with its run, also a process that leaves its group.
+    become_subreaper();
+
+    std::vector<Result> results(tests.size());
+    std::mutex lock;  // results, the printing, the counts
+    size_t printed = 0;
+    size_t passed = 0;
+    size_t failed = 0;
+    bool unusable = false;
+    const bool progress = isatty(2) != 0;
+    const auto start = std::chrono::steady_clock::now();
+    auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
+    size_t name_width = 0;
+    for (const Test& t : tests) name_width = std::max(name_width, t.name.size());
+    auto clear_progress = [&] {
+        if (progress) std::fprintf(stderr, "\r%70s\r", "");
+    };
+    auto show_progress = [&] {
+        if (!progress) return;
+        std::fprintf(stderr, "\r%zu of %zu tests, %zu failed, %.1f s ", passed + failed, tests.size(), failed, elapsed());
+    };
+
+    std::atomic<bool> interrupted{false};
+    std::thread([&, signals] {
+        int sig = 0;
+        while (sigwait(&signals, &sig) != 0) {}
+        interrupted = true;
+        kill_all_runs();
+        std::lock_guard<std::mutex> guard(lock);
+        clear_progress();
+        std::fflush(stdout);
+        die(128 + sig, "interrupted after " + std::to_string(passed + failed) + " of " + std::to_string(tests.size()) +
+                           " tests (" + std::to_string(passed) + " passed); every run ended" +
+                           (results_path.empty() ? "" : ", " + results_path + " not written"));
+    }).detach();
+
+    auto line_of = [&](const Test& t, const Result& r) {
+        std::string verdict = r.judged ? r.verdict.name() : "not judged";
+        std::string line = t.name + std::string(name_width - t.name.size(), ' ') + "  " + verdict +
+                           std::string(verdict.size() < 12 ? 12 - verdict.size() : 0, ' ');
+        char numbers[64];
+        std::snprintf(numbers, sizeof numbers, "  %9s  %10s", seconds_text(r.run.wall_seconds).c_str(), mib(r.run.peak_rss_kib).c_str());
+        line += numbers;
+        if (!r.verdict.detail.empty()) line += "  " + printable(r.verdict.detail);
+        if (t.answer.empty() && r.judged) line += "  (no " + t.name + ".ans: against our " + program + ")";
+        return line;
+    };
+
+    auto run_test = [&](size_t i) {
+        const Test& t = tests[i];
+        Result r;
+        std::string input;
+        std::string expected;
+        if (std::optional<std::string> error = read_input(t.input.string(), input)) die(2, *error);
+        if (!t.answer.empty()) {
+            if (std::optional<std::string> error = read_input(t.answer.string(), expected)) die(2, *error);
+            r.judged = true;
+        } else {
+            ProcessOptions options;
+            options.timeout_seconds = 120;
+            ProcessResult mine = run_process(ours, input, options);
+            if (mine.stopped) return r;
+            if (mine.status == 0) {
+                expected = std::move(mine.out);
+                r.judged = true;
+            } else if (std::optional<Fault> fault = problem.validate(input, t.input.string())) {
+                // From elsewhere and not an input of the problem: nothing to judge against.
+                r.verdict.detail = "no " + t.name + ".ans, and it is not a valid input: " + fault->text();
+            } else {
+                die(3, "internal error: our " + program + " failed on the valid input " + t.input.string() + ": " +
+                           last_line(mine.err));
+            }
+        }
+        if (r.judged) r.verdict = run_and_judge(command, input, expected, limits, r.run);
+        r.done = true;
+        return r;
+    };
+
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < tests.size();) {
+            Result r = run_test(i);
+            if (!r.done) return;  // interrupted: the watcher ends the tool
+            std::lock_guard<std::mutex> guard(lock);
+            // A run that the signal ended, or that it kept from starting, is no verdict.
+            if (interrupted) return;
+            if (r.judged && r.verdict.ok()) ++passed;
+            else ++failed;
+            unusable = unusable || !r.judged;
+            results[i] = std::move(r);
+            clear_progress();
+            for (; printed < tests.size() && results[printed].done; ++printed)
+                std::printf("%s\n", line_of(tests[printed], results[printed]).c_str());
+            std::fflush(stdout);
+            show_progress();
+        }
+    };
+    const size_t workers = std::min<size_t>(tests.size(), jobs > 0 ? static_cast<size_t>(jobs)
+                                                                    : std::max(1u, std::thread::hardware_concurrency()));
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < workers; ++i) threads.emplace_back(worker);
+    std::atomic<bool> all_done{false};
+    std::thread ticker([&] {
+        while (progress && !all_done) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            std::lock_guard<std::mutex> guard(lock);
+            if (!all_done) show_progress();
+        }
+    });
+    for (std::thread& t : threads) t.join();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        all_done = true;
+        clear_progress();
+    }
+    ticker.join();
+    // The workers stopped for a signal: its watcher ends the tool.
+    while (interrupted) std::this_thread::sleep_for(std::chrono::seconds(1));
+
+    std::lock_guard<std::mutex> guard(lock);  // a signal from here on waits until the tool has ended
+    size_t slowest = 0;
+    size_t largest = 0;
+    for (size_t i = 0; i < tests.size(); ++i) {
+        if (results[i].run.wall_seconds > results[slowest].run.wall_seconds) slowest = i;
+        if (results[i].run.peak_rss_kib > results[largest].run.peak_rss_kib) largest = i;
+    }
+    std::printf("%zu of %zu passed; slowest %s, %s; peak memory %s (%s)\n", passed, tests.size(),
+                tests[slowest].name.c_str(), seconds_text(results[slowest].run.wall_seconds).c_str(),
+                mib(results[largest].run.peak_rss_kib).c_str(), tests[largest].name.c_str());
+    if (!results_path.empty()) {
+        std::string text;
+        for (size_t i = 0; i < tests.size(); ++i) {
+            const Result& r = results[i];
+            char numbers[160];
+            std::snprintf(numbers, sizeof numbers, "\"seconds\":%.6f,\"cpu_seconds\":%.6f,\"peak_kib\":%ld,", r.run.wall_seconds,
+                          r.run.cpu_seconds, r.run.peak_rss_kib);
+            text += "{\"test\":" + json_string(tests[i].name) + ",\"input\":" + json_string(tests[i].input.filename().string()) +
+                    ",\"expected\":" + json_string(tests[i].answer.empty() ? "ours" : tests[i].answer.filename().string()) +
+                    ",\"verdict\":" + json_string(r.judged ? r.verdict.name() : "not judged") +
+                    ",\"detail\":" + json_string(r.verdict.detail) + "," + numbers + "\"exit_status\":" +
+                    (r.run.status >= 0 ? std::to_string(r.run.status) : "null") + ",\"signal\":" +
+                    (r.run.signal != 0 ? json_string(signal_name(r.run.signal)) : "null") + "}\n";
+        }
+        if (std::optional<std::string> error = write_file(results_path, text)) die(2, *error);
+    }
+    std::fflush(stdout);
+    std::_Exit(unusable ? 2 : failed > 0 ? 1 : 0);
+}
