@@ -11,12 +11,21 @@
 
 #include "exitorder_validate.h"
 #include "explain.h"
-#include "generate.h"
+#include "problem.h"
 #include "linestrike_validate.h"
 #include "process.h"
 #include "sweeptour_validate.h"
 
 namespace {
+
+// Case case_no of a valid text input explained by its problem's descriptor.
+Explanation explain_text(const std::string& program, const std::string& text, size_t case_no,
+                         const std::vector<std::string>* answers = nullptr) {
+    Problem::Parsed parsed = find_problem(program)->parse(text, "-");
+    EXPECT_NE(parsed.input, nullptr) << fault_text(parsed.fault);
+    if (!parsed.input) return explanation_refused(fault_text(parsed.fault));
+    return parsed.input->explain(case_no, false, answers);
+}
 
 std::vector<std::string> lines_of(const std::string& text) {
     std::vector<std::string> lines;
@@ -116,7 +125,7 @@ TEST(ExplainTrace, ExamplesOfTheProblems) {
     };
     for (const Example& x : examples) {
         SCOPED_TRACE(x.input);
-        Explanation e = explain_case(x.program, x.input, "-", 1, false);
+        Explanation e = explain_text(x.program, x.input, 1);
         ASSERT_EQ(e.status, 0) << e.error;
         EXPECT_EQ(lines_of(e.trace), x.lines);
     }
@@ -124,12 +133,12 @@ TEST(ExplainTrace, ExamplesOfTheProblems) {
 
 TEST(ExplainTrace, SolutionAnswersNotedBesideOurs) {
     const std::vector<std::string> got{"7", "0"};
-    Explanation e = explain_case("linestrike", "1\n0 1 2\n0 0 1 1 5\n0 1\n0 1\n", "-", 1, false, &got);
+    Explanation e = explain_text("linestrike", "1\n0 1 2\n0 0 1 1 5\n0 1\n0 1\n", 1, &got);
     ASSERT_EQ(e.status, 0) << e.error;
     EXPECT_NE(e.trace.find("answer 5 (the solution answered 7)"), std::string::npos) << e.trace;
     EXPECT_NE(e.trace.find("answer 0 (the solution answered 0)"), std::string::npos) << e.trace;
     const std::vector<std::string> short_output;
-    e = explain_case("sweeptour", "1\n3 2\n1 10\n", "-", 1, false, &short_output);
+    e = explain_text("sweeptour", "1\n3 2\n1 10\n", 1, &short_output);
     EXPECT_NE(e.trace.find("total: 13 (the solution wrote nothing here)"), std::string::npos) << e.trace;
 }
 
@@ -169,17 +178,20 @@ std::string plural_after_one(const std::string& text) {
 // Every kind's small cases: the trace answers as our program does, and holds together.
 TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
     const uint64_t seed = 1222;
-    for (const std::string& program : program_names()) {
-        for (const std::string& kind : generator_kinds(program)) {
+    for (const Problem* problem : all_problems()) {
+        const std::string& program = problem->name();
+        for (const std::string& kind : problem->kinds()) {
             size_t cases_seen = 0;
             for (uint64_t test = 1; test <= 900; ++test) {
-                const std::string input = generate_input(program, kind, SizeClass::small, seed, test);
+                const std::string input = problem->generate(kind, SizeClass::small, seed, test);
                 const std::vector<std::string> ours = lines_of(run_process(our_bin(program), input).out);
                 const std::string context = program + " kind " + kind + " seed " + std::to_string(seed) + " test " +
                                             std::to_string(test) + ":\n" + input;
                 size_t answer_line = 0;
-                for (size_t c = 1; c <= find_problem(program)->parse(input, "-").input->size().cases; ++c, ++cases_seen) {
-                    Explanation e = explain_case(program, input, "-", c, false);
+                const std::unique_ptr<ParsedInput> parsed_input = problem->parse(input, "-").input;
+                ASSERT_NE(parsed_input, nullptr) << context;
+                for (size_t c = 1; c <= parsed_input->size().cases; ++c, ++cases_seen) {
+                    Explanation e = parsed_input->explain(c, false, nullptr);
                     ASSERT_EQ(e.status, 0) << e.error << context;
                     ASSERT_EQ(plural_after_one(e.trace), "") << e.trace << context;
                     if (program == "exitorder") {
@@ -260,7 +272,7 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
 TEST(ExplainTrace, WalkAtTheLargestPointCount) {
     for (const char* kind : {"zeros", "short", "cap", "wide"}) {
         for (uint64_t test = 1; test <= 20; ++test) {
-            const std::string input = generate_input("sweeptour", kind, SizeClass::medium, 77, test);
+            const std::string input = find_problem("sweeptour")->generate(kind, SizeClass::medium, 77, test);
             const std::vector<std::string> ours = lines_of(run_process(SWEEPTOUR_BIN, input).out);
             std::vector<SweeptourCase> parsed;
             ASSERT_FALSE(sweeptour_validate(input, "-", &parsed)) << input;

@@ -18,7 +18,10 @@
 
 #include "exitorder_explain.h"
 #include "exitorder_validate.h"
-#include "generate.h"
+#include "exitorder_gen.h"
+#include "linestrike_gen.h"
+#include "problem.h"
+#include "sweeptour_gen.h"
 #include "layout.h"
 #include "linestrike_explain.h"
 #include "linestrike_validate.h"
@@ -423,19 +426,19 @@ std::vector<Drawn> examples() {
 std::vector<Drawn> largest() {
     std::vector<Drawn> drawn;
     uint64_t test = 0;
-    for (const std::string& kind : generator_kinds("exitorder")) {
+    for (const std::string& kind : find_problem("exitorder")->kinds()) {
         Rng rng = test_rng(7, test++);
         drawn.push_back({"exitorder " + kind + " largest",
                          check_exitorder(exitorder_kind_case(rng, kind, static_cast<int32_t>(EXITORDER_PICTURE_ITEMS)),
                                          "largest exitorder " + kind)});
     }
-    for (const std::string& kind : generator_kinds("linestrike")) {
+    for (const std::string& kind : find_problem("linestrike")->kinds()) {
         Rng rng = test_rng(7, test++);
         const int32_t half = static_cast<int32_t>(LINESTRIKE_PICTURE_ITEMS / 2);
         drawn.push_back({"linestrike " + kind + " largest",
                          check_linestrike(linestrike_kind_case(rng, kind, half, half), "largest linestrike " + kind)});
     }
-    for (const std::string& kind : generator_kinds("sweeptour")) {
+    for (const std::string& kind : find_problem("sweeptour")->kinds()) {
         Rng rng = test_rng(7, test++);
         drawn.push_back({"sweeptour " + kind + " largest",
                          check_sweeptour(sweeptour_kind_case(rng, kind, static_cast<int32_t>(SWEEPTOUR_PICTURE_POINTS)),
@@ -563,10 +566,11 @@ TEST(Picture, TitlesCountOneInTheSingular) {
 // A few hundred small cases of every kind, seeded.
 TEST(Picture, SeededSmallCasesOfEveryKind) {
     const uint64_t seed = 20250601;
-    for (const std::string& program : program_names()) {
-        for (const std::string& kind : generator_kinds(program)) {
+    for (const Problem* problem : all_problems()) {
+        const std::string& program = problem->name();
+        for (const std::string& kind : problem->kinds()) {
             for (uint64_t test = 0; test < 60; ++test) {
-                const std::string text = generate_input(program, kind, SizeClass::small, seed, test);
+                const std::string text = problem->generate(kind, SizeClass::small, seed, test);
                 const std::string source = "seed " + std::to_string(seed) + ", test " + std::to_string(test) + ", " +
                                            program + " " + kind;
                 if (program == "exitorder")

@@ -6,7 +6,6 @@
 
 struct Explanation {
     int status = 0;             // 0: done; 1: the input or the case is refused (error says why)
-    bool invalid_input = false;  // error is then the validator's line, as validate prints it
     std::string error;           // one line
     std::string trace;
     std::string svg;  // only when asked for
