@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # What judge adds over running the solution itself: 100 max-size tests, every core, our own program as the
-# solution, against a plain xargs -P loop that runs the solution on each input and nothing else. Three rounds
-# in alternating order; the ratio is judge's wall time over the loop's, and the median of the rounds' ratios.
-#   bash bench/judge_bench.sh [BUILD_DIR] [PROGRAM...]   (default: build, every program)
+# solution, against a plain xargs -P loop that runs the solution on each input and nothing else (`< FILE`).
+# A second loop feeds each input through a pipe (`cat FILE |`), as judge's runner does, to tell what the pipe
+# costs from what judge does besides. Three rounds, the order rotating; a ratio is judge's wall time over a
+# loop's in the same round, and the table gives each round's and their median.
+#   [ROUNDS=3] bash bench/judge_bench.sh [BUILD_DIR] [PROGRAM...]   (default: build, every program)
 set -euo pipefail
 build=$(realpath "${1:-build}")
 shift || true
@@ -14,7 +16,7 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/judge-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cores=$(nproc)
 tests=100
-rounds=3
+rounds=${ROUNDS:-3}
 
 now() { date +%s.%N; }
 # The largest input of each program, as testset's max tests are: one case at the limits (sweeptour: 1000
@@ -28,8 +30,8 @@ make_input() {
 }
 
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
-echo "| program | tests | loop s (per round) | judge s (per round) | judge / loop (per round) | median ratio |"
-echo "|---|---|---|---|---|---|"
+echo "| program | tests | loop s | piped loop s | judge s | judge / loop | median | judge / piped loop | median |"
+echo "|---|---|---|---|---|---|---|---|---|"
 for program in "${programs[@]}"; do
   ours=$build/$program/$program
   dir=$scratch/$program
@@ -40,25 +42,27 @@ for program in "${programs[@]}"; do
     "$ours" < "$dir/$name.in" > "$dir/$name.ans"
   done
   "$build/tools/validate" "$program" "$dir"/*.in
-  loop_times=() judge_times=() ratios=()
+  loop_times=() piped_times=() judge_times=() ratios=() piped_ratios=()
+  orders=("loop piped judge" "piped judge loop" "judge loop piped")
   for round in $(seq 1 $rounds); do
-    for which in $( ((round % 2)) && echo "loop judge" || echo "judge loop"); do
+    for which in ${orders[$(( (round - 1) % 3 ))]}; do
       start=$(now)
-      if [ "$which" = loop ]; then
-        printf '%s\n' "$dir"/*.in | xargs -P "$cores" -I{} sh -c 'exec "$0" < "$1" > /dev/null' "$ours" {}
-      else
-        "$judge" "$program" "$dir" -j "$cores" -- "$ours" > "$scratch/judge.out"
-      fi
+      case $which in
+        loop) printf '%s\n' "$dir"/*.in | xargs -P "$cores" -I{} sh -c 'exec "$0" < "$1" > /dev/null' "$ours" {} ;;
+        piped) printf '%s\n' "$dir"/*.in | xargs -P "$cores" -I{} sh -c 'cat "$1" | "$0" > /dev/null' "$ours" {} ;;
+        judge) "$judge" "$program" "$dir" -j "$cores" -- "$ours" > "$scratch/judge.out" ;;
+      esac
       end=$(now)
-      seconds=$(echo "$end - $start" | bc -l)
-      if [ "$which" = loop ]; then loop=$seconds; else judged=$seconds; fi
+      printf -v "time_$which" '%s' "$(echo "$end - $start" | bc -l)"
     done
     grep -q "^$tests of $tests passed" "$scratch/judge.out" || { echo "judge did not pass every test:"; tail -3 "$scratch/judge.out"; exit 1; }
-    loop_times+=("$(printf '%.3f' "$loop")")
-    judge_times+=("$(printf '%.3f' "$judged")")
-    ratios+=("$(printf '%.3f' "$(echo "$judged / $loop" | bc -l)")")
+    loop_times+=("$(printf '%.3f' "$time_loop")")
+    piped_times+=("$(printf '%.3f' "$time_piped")")
+    judge_times+=("$(printf '%.3f' "$time_judge")")
+    ratios+=("$(printf '%.3f' "$(echo "$time_judge / $time_loop" | bc -l)")")
+    piped_ratios+=("$(printf '%.3f' "$(echo "$time_judge / $time_piped" | bc -l)")")
   done
-  median=$(printf '%s\n' "${ratios[@]}" | sort -n | sed -n "$(( (rounds + 1) / 2 ))p")
-  echo "| $program | $tests | ${loop_times[*]} | ${judge_times[*]} | ${ratios[*]} | $median |"
+  median() { printf '%s\n' "$@" | sort -n | sed -n "$(( ($# + 1) / 2 ))p"; }
+  echo "| $program | $tests | ${loop_times[*]} | ${piped_times[*]} | ${judge_times[*]} | ${ratios[*]} | $(median "${ratios[@]}") | ${piped_ratios[*]} | $(median "${piped_ratios[@]}") |"
   rm -rf "$dir"
 done

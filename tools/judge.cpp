@@ -2,14 +2,18 @@
 // solution on every NAME.in of DIR, in natural order, and judges each run as stress does: against NAME.ans
 // token by token, or where there is none against our program's answer. One line per test, a summary line, and
 // with --results one JSON object per test for other programs.
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <thread>
@@ -104,6 +108,41 @@ std::string seconds_text(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f s", s);
     return text;
+}
+
+// The whole of a file, read at its size in one buffer (a test's input is megabytes: no growing copies); on
+// failure "cannot read FILE: WHY".
+std::optional<std::string> slurp(const fs::path& path, std::string& text) {
+    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return "cannot open " + path.string() + ": " + std::strerror(errno);
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
+    std::optional<std::string> fault;
+    char block[1 << 16];
+    for (;;) {
+        const size_t room = text.capacity() - text.size();
+        if (room >= sizeof block) {
+            // Straight into the buffer while it has room.
+            const size_t old = text.size();
+            text.resize(text.capacity());
+            const ssize_t got = read(fd, text.data() + old, room);
+            text.resize(old + (got > 0 ? static_cast<size_t>(got) : 0));
+            if (got > 0) continue;
+            if (got == 0) break;
+        } else {
+            const ssize_t got = read(fd, block, sizeof block);
+            if (got > 0) {
+                text.append(block, static_cast<size_t>(got));
+                continue;
+            }
+            if (got == 0) break;
+        }
+        if (errno == EINTR) continue;
+        fault = "cannot read " + path.string() + ": " + std::strerror(errno);
+        break;
+    }
+    close(fd);
+    return fault;
 }
 
 std::vector<Test> tests_in(const std::string& dir) {
@@ -226,14 +265,16 @@ int main(int argc, char** argv) {
         return line;
     };
 
-    auto run_test = [&](size_t i) {
+    // input and expected: a worker's buffers, kept from test to test, so that a large input does not cost
+    // fresh pages each time.
+    auto run_test = [&](size_t i, std::string& input, std::string& expected) {
         const Test& t = tests[i];
         Result r;
-        std::string input;
-        std::string expected;
-        if (std::optional<std::string> error = read_input(t.input.string(), input)) die(2, *error);
+        input.clear();
+        expected.clear();
+        if (std::optional<std::string> error = slurp(t.input, input)) die(2, *error);
         if (!t.answer.empty()) {
-            if (std::optional<std::string> error = read_input(t.answer.string(), expected)) die(2, *error);
+            if (std::optional<std::string> error = slurp(t.answer, expected)) die(2, *error);
             r.judged = true;
         } else {
             ProcessOptions options;
@@ -258,8 +299,10 @@ int main(int argc, char** argv) {
 
     std::atomic<size_t> next{0};
     auto worker = [&] {
+        std::string input;
+        std::string expected;
         for (size_t i; (i = next++) < tests.size();) {
-            Result r = run_test(i);
+            Result r = run_test(i, input, expected);
             if (!r.done) return;  // interrupted: the watcher ends the tool
             std::lock_guard<std::mutex> guard(lock);
             // A run that the signal ended, or that it kept from starting, is no verdict.
