@@ -197,6 +197,34 @@ TEST(Testset, FolderItDidNotWriteIsRefused) {
     EXPECT_EQ(names_in(scratch.path), std::vector<std::string>{"set"});
 }
 
+// Numbers from the command line are taken exactly or refused: a seed past 64 bits or with a sign would name
+// another set without a word.
+TEST(Testset, NumbersOutOfRangeRefused) {
+    ScratchDir scratch;
+    const std::string dir = (scratch.path / "set").string();
+    const std::pair<std::vector<std::string>, std::string> rows[] = {
+        {{"--seed", "-1"}, "testset: --seed takes 0..18446744073709551615\n"},
+        {{"--seed", "18446744073709551616"}, "testset: --seed takes 0..18446744073709551615\n"},
+        {{"--seed", "+3"}, "testset: --seed takes 0..18446744073709551615\n"},
+        {{"--seed", "1.5"}, "testset: --seed takes 0..18446744073709551615\n"},
+        {{"--seed", ""}, "testset: --seed takes 0..18446744073709551615\n"},
+        {{"--count", "1001"}, "testset: --count takes 0..1000\n"},
+        {{"--count", "2147483648"}, "testset: Could not convert: --count = 2147483648\n"},
+    };
+    for (const auto& [options, line] : rows) {
+        std::vector<std::string> args{"sweeptour", "--out", dir};
+        args.insert(args.end(), options.begin(), options.end());
+        ProcessResult r = testset(args);
+        EXPECT_EQ(r.status, 2) << options.back();
+        EXPECT_EQ(r.err, line);
+        EXPECT_FALSE(fs::exists(dir)) << options.back();
+    }
+    ProcessResult top = testset({"sweeptour", "--out", dir, "--seed", "18446744073709551615", "--count", "0"});
+    ASSERT_EQ(top.status, 0) << top.err;
+    const std::string index = slurp(fs::path(dir) / "index.txt");
+    EXPECT_EQ(index.substr(0, index.find('\n')), "# written by testset sweeptour --seed 18446744073709551615 --count 0");
+}
+
 // A signal while the new set is written: the folder keeps its earlier set byte for byte (or stays missing),
 // the temporary folder is gone, and the tool says so and exits 128 + N.
 TEST(Testset, InterruptedRunLeavesTheEarlierState) {

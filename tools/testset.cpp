@@ -181,12 +181,22 @@ int main(int argc, char** argv) {
                  "testset"};
     app.add_option("program", program, problem_names())->required();
     app.add_option("--out", out_dir, "folder to write the tests into")->required();
-    app.add_option("--seed", seed, "seed of the generated tests")->capture_default_str();
+    std::string seed_text = "1";
+    app.add_option("--seed", seed_text, "seed of the generated tests, 0..18446744073709551615")->capture_default_str();
     app.add_option("--count", count, "small tests per generator kind")->capture_default_str();
     app.add_flag("--force", force, "replace the folder's NN.in, NN.ans and index.txt even beside other files");
     parse_command_line(app, argc, argv, "testset");
     const Problem& problem = problem_or_stop("testset", program);
     if (count < 0 || count > 1000) stop("testset", 2, "--count takes 0..1000");
+    // Digits only and within 64 bits: a sign or a value past the type would silently name another seed.
+    {
+        const bool digits = !seed_text.empty() && seed_text.find_first_not_of("0123456789") == std::string::npos;
+        const std::string value = digits ? seed_text.substr(std::min(seed_text.find_first_not_of('0'), seed_text.size() - 1)) : "";
+        const std::string top = "18446744073709551615";
+        if (!digits || value.size() > top.size() || (value.size() == top.size() && value > top))
+            stop("testset", 2, "--seed takes 0..18446744073709551615");
+        seed = std::stoull(value);
+    }
     std::string ours = our_program_path(program);
     if (ours.empty()) stop("testset", 2, "cannot find our " + program + " beside this tool");
     if (out_dir.empty()) stop("testset", 2, "--out takes a folder");
