@@ -253,6 +253,15 @@ int main(int argc, char** argv) {
                            (results_path.empty() ? "" : ", " + results_path + " not written"));
     }).detach();
 
+    // A fault that ends the tool while tests run: every run ends first.
+    auto abandon = [&](int status, const std::string& message) {
+        interrupted = true;
+        kill_all_runs();
+        std::lock_guard<std::mutex> guard(lock);
+        clear_progress();
+        die(status, message);
+    };
+
     auto line_of = [&](const Test& t, const Result& r) {
         std::string verdict = r.judged ? r.verdict.name() : "not judged";
         std::string line = t.name + std::string(name_width - t.name.size(), ' ') + "  " + verdict +
@@ -272,9 +281,9 @@ int main(int argc, char** argv) {
         Result r;
         input.clear();
         expected.clear();
-        if (std::optional<std::string> error = slurp(t.input, input)) die(2, *error);
+        if (std::optional<std::string> error = slurp(t.input, input)) abandon(2, *error);
         if (!t.answer.empty()) {
-            if (std::optional<std::string> error = slurp(t.answer, expected)) die(2, *error);
+            if (std::optional<std::string> error = slurp(t.answer, expected)) abandon(2, *error);
             r.judged = true;
         } else {
             ProcessOptions options;
@@ -288,7 +297,7 @@ int main(int argc, char** argv) {
                 // From elsewhere and not an input of the problem: nothing to judge against.
                 r.verdict.detail = "no " + t.name + ".ans, and it is not a valid input: " + fault->text();
             } else {
-                die(3, "internal error: our " + program + " failed on the valid input " + t.input.string() + ": " +
+                abandon(3, "internal error: our " + program + " failed on the valid input " + t.input.string() + ": " +
                            last_line(mine.err));
             }
         }
