@@ -20,11 +20,15 @@
 
 namespace {
 
-// Inputs per size, a time being the median of theirs: at least the first, and more while a size takes little
-// time, where the noise of the machine is a larger part of it.
+// Inputs per size, a size's time being the median of theirs, and an input's time the least of its runs. On a
+// shared machine one run in two or three may take half as long again as the others (the same code, another
+// core's neighbours), so a single run per input leaves a median that jumps between the two; an input runs again
+// while its runs are short: a second time under a second, a third under a quarter (and under half the limit).
 constexpr size_t SEEDS = 3;
-constexpr size_t MOST_SEEDS = 7;
-constexpr double SECONDS_A_SIZE = 1;
+constexpr size_t MOST_RUNS = 3;
+constexpr double SECOND_RUN_SECONDS = 1;
+constexpr double THIRD_RUN_SECONDS = 0.25;
+constexpr size_t FIT_SIZES = 4;
 constexpr int STARTUP_RUNS = 11;  // runs on the smallest input, whose median is subtracted from every time
 
 [[noreturn]] void die(int status, const std::string& message) {
@@ -43,13 +47,21 @@ struct Settings {
 
 // One program's runs at one size.
 struct Cell {
-    std::vector<double> walls;  // wall seconds of each seed that ran and passed
+    std::vector<double> times;  // CPU seconds of each run that passed
+    std::vector<double> best = std::vector<double>(SEEDS, 0);  // per seed, the least CPU seconds of its runs; 0: none
     Verdict failure;            // of the first run that did not pass; ok when none
     uint64_t failed_seed = 0;
     bool skipped = false;       // not run: the solution stopped at a smaller size
-    double net = 0;             // median wall less the start-up, once every seed passed
+    double net = 0;             // median of the seeds' best less the start-up, once every seed passed
     bool in_fit = false;
-    bool complete() const { return !skipped && failure.ok() && walls.size() >= SEEDS; }
+    bool complete() const {
+        return !skipped && failure.ok() && std::find(best.begin(), best.end(), 0.0) == best.end();
+    }
+    void passed(uint64_t seed, double seconds) {
+        times.push_back(seconds);
+        double& b = best[seed - 1];
+        b = b == 0 ? seconds : std::min(b, seconds);
+    }
 };
 
 struct Row {
@@ -122,6 +134,13 @@ ProcessResult run_theirs(const Settings& s, const std::string& input) {
     return r;
 }
 
+// What a run cost: CPU time, user and system, of the program and what it waited for. Wall time would count the
+// time it waited for a core, which on a loaded machine (a test suite run in parallel) is most of the difference
+// between two runs of the same input; the time limit is wall time all the same.
+double cpu_time(const ProcessResult& r) {
+    return r.cpu_seconds;
+}
+
 void progress(const std::string& what) {
     static const bool on_terminal = isatty(2) != 0;
     if (!on_terminal) return;
@@ -133,16 +152,24 @@ std::string verdict_text(const Verdict& v) {
     return v.name() + (v.detail.empty() ? "" : ": " + v.detail);
 }
 
-// The fits of one program, one per phase, over the sizes whose time is well above its start-up.
+// The fits of one program, one per phase, over the largest FIT_SIZES sizes whose time is well above its start-up:
+// a cost such as a n + b n^2 grows as its largest term only where that term dominates, which is also where the
+// time limit is met.
 std::vector<GrowthFit> fits_of(std::vector<Row>& rows, Cell Row::*cell, size_t phases, double threshold) {
+    std::vector<std::vector<Cell*>> chosen(phases);
     std::vector<std::vector<SizeTime>> points(phases);
     for (Row& row : rows) {
         Cell& c = row.*cell;
-        c.in_fit = c.complete() && c.net >= threshold;
-        if (c.in_fit) points[row.step.phase].push_back({static_cast<double>(row.step.size), c.net});
+        if (!c.complete() || c.net < threshold) continue;
+        chosen[row.step.phase].push_back(&c);
+        points[row.step.phase].push_back({static_cast<double>(row.step.size), c.net});
     }
     std::vector<GrowthFit> fits;
-    for (const auto& p : points) fits.push_back(fit_growth(p));
+    for (size_t p = 0; p < phases; ++p) {
+        const size_t drop = points[p].size() > FIT_SIZES ? points[p].size() - FIT_SIZES : 0;
+        for (size_t k = drop; k < chosen[p].size(); ++k) chosen[p][k]->in_fit = true;
+        fits.push_back(fit_growth(std::vector<SizeTime>(points[p].begin() + static_cast<std::ptrdiff_t>(drop), points[p].end())));
+    }
     return fits;
 }
 
@@ -176,7 +203,7 @@ PlotSeries series_of(const std::vector<Row>& rows, Cell Row::*cell, const char* 
         if (c.complete()) series.points.push_back({size, c.net, PlotPoint::measured, c.in_fit});
         else if (c.failure.kind == VerdictKind::time_out) series.points.push_back({size, limit, PlotPoint::timed_out, false});
         else if (!c.failure.ok())
-            series.points.push_back({size, std::max(median(c.walls) - startup, 1e-6), PlotPoint::failed, false});
+            series.points.push_back({size, std::max(median(c.times) - startup, 1e-6), PlotPoint::failed, false});
     }
     return series;
 }
@@ -246,8 +273,8 @@ int main(int argc, char** argv) {
     if (!why.empty()) die(2, "cannot start " + s.command.front() + ": " + why);
 
     const ProfilePlan plan = profile_plan(s.program);
-    std::printf("profile %s, kind %s, time limit %s, %zu to %zu inputs a size: %s\n", s.program.c_str(), s.kind.c_str(),
-                limit_text(timeout).c_str(), SEEDS, MOST_SEEDS, command_text(s.command).c_str());
+    std::printf("profile %s, kind %s, time limit %s, %zu inputs a size: %s\n", s.program.c_str(), s.kind.c_str(),
+                limit_text(timeout).c_str(), SEEDS, command_text(s.command).c_str());
     std::fflush(stdout);
 
     // Start-up: the smallest input, runs alternating between the two programs. A solution that fails there has
@@ -262,7 +289,7 @@ int main(int argc, char** argv) {
         if (i % 2 == 0) ours = run_ours(s, tiny);
         theirs = run_theirs(s, tiny);
         if (i % 2 == 1) ours = run_ours(s, tiny);
-        ours_startup.push_back(ours.wall_seconds);
+        ours_startup.push_back(cpu_time(ours));
         Verdict v = judge(theirs, tiny_expected, s.limits);
         if (!v.ok()) {
             progress("");
@@ -270,7 +297,7 @@ int main(int argc, char** argv) {
             std::printf("input:\n%s", tiny.c_str());
             return 1;
         }
-        their_startup.push_back(theirs.wall_seconds);
+        their_startup.push_back(cpu_time(theirs));
         // A solution that is slow to start gets fewer start-up runs, so that they do not take longer than a size.
         if (i >= 2 && std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() > 2 * timeout) break;
     }
@@ -278,38 +305,35 @@ int main(int argc, char** argv) {
     progress("");
     std::printf("start-up, subtracted from every time: ours %s, solution %s (median of %zu runs on one item)\n",
                 seconds_text(ours_start).c_str(), seconds_text(their_start).c_str(), their_startup.size());
-    std::printf("* marks a time below the fit's threshold (%s for ours, %s for the solution: five times the start-up, "
-                "at least 2 ms)\n\n",
-                seconds_text(fit_threshold(ours_start)).c_str(), seconds_text(fit_threshold(their_start)).c_str());
-    std::printf("%11s  %-22s %11s  %11s\n", "size", "input", "ours", "solution");
     std::fflush(stdout);
 
-    // Rounds over every size, each round one input a size (round r: seed r), so that a change in the machine's
-    // load over the run hits every size alike instead of bending the curve; within a run the two programs take
-    // turns to go first. After the first rounds only the sizes that take little time run again.
+    // Rounds over every size, each round one run a size, so that a change in the machine's load over the run hits
+    // every size alike instead of bending the curve; within a round the two programs take turns to go first. The
+    // first rounds run each input once, the later ones again where the runs are short.
     std::vector<Row> rows;
     for (const ProfileStep& step : plan.steps) rows.push_back(Row{step, {}, {}});
     size_t solution_end = rows.size();  // the solution runs below this row: at a time-out or a failure, larger
                                         // sizes would only repeat it
-    bool failed = false;
-    std::string failure_lines;
     auto mean = [](const std::vector<double>& v) {
         double sum = 0;
         for (double x : v) sum += x;
         return v.empty() ? 0 : sum / static_cast<double>(v.size());
     };
-    for (size_t round = 1; round <= MOST_SEEDS; ++round) {
+    for (size_t round = 1; round <= SEEDS * MOST_RUNS; ++round) {
         rounds_done = round - 1;
+        const uint64_t seed = (round - 1) % SEEDS + 1;
+        const size_t run = (round - 1) / SEEDS;  // 0: the first run of each input
+        const double short_run =
+            run == 0 ? INFINITY : std::min(timeout / 2, run == 1 ? SECOND_RUN_SECONDS : THIRD_RUN_SECONDS);
         bool ran = false;
         for (size_t i = 0; i < rows.size(); ++i) {
             Row& row = rows[i];
-            const bool solution_runs = i < solution_end;
-            if (round > SEEDS &&
-                mean(row.ours.walls) + (solution_runs ? mean(row.solution.walls) : 0) > SECONDS_A_SIZE / MOST_SEEDS)
-                continue;
+            const bool solution_runs = i < solution_end && mean(row.solution.times) < short_run;
+            // Ours runs whenever the solution does, for the answers, and alone while its runs are short.
+            if (!solution_runs && !(mean(row.ours.times) < short_run)) continue;
             ran = true;
             progress("round " + std::to_string(round) + ": " + row.step.label);
-            const std::string input = profile_input(s.program, s.kind, row.step, round);
+            const std::string input = profile_input(s.program, s.kind, row.step, seed);
             if (std::optional<Fault> fault = s.problem->validate(input, row.step.label))
                 die(3, "internal error: the generator made an invalid input (a bug of ours): " + fault->text());
             const bool theirs_first = (round + i) % 2 == 0;
@@ -317,46 +341,46 @@ int main(int argc, char** argv) {
             if (solution_runs && theirs_first) theirs = run_theirs(s, input);
             ProcessResult ours = run_ours(s, input);
             if (solution_runs && !theirs_first) theirs = run_theirs(s, input);
-            row.ours.walls.push_back(ours.wall_seconds);
+            row.ours.passed(seed, cpu_time(ours));
             if (!solution_runs) continue;
             Verdict v = judge(theirs, ours.out, s.limits);
             if (v.ok()) {
-                row.solution.walls.push_back(theirs.wall_seconds);
+                row.solution.passed(seed, cpu_time(theirs));
                 continue;
             }
             row.solution.failure = v;
-            row.solution.failed_seed = round;
+            row.solution.failed_seed = seed;
             solution_end = i;
-            if (v.kind != VerdictKind::time_out && !failed) {
-                failed = true;
-                failure_lines = row.step.label + ", input " + std::to_string(round) + ": " + verdict_text(v) + "\n";
-            }
         }
         if (!ran) break;
     }
     progress("");
     for (size_t i = 0; i < rows.size(); ++i) {
         Row& row = rows[i];
-        row.solution.skipped = i > solution_end || (i == solution_end && row.solution.failure.ok());
-        row.ours.net = std::max(median(row.ours.walls) - ours_start, 1e-6);
-        if (row.solution.complete()) row.solution.net = std::max(median(row.solution.walls) - their_start, 1e-6);
-        auto shown = [](const Cell& c, double threshold) {
+        row.solution.skipped = i >= solution_end && row.solution.failure.ok();
+        row.ours.net = std::max(median(row.ours.best) - ours_start, 1e-6);
+        if (row.solution.complete()) row.solution.net = std::max(median(row.solution.best) - their_start, 1e-6);
+    }
+    const size_t phases = plan.phases.size();
+    std::vector<GrowthFit> ours_fits = fits_of(rows, &Row::ours, phases, fit_threshold(ours_start));
+    std::vector<GrowthFit> their_fits = fits_of(rows, &Row::solution, phases, fit_threshold(their_start));
+
+    std::printf("* marks a time left out of the fit: below five times the start-up and 2 ms (%s for ours, %s for the "
+                "solution), or below the %zu largest sizes above that\n\n",
+                seconds_text(fit_threshold(ours_start)).c_str(), seconds_text(fit_threshold(their_start)).c_str(), FIT_SIZES);
+    std::printf("%11s  %-22s %11s  %11s\n", "size", "input", "ours", "solution");
+    for (const Row& row : rows) {
+        auto shown = [](const Cell& c) {
             if (c.skipped) return std::string("-");
             if (!c.failure.ok()) return c.failure.name();
-            return seconds_text(c.net) + (c.net < threshold ? "*" : " ");
+            return seconds_text(c.net) + (c.in_fit ? " " : "*");
         };
         std::printf("%11s  %-22s %11s  %11s\n", with_commas(static_cast<double>(row.step.size)).c_str(),
-                    row.step.label.c_str(), shown(row.ours, fit_threshold(ours_start)).c_str(),
-                    shown(row.solution, fit_threshold(their_start)).c_str());
+                    row.step.label.c_str(), shown(row.ours).c_str(), shown(row.solution).c_str());
         if (!row.solution.failure.ok())
             std::printf("%13s%s, input %llu: %s\n", "", row.step.label.c_str(),
                         static_cast<unsigned long long>(row.solution.failed_seed), verdict_text(row.solution.failure).c_str());
     }
-    std::fflush(stdout);
-
-    const size_t phases = plan.phases.size();
-    std::vector<GrowthFit> ours_fits = fits_of(rows, &Row::ours, phases, fit_threshold(ours_start));
-    std::vector<GrowthFit> their_fits = fits_of(rows, &Row::solution, phases, fit_threshold(their_start));
     std::printf("\n");
     for (size_t p = 0; p < phases; ++p) {
         std::printf("growth of the time with %s (slope on log-log axes over the sizes not marked *):\n",
@@ -392,11 +416,17 @@ int main(int argc, char** argv) {
         std::printf("%s\n", line.c_str());
         break;
     }
-    if (!failure_lines.empty()) {
-        std::printf("the solution failed: %s", failure_lines.c_str());
-        std::printf("to find a small input that fails and shrink it: stress %s --kind %s -- %s (--size medium or max if "
-                    "small inputs pass)\n",
-                    s.program.c_str(), s.kind.c_str(), command_text(s.command).c_str());
+    // The failure reported is that of the smallest size, as stress reports its lowest-numbered failing test.
+    bool failed = false;
+    for (const Row& row : rows) {
+        const Verdict& v = row.solution.failure;
+        if (v.ok() || v.kind == VerdictKind::time_out) continue;
+        std::printf("the solution failed: %s, input %llu: %s\n", row.step.label.c_str(),
+                    static_cast<unsigned long long>(row.solution.failed_seed), verdict_text(v).c_str());
+        std::printf("to find a small input that fails and shrink it: stress %s --kind %s -- %s\n", s.program.c_str(),
+                    s.kind.c_str(), command_text(s.command).c_str());
+        failed = true;
+        break;
     }
 
     if (!s.svg_path.empty()) {

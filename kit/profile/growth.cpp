@@ -46,8 +46,8 @@ ProfilePlan profile_plan(const std::string& program) {
         for (size_t s : doubling_to(static_cast<size_t>(MAX_RECTS) + MAX_SHOTS))
             plan.steps.push_back({s, 0, 1, s, "n = " + with_commas(s / 2) + ", m = " + with_commas(s - s / 2)});
     } else if (program == "sweeptour") {
-        plan.phases = {"n (" + with_commas(SWEEPTOUR_CASES) + " cases a run)",
-                       "cases (n = " + std::to_string(MAX_POINTS) + ")"};
+        plan.phases = {"n, " + with_commas(SWEEPTOUR_CASES) + " cases a run",
+                       "the count of cases, n = " + std::to_string(MAX_POINTS)};
         plan.size_unit = "points";
         for (size_t n = 2;; n = std::min<size_t>(2 * n, MAX_POINTS)) {
             plan.steps.push_back({n * SWEEPTOUR_CASES, 0, SWEEPTOUR_CASES, n,

@@ -19,7 +19,7 @@ struct ProfileStep {
 
 struct ProfilePlan {
     std::vector<ProfileStep> steps;    // sizes growing within each phase, the phases in order
-    std::vector<std::string> phases;   // what grows in each: "N", "n (1000 cases a run)", "cases (n = 104)"
+    std::vector<std::string> phases;   // what grows in each: "N", "n, 1,000 cases a run", "the count of cases, n = 104"
     std::string size_unit;             // "items", "rectangles + lines", "points"
 };
 

@@ -43,9 +43,9 @@ std::string xml_text(const std::string& s) {
 // Seconds as the axis and the legend show them: "20 ms", "1.5 s".
 std::string time_text(double seconds) {
     char text[32];
-    if (seconds >= 1) std::snprintf(text, sizeof text, "%g s", seconds);
-    else if (seconds >= 1e-3) std::snprintf(text, sizeof text, "%g ms", seconds * 1e3);
-    else std::snprintf(text, sizeof text, "%g us", seconds * 1e6);
+    if (seconds >= 1) std::snprintf(text, sizeof text, "%.3g s", seconds);
+    else if (seconds >= 1e-3) std::snprintf(text, sizeof text, "%.3g ms", seconds * 1e3);
+    else std::snprintf(text, sizeof text, "%.3g \u00b5s", seconds * 1e6);
     return text;
 }
 
@@ -127,7 +127,7 @@ std::string profile_svg(const PlotData& data) {
     svg += "<text x=\"" + num((x.from + x.to) / 2) + "\" y=\"" + num(HEIGHT - 16) +
            "\" text-anchor=\"middle\" fill=\"#222222\">size (" + xml_text(data.size_unit) + ", log scale)</text>\n";
     svg += "<text transform=\"translate(18," + num((y.from + y.to) / 2) +
-           ") rotate(-90)\" text-anchor=\"middle\" fill=\"#222222\">time, start-up subtracted (log scale)</text>\n";
+           ") rotate(-90)\" text-anchor=\"middle\" fill=\"#222222\">CPU time, start-up subtracted (log scale)</text>\n";
     // The time limit across the whole plot.
     svg += "<g id=\"time-limit\"><line x1=\"" + num(x.from) + "\" y1=\"" + num(y(data.time_limit)) + "\" x2=\"" +
            num(x.to) + "\" y2=\"" + num(y(data.time_limit)) + "\" stroke=\"" + LIMIT_COLOUR +
@@ -180,7 +180,7 @@ std::string profile_svg(const PlotData& data) {
     }
     // What the marks mean.
     legend_y += 10;
-    const char* notes[] = {"filled: in the fit", "hollow: too close to start-up", "dashed: the fitted growth"};
+    const char* notes[] = {"filled: in the fit", "hollow: left out of the fit", "dashed: the fitted growth"};
     for (const char* note : notes) {
         svg += "<text x=\"" + num(WIDTH - RIGHT + 16) + "\" y=\"" + num(legend_y) + "\" fill=\"#555555\" font-size=\"11\">" +
                note + "</text>\n";

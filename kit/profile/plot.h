@@ -12,7 +12,7 @@ struct PlotPoint {
     double size = 0;
     double seconds = 0;  // start-up subtracted; for a time-out, the limit
     Mark mark = measured;
-    bool in_fit = false;  // drawn filled; hollow when left out of the fit (too close to start-up)
+    bool in_fit = false;  // drawn filled; hollow when left out of the fit
 };
 
 struct PlotSeries {
