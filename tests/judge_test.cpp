@@ -151,6 +151,35 @@ TEST(Judge, NamesExactlyTheTestsAWrongSolutionFails) {
     }
 }
 
+// --report: a page for exactly the failing tests, each holding the case whose answer differs, its picture and the
+// received answer marked.
+TEST(Judge, ReportPageForEachFailingTest) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    const fs::path reports = scratch.path / "reports";
+    ASSERT_EQ(run_tool(TESTSET_BIN, {"exitorder", "--out", dir.string(), "--count", "4", "--seed", "3"}).status, 0);
+    const std::set<std::string> failing = failing_alone(dir, planted("exitorder_no_tie"));
+    ASSERT_FALSE(failing.empty());
+    ProcessResult r = judge({"exitorder", dir.string(), "--report", reports.string()}, {planted("exitorder_no_tie")});
+    EXPECT_EQ(r.status, 1) << r.err;
+    std::set<std::string> pages;
+    for (const auto& entry : fs::directory_iterator(reports)) pages.insert(entry.path().filename().string());
+    EXPECT_EQ(pages, failing);
+    for (const TestLine& t : test_lines(r.out)) {
+        if (t.verdict == "ok") continue;
+        SCOPED_TRACE(t.name);
+        const std::string page = slurp(reports / t.name / "report.html");
+        // "line 3: expected -3, got 5": the page marks the 5, in the case that holds answer 3.
+        const std::string got = t.rest.substr(t.rest.rfind("got ") + 4);
+        EXPECT_NE(page.find("id=\"first-difference\">" + got + "<"), std::string::npos) << t.rest;
+        const size_t answer_line = std::stoul(t.rest.substr(t.rest.find("line ") + 5));
+        EXPECT_NE(page.find("exitorder, case " + std::to_string(answer_line) + ":"), std::string::npos)
+            << "one answer per case: answer " << answer_line << " is case " << answer_line;
+        // A case past what pictures take says so in the picture's place.
+        EXPECT_TRUE(page.find("<svg") != std::string::npos || page.find(" up to ") != std::string::npos);
+    }
+}
+
 // Each way a run can end, with what the line says about it.
 TEST(Judge, EachVerdictWithItsDetail) {
     ScratchDir scratch;

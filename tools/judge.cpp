@@ -1,7 +1,7 @@
-// judge PROGRAM DIR [--timeout S] [--memory MB] [-j JOBS] [--results FILE] -- COMMAND [ARGS...]: runs a
+// judge PROGRAM DIR [--timeout S] [--memory MB] [-j JOBS] [--results FILE] [--report DIR] -- COMMAND [ARGS...]: runs a
 // solution on every NAME.in of DIR, in natural order, and judges each run as stress does: against NAME.ans
 // token by token, or where there is none against our program's answer. One line per test, a summary line, and
-// with --results one JSON object per test for other programs.
+// with --results one JSON object per test for other programs; with --report a page per failing test.
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/stat.h>
@@ -19,12 +19,23 @@
 #include <thread>
 
 #include "command_line.h"
+#include "failure_report.h"
 #include "tool_support.h"
 #include "verdict.h"
 
 namespace fs = std::filesystem;
 
 namespace {
+
+// A word as a POSIX shell reads it back: plain, or in single quotes.
+std::string shell_word(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789-_./=:+,") == std::string::npos;
+    if (plain) return word;
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
 
 [[noreturn]] void die(int status, const std::string& message) {
     stop("judge", status, message);
@@ -189,6 +200,7 @@ int main(int argc, char** argv) {
     double memory_mb = 0;
     int jobs = 0;
     std::string results_path;
+    std::string report_dir;
     CLI::App app{"Runs a solution on every NAME.in of a folder and judges it against NAME.ans (or our program's "
                  "answer where there is none).",
                  "judge"};
@@ -200,6 +212,7 @@ int main(int argc, char** argv) {
     app.add_option("--memory", memory_mb, "address-space limit of the solution, MB (default none)");
     app.add_option("-j,--jobs", jobs, "tests run at once (default: the number of cores)");
     app.add_option("--results", results_path, "also write each test's verdict, time and memory there, as JSON Lines");
+    app.add_option("--report", report_dir, "write a report page of each failing test to DIR/NAME/report.html");
     parse_command_line(app, split, argv, "judge");
     const Problem& problem = problem_or_stop("judge", program);
     if (command.empty()) die(2, "no command after `--`");
@@ -212,6 +225,11 @@ int main(int argc, char** argv) {
     limits.memory_bytes = static_cast<unsigned long>(memory_mb * 1024 * 1024);
 
     const std::vector<Test> tests = tests_in(dir);
+    if (!report_dir.empty()) {
+        std::error_code ec;
+        fs::create_directories(report_dir, ec);
+        if (ec || !fs::is_directory(report_dir)) die(2, "cannot make the report folder " + report_dir + ": " + ec.message());
+    }
     const bool need_ours = std::any_of(tests.begin(), tests.end(), [](const Test& t) { return t.answer.empty(); });
     const std::string ours = need_ours ? our_program_path(program) : "";
     if (need_ours && ours.empty()) die(2, "some tests have no NAME.ans and our " + program + " is not beside this tool");
@@ -302,6 +320,20 @@ int main(int argc, char** argv) {
             }
         }
         if (r.judged) r.verdict = run_and_judge(command, input, expected, limits, r.run);
+        if (r.judged && !r.verdict.ok() && !r.run.stopped && !report_dir.empty()) {
+            std::string replay;
+            for (const std::string& word : command) replay += (replay.empty() ? "" : " ") + shell_word(word);
+            replay += " < " + shell_word(t.input.string());
+            const std::vector<std::string> verdict{
+                r.verdict.name() + (r.verdict.detail.empty() ? "" : ": " + printable(r.verdict.detail)),
+                "test " + t.name + " of " + dir + (t.answer.empty() ? ", against our " + program : "")};
+            const std::string page = failure_report(problem, t.name, verdict, replay, input, expected, r.run.out);
+            // A test named "." or ".." (from "..in") must not land beside the others.
+            const fs::path folder = fs::path(report_dir) / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
+            std::error_code ec;
+            fs::create_directories(folder, ec);
+            if (std::optional<std::string> error = write_file(folder / "report.html", page)) abandon(2, *error);
+        }
         r.done = true;
         return r;
     };

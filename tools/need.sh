@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # need.sh GOAL: installs the Debian packages that GOAL needs and this machine lacks (apt-get, as root or through
 # sudo); where it cannot, one line names the packages and the command, and the exit status says so.
-#   run    CMake, a C++ compiler and CLI11: the programs and the kit's tools
-#   test   run's, and GoogleTest, pugixml, rsvg-convert and Chromium: the whole suite
+#   run    CMake, a C++ compiler, CLI11 and pugixml: the programs and the kit's tools
+#   test   run's, and GoogleTest, rsvg-convert and Chromium: the whole suite
 #   bench  gnuplot, valgrind and GNU time: make bench
 #   ci     test's, and clang with its libFuzzer runtime: .ci/run
 set -uo pipefail
@@ -15,10 +15,10 @@ case $goal in
   run|test|ci)
     want "command -v cmake" cmake
     want "command -v g++" g++
-    want "test -f /usr/include/CLI/CLI.hpp" libcli11-dev ;;&
+    want "test -f /usr/include/CLI/CLI.hpp" libcli11-dev
+    want "test -f /usr/include/pugixml.hpp" libpugixml-dev ;;&
   test|ci)
     want "test -f /usr/include/gtest/gtest.h" libgtest-dev
-    want "test -f /usr/include/pugixml.hpp" libpugixml-dev
     want "command -v rsvg-convert" librsvg2-bin
     want "command -v chromium" chromium ;;&
   ci)

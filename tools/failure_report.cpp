@@ -1,0 +1,69 @@
+#include "failure_report.h"
+
+#include <sstream>
+
+#include "explain.h"
+#include "report.h"
+
+namespace {
+
+// Larger inputs are shown on the page but not parsed for a trace: no case that big can be traced anyway.
+constexpr size_t TRACED_INPUT_BYTES = 8u << 20;
+
+std::vector<std::string> tokens_of(const std::string& text) {
+    std::vector<std::string> tokens;
+    std::istringstream in(text);
+    for (std::string t; in >> t;) tokens.push_back(t);
+    return tokens;
+}
+
+}  // namespace
+
+std::string failure_report(const Problem& problem, const std::string& title, const std::vector<std::string>& verdict,
+                           const std::string& replay, const std::string& input, const std::string& expected,
+                           const std::string& received) {
+    ReportPage page;
+    page.title = title;
+    page.program = problem.name();
+    page.verdict = verdict;
+    page.replay = replay;
+    page.input = input;
+    page.expected = expected;
+    page.received = received;
+    if (input.size() > TRACED_INPUT_BYTES) {
+        page.picture_note = "the input is too large to trace";
+        return report_html(page);
+    }
+    Problem::Parsed parsed = problem.parse(input, "input");
+    if (!parsed.input || parsed.input->size().cases == 0) {
+        page.picture_note = parsed.input ? "the input holds no case" : "the input is not valid: " + fault_text(parsed.fault);
+        return report_html(page);
+    }
+    // Answers are one token a line, so the first differing token's index is its answer's index.
+    const AnswerDifference diff = answer_difference(expected, received);
+    const std::vector<size_t> lines = parsed.input->answer_lines();
+    size_t case_no = lines.size();
+    size_t first = 0;
+    for (size_t c = 0, seen = 0; c < lines.size(); seen += lines[c], ++c) {
+        if (diff.token < seen + lines[c] || c + 1 == lines.size()) {
+            case_no = c + 1;
+            first = seen;
+            break;
+        }
+    }
+    const std::vector<std::string> got = tokens_of(received);
+    std::vector<std::string> answers;
+    for (size_t i = first; i < got.size() && i < first + lines[case_no - 1]; ++i) answers.push_back(got[i]);
+    Explanation e = parsed.input->explain(case_no, true, &answers);
+    if (e.status != 0) {
+        page.picture_note = e.error;
+        e = parsed.input->explain(case_no, false, &answers);
+    }
+    if (e.status == 0) {
+        page.trace = e.trace;
+        page.svg = e.svg;
+    } else {
+        page.picture_note = e.error;
+    }
+    return report_html(page);
+}

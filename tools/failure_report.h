@@ -1,0 +1,15 @@
+// The report page of one failure, as stress puts it into a failure folder and judge into --report DIR: the
+// verdict, the replay line, the input, our answers beside the solution's, and the trace and picture of the case
+// whose answers differ first.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "problem.h"
+
+// The whole page (see report.h). The case explained is the one holding the first differing answer (past our
+// last answer: the last case); inputs above what traces take are shown without a trace, saying why. Costs a
+// parse of input and one explanation.
+std::string failure_report(const Problem& problem, const std::string& title, const std::vector<std::string>& verdict,
+                           const std::string& replay, const std::string& input, const std::string& expected,
+                           const std::string& received);
