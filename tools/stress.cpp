@@ -19,6 +19,7 @@
 
 #include "command_line.h"
 #include "explain.h"
+#include "failure_report.h"
 #include "shrink.h"
 #include "tool_support.h"
 #include "verdict.h"
@@ -497,6 +498,15 @@ int report_failure(const Settings& s, const Outcome& first) {
     if (best.run.err_dropped > 0)
         lines += "stderr.txt: the last " + std::to_string(best.run.err.size()) + " bytes of its standard error (" +
                  std::to_string(best.run.err_dropped) + " before them dropped)\n";
+    // The same on one page to open in a browser.
+    std::vector<std::string> verdict_lines;
+    for (size_t at = 0; at < lines.size();) {
+        const size_t end = std::min(lines.find('\n', at), lines.size());
+        if (end > at && lines.compare(at, 8, "replay: ") != 0) verdict_lines.push_back(lines.substr(at, end - at));
+        at = end + 1;
+    }
+    files.push_back({"report.html", failure_report(*s.problem, folder_name(s, first.test), verdict_lines,
+                                                   replay_line(s, first.test), best.input, best.expected, best.run.out)});
     files.push_back({"verdict.txt", lines});  // last, as the summary of the rest
     std::filesystem::path saved;
     if (std::optional<std::string> error = save_folder(s.out_dir, folder_name(s, first.test), files, saved)) {
