@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <iostream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -118,6 +119,7 @@ TEST(ProfileFit, ExactPowerLaws) {
     EXPECT_EQ(median({4, 1, 3, 2}), 2.5);
     EXPECT_EQ(fit_threshold(0.0001), 0.002);
     EXPECT_EQ(fit_threshold(0.001), 0.005);
+    EXPECT_EQ(fit_threshold(0.015), 0.02);
 }
 
 // Each problem's sizes double up to the programs' limits, and every input of every kind has exactly the size
@@ -212,10 +214,14 @@ TEST(ProfileTool, QuadraticSolutionIsFittedAsQuadratic) {
     const std::vector<std::string> lines = lines_of(r.out);
     ASSERT_FALSE(lines.empty());
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines.back(), m, std::regex(R"(exponent: solution (\d+\.\d\d), ours (\d+\.\d\d))")))
+    ASSERT_TRUE(std::regex_match(lines.back(), m, std::regex(R"(exponent: solution (\d+\.\d\d), ours (\d+\.\d\d|n/a))")))
         << r.out;
+#ifndef SOLVERS_SANITIZE
     EXPECT_NEAR(std::stod(m[1]), 2, 0.3) << r.out;
     EXPECT_NEAR(std::stod(m[2]), 1, 0.3) << r.out;
+#else
+    std::cout << "sanitizer build: our program's times are the sanitizer's, its exponent is not checked\n";
+#endif
     for (const char* size : {"1,000", "2,000", "4,000", "8,000", "16,000", "32,000", "64,000", "100,000"})
         EXPECT_NE(row_of(r.out, size), "") << size << " in\n" << r.out;
     EXPECT_EQ(r.out.find("wrong answer"), std::string::npos);
@@ -249,13 +255,18 @@ TEST(ProfileTool, TimeOutIsMarkedAndTheLargestSizePredicted) {
         EXPECT_EQ(row.substr(row.size() - 2), " -") << "not run: " << row;
     }
     EXPECT_NE(r.out.find("N = 32,000, input 1: time-out: still running after 2 s"), std::string::npos) << r.out;
+    const std::string picture = slurp(svg);
+    EXPECT_NE(picture.find("<title>time-out</title>"), std::string::npos);
+#ifndef SOLVERS_SANITIZE
     EXPECT_TRUE(std::regex_search(r.out, std::regex("the solution stopped at the time limit \\(2 s\\) at N = 32,000; "
                                                     "its fit predicts [0-9.]+ m?s at N = 100,000"
                                                     "( \\(from a fit not to be trusted\\))?\n")))
         << r.out;
-    const std::string picture = slurp(svg);
-    EXPECT_NE(picture.find("<title>time-out</title>"), std::string::npos);
     EXPECT_NE(picture.find("id=\"predicted\""), std::string::npos);
+#else
+    // A sanitizer's start-up may leave too few sizes above it for a fit.
+    EXPECT_NE(r.out.find("the solution stopped at the time limit (2 s) at N = 32,000; "), std::string::npos) << r.out;
+#endif
 }
 
 // A solution that fails an input is reported as stress reports it, and profile exits 1; one that cannot even

@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <iterator>
 #include <thread>
 
 #include "command_line.h"
@@ -23,13 +24,13 @@ namespace {
 // Inputs per size, a size's time being the median of theirs, and an input's time the least of its runs. On a
 // shared machine one run in two or three may take half as long again as the others (the same code, another
 // core's neighbours), so a single run per input leaves a median that jumps between the two; an input runs again
-// while its runs are short: a second time under a second, a third under a quarter (and under half the limit).
+// while its runs are short: run R + 1 when they take less than RUN_AGAIN_UNDER[R] seconds (and half the limit).
 constexpr size_t SEEDS = 3;
-constexpr size_t MOST_RUNS = 3;
-constexpr double SECOND_RUN_SECONDS = 1;
-constexpr double THIRD_RUN_SECONDS = 0.25;
+constexpr double RUN_AGAIN_UNDER[] = {INFINITY, 1, 0.25, 0.1, 0.1};
+constexpr size_t MOST_RUNS = std::size(RUN_AGAIN_UNDER);
 constexpr size_t FIT_SIZES = 4;
-constexpr int STARTUP_RUNS = 11;  // runs on the smallest input, whose median is subtracted from every time
+// Runs on the smallest input; the least of them, taken as an input's time is, is subtracted from every time.
+constexpr int STARTUP_RUNS = 11;
 
 [[noreturn]] void die(int status, const std::string& message) {
     stop("profile", status, message);
@@ -301,9 +302,10 @@ int main(int argc, char** argv) {
         // A solution that is slow to start gets fewer start-up runs, so that they do not take longer than a size.
         if (i >= 2 && std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() > 2 * timeout) break;
     }
-    const double ours_start = median(ours_startup), their_start = median(their_startup);
+    const double ours_start = *std::min_element(ours_startup.begin(), ours_startup.end());
+    const double their_start = *std::min_element(their_startup.begin(), their_startup.end());
     progress("");
-    std::printf("start-up, subtracted from every time: ours %s, solution %s (median of %zu runs on one item)\n",
+    std::printf("start-up, subtracted from every time: ours %s, solution %s (the least of %zu runs on one item)\n",
                 seconds_text(ours_start).c_str(), seconds_text(their_start).c_str(), their_startup.size());
     std::fflush(stdout);
 
@@ -323,8 +325,7 @@ int main(int argc, char** argv) {
         rounds_done = round - 1;
         const uint64_t seed = (round - 1) % SEEDS + 1;
         const size_t run = (round - 1) / SEEDS;  // 0: the first run of each input
-        const double short_run =
-            run == 0 ? INFINITY : std::min(timeout / 2, run == 1 ? SECOND_RUN_SECONDS : THIRD_RUN_SECONDS);
+        const double short_run = run == 0 ? INFINITY : std::min(timeout / 2, RUN_AGAIN_UNDER[run]);
         bool ran = false;
         for (size_t i = 0; i < rows.size(); ++i) {
             Row& row = rows[i];
@@ -365,8 +366,8 @@ int main(int argc, char** argv) {
     std::vector<GrowthFit> ours_fits = fits_of(rows, &Row::ours, phases, fit_threshold(ours_start));
     std::vector<GrowthFit> their_fits = fits_of(rows, &Row::solution, phases, fit_threshold(their_start));
 
-    std::printf("* marks a time left out of the fit: below five times the start-up and 2 ms (%s for ours, %s for the "
-                "solution), or below the %zu largest sizes above that\n\n",
+    std::printf("* marks a time left out of the fit: below five times the start-up (at most 20 ms, at least 2 ms: %s "
+                "for ours, %s for the solution), or below the %zu largest sizes above that\n\n",
                 seconds_text(fit_threshold(ours_start)).c_str(), seconds_text(fit_threshold(their_start)).c_str(), FIT_SIZES);
     std::printf("%11s  %-22s %11s  %11s\n", "size", "input", "ours", "solution");
     for (const Row& row : rows) {

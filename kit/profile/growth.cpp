@@ -130,5 +130,5 @@ double predicted_seconds(const GrowthFit& fit, double size) {
 }
 
 double fit_threshold(double startup_seconds) {
-    return std::max(5 * startup_seconds, 0.002);
+    return std::max(std::min(5 * startup_seconds, 0.02), 0.002);
 }

@@ -58,6 +58,7 @@ GrowthFit fit_growth(const std::vector<SizeTime>& points);
 // The fitted time at size; only for a fitted growth.
 double predicted_seconds(const GrowthFit& fit, double size);
 
-// The least time (start-up subtracted) that a size needs to enter the fit: five times the start-up, and 2 ms
-// whatever the start-up, since below that the jitter of starting and timing a process is a good part of it.
+// The least time (start-up subtracted) that a size needs to enter the fit: five times the start-up, or 20 ms
+// for a program slow to start (a sanitizer's runtime takes 15 ms), and 2 ms whatever the start-up, since below
+// that the jitter of starting and timing a process is a good part of it.
 double fit_threshold(double startup_seconds);
