@@ -1,42 +1,74 @@
 #!/usr/bin/env bash
-# The kit's speed: stress tests per second on small inputs with our own program as the solution, with one job
-# and with every core, and how long shrinking each planted fault takes. Run after a build with the tests:
+# The kit's speed and its shrinking. Run after a build with the tests:
 #   bash bench/kit_bench.sh [BUILD_DIR]
+# 1. stress's rate on small inputs with our own program as the solution, against a spawn floor measured in the
+#    same run: bench/spawn_floor starting the same program on a small input once per test, through the same
+#    runner, from as many threads; rounds alternate the two and the ratio is the median of the rounds' ratios.
+#    The floor without the subreaper is shown beside it. KIT_BENCH_ROUNDS sets the rounds (default 5).
+# 2. every planted fault of the kit's tests shrunk: to how many items (and the fewest that show it), the
+#    largest value left against the least that fails, runs and seconds.
 set -euo pipefail
 build=$(realpath "${1:-build}")
+root=$(cd "$(dirname "$0")/.." && pwd)
 stress=$build/tools/stress
-[ -x "$stress" ] || { echo "no $stress: build first (make build)"; exit 1; }
+floor=$build/bench/spawn_floor
+for tool in "$stress" "$floor"; do
+  [ -x "$tool" ] || { echo "no $tool: build first (make build)"; exit 1; }
+done
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/kit-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cores=$(nproc)
+rounds=${KIT_BENCH_ROUNDS:-5}
 
-echo "| program | jobs | tests | seconds | tests per second |"
-echo "|---|---|---|---|---|"
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+echo "| program | jobs | tests per round | floor starts/s | floor without subreaper | stress tests/s | stress / floor |"
+echo "|---|---|---|---|---|---|---|"
 for program in exitorder linestrike sweeptour; do
+  ours=$build/$program/$program
   for jobs in 1 "$cores"; do
     tests=$(( jobs == 1 ? 2000 : 20000 ))
-    line=$("$stress" "$program" --seed 1 --tests "$tests" -j "$jobs" -- "$build/$program/$program" | tail -1)
-    # "N tests passed in S s (R tests/s)"
-    read -r done _ _ _ seconds _ rate _ <<<"$line"
-    echo "| $program | $jobs | $done | $seconds | ${rate#(} |"
+    : > "$scratch/floor" ; : > "$scratch/bare" ; : > "$scratch/stress" ; : > "$scratch/ratio"
+    for round in $(seq "$rounds"); do
+      # "N starts in S s (R starts/s)" and "N tests passed in S s (R tests/s)"
+      f=$("$floor" "$jobs" "$tests" "$root/examples/$program.in" -- "$ours" | sed -E 's/.*\(([0-9]+) starts.*/\1/')
+      b=$(NO_SUBREAPER=1 "$floor" "$jobs" "$tests" "$root/examples/$program.in" -- "$ours" | sed -E 's/.*\(([0-9]+) starts.*/\1/')
+      r=$("$stress" "$program" --seed "$round" --tests "$tests" --size small -j "$jobs" -- "$ours" | sed -n 2p | sed -E 's/.*\(([0-9]+) tests.*/\1/')
+      echo "$f" >> "$scratch/floor"; echo "$b" >> "$scratch/bare"; echo "$r" >> "$scratch/stress"
+      awk -v r="$r" -v f="$f" 'BEGIN { printf "%.3f\n", r / f }' >> "$scratch/ratio"
+    done
+    echo "| $program | $jobs | $tests | $(median < "$scratch/floor") | $(median < "$scratch/bare") | $(median < "$scratch/stress") | $(median < "$scratch/ratio" | awk '{ printf "%.2f", $1 }') |"
   done
 done
 
 echo
-echo "| planted fault | verdict | shrunk | shrink runs and time |"
-echo "|---|---|---|---|"
+echo "| planted fault | verdict | shrunk | fewest items | largest value / least failing | runs, time |"
+echo "|---|---|---|---|---|---|"
+# planted PROGRAM SOLUTION FEWEST LEAST SEED [OPTIONS...]; LEAST - when no value matters.
 planted() {
-  local program=$1 solution=$2; shift 2
+  local program=$1 solution=$2 fewest=$3 least=$4 seed=$5; shift 5
   local out
-  out=$("$stress" "$program" --seed 20261222 --tests 300 --out "$scratch/$solution" "$@" -- "$build/tests/planted_$solution" || true)
-  local verdict shrunk
-  verdict=$(grep -m1 '^test ' <<<"$out" | cut -d: -f2 | sed 's/^ //')
-  shrunk=$(grep -m1 '^shrunk ' <<<"$out" | sed -E 's/^shrunk (.*) to (.*) in (.*)$/\1 -> \2 | \3/')
-  echo "| $solution | $verdict | $shrunk |"
+  out=$("$stress" "$program" --seed "$seed" --tests 300 --out "$scratch/$solution" "$@" -- "$build/tests/planted_$solution" || true)
+  local verdict shrunk runs items largest ratio
+  verdict=$(grep -m1 '^test ' <<<"$out" | sed -E 's/^test [0-9]+ \(([a-z]+, [a-z]+)\): ([a-z -]+).*/\2 (\1)/')
+  shrunk=$(grep -m1 '^shrunk [0-9]' <<<"$out" | sed -E 's/^shrunk (.*) to (.*) in .*/\1 -> \2/')
+  runs=$(grep -m1 '^shrunk [0-9]' <<<"$out" | sed -E 's/.* in ([0-9]+ runs \([0-9.]+ s\)).*/\1/')
+  [ -n "$(grep -m1 '^shrunk [0-9].*1-minimal' <<<"$out")" ] && runs="$runs, 1-minimal"
+  items=$(sed -E 's/.*, ([0-9]+) items?$/\1/' <<<"$shrunk")
+  local input
+  input=$(find "$scratch/$solution" -name input.txt | head -1)
+  largest=$(tr -s ' \n' '\n' < "$input" | grep -v '^$' | awk '{ v = $1 < 0 ? -$1 : $1; if (v > m) m = v } END { printf "%.0f", m }')
+  if [ "$least" = - ]; then ratio="-"; else ratio=$(awk -v m="$largest" -v l="$least" 'BEGIN { printf "%.0f / %.0f = %.2f", m, l, m / l }'); fi
+  echo "| $solution | $verdict | $shrunk | $items of $fewest | $ratio | $runs |"
 }
-planted exitorder exitorder_no_tie
-planted linestrike linestrike_unshared
-planted sweeptour sweeptour_nearest
-planted sweeptour sweeptour_crash
-planted exitorder exitorder_hang --timeout 0.5
-planted linestrike linestrike_hog --memory 256
+planted exitorder exitorder_no_tie 2 - 20261222
+planted linestrike linestrike_unshared 3 - 20261222
+planted sweeptour sweeptour_nearest 4 - 20261222
+planted sweeptour sweeptour_crash 6 - 20261222
+planted exitorder exitorder_hang 4 - 20261222 --timeout 0.5
+planted linestrike linestrike_hog 3 - 20261222 --memory 256
+planted sweeptour sweeptour_int_total 2 2147483648 20261222
+planted sweeptour sweeptour_no_cap 2 10000000000000000 20261222
+planted linestrike linestrike_short_weight 2 32768 20261222
+planted exitorder exitorder_short_label 1 32768 20261222
+planted sweeptour sweeptour_table101 102 - 5

@@ -489,8 +489,8 @@ TEST(Stress, StandardErrorFloodIsKeptAsItsTail) {
     ScratchDir dir;
     const std::string solution =
         dir.script("mine", "#!/bin/sh\nyes 'a line of the flood' | head -c 1000000000 >&2\necho 'the last words' >&2\nexit 3\n");
-    ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "2", "-j", "2", "--no-shrink", "--out",
-                              dir.path.string() + "/out", "--", solution},
+    ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "2", "-j", "2", "--timeout", "120", "--no-shrink",
+                              "--out", dir.path.string() + "/out", "--", solution},
                              300);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find(": crash: exit status 3: the last words\n"), std::string::npos) << r.out;
@@ -564,6 +564,7 @@ TEST(Stress, OptionsRefusedInOneLine) {
         {{"-j", jobs, "--", cat}, "stress: -j takes a number of jobs (64 per core at most) from 1 to"},
         {{"-j", "200000", "--", cat}, "stress: -j takes a number of jobs"},
         {{"-j", "0", "--", cat}, "stress: -j takes a number of jobs"},
+        {{"--seed", "-5", "--", cat}, "stress: --seed takes a whole number from 0 to 18446744073709551615, not '-5'"},
         {{"--seed=-5", "--", cat}, "stress: --seed takes a whole number from 0 to 18446744073709551615, not '-5'"},
         {{"--seed", "18446744073709551616", "--", cat}, "stress: --seed takes a whole number"},
         {{"--seed", "0x10", "--", cat}, "stress: --seed takes a whole number"},
@@ -681,7 +682,7 @@ TEST(Stress, MemoryLimitOnlyOnEvidence) {
 }
 
 // The verdicts of single runs, by a table.
-TEST(Judge, VerdictOfARun) {
+TEST(Verdicts, OfOneRun) {
     Limits limited;
     limited.memory_bytes = 256ul << 20;
     auto run = [](int status, int signal, const std::string& out, const std::string& err) {

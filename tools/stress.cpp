@@ -15,6 +15,7 @@
 #include <cstring>
 #include <filesystem>
 #include <mutex>
+#include <system_error>
 #include <thread>
 
 #include "command_line.h"
@@ -26,8 +27,9 @@
 
 namespace {
 
-// Tests whose answers come from one run of our program: their cases in one input.
-constexpr int64_t BATCH = 16;
+// Tests whose answers come from one run of our program (their cases in one input): at most this many, and few
+// enough that every job gets about four batches.
+constexpr int64_t MAX_BATCH = 64;
 constexpr int64_t MAX_TESTS = 1000000000000;
 constexpr double MAX_SECONDS = 86400;
 constexpr double MAX_MEGABYTES = 16777216;  // 16 TiB
@@ -211,6 +213,7 @@ struct Run {
     std::atomic<int64_t> failures{0};
     std::atomic<bool> time_up{false};
     int64_t total = 0;
+    int64_t batch = 1;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
     explicit Run(const Settings& settings) : s(settings) {}
@@ -247,7 +250,7 @@ struct Run {
             std::vector<size_t> lines;
             std::string expected;
         };
-        std::vector<Test> batch;
+        std::vector<Test> tests;
         size_t cases = 0;
         for (int64_t t = first; t <= last; ++t) {
             Test test{t, s.problem->generate(kind_of(s, t), size_of(s, t), s.seed, static_cast<uint64_t>(t)), {}, {}};
@@ -256,11 +259,11 @@ struct Run {
             test.lines = p.input->answer_lines();
             cases += test.lines.size();
             if (s.against == "brute") test.expected = p.input->brute_answers();
-            batch.push_back(std::move(test));
+            tests.push_back(std::move(test));
         }
         if (s.against != "brute") {
             std::string joined = std::to_string(cases);
-            for (const Test& t : batch) {
+            for (const Test& t : tests) {
                 // Each input without its case count: the rest starts at the white space after it.
                 const size_t begin = t.input.find_first_not_of(" \t\n\r\v\f");
                 const size_t rest = begin == std::string::npos ? t.input.size() : t.input.find_first_of(" \t\n\r\v\f", begin);
@@ -270,7 +273,7 @@ struct Run {
             std::string answers;
             if (!our_answers(s, joined, answers)) return;
             size_t at = 0;
-            for (Test& t : batch) {
+            for (Test& t : tests) {
                 size_t want = 0;
                 for (size_t l : t.lines) want += l;
                 const size_t from = at;
@@ -282,7 +285,7 @@ struct Run {
                 t.expected = answers.substr(from, at - from);
             }
         }
-        for (Test& t : batch) {
+        for (Test& t : tests) {
             // Tests above a known failure cannot change which failure is reported.
             if (t.number > lowest_failure.load() || stopping()) return;
             Outcome o;
@@ -302,9 +305,9 @@ struct Run {
         for (;;) {
             if (s.time_limit > 0 && elapsed() > s.time_limit) time_up = true;
             if (time_up || stopping()) return;
-            const int64_t first = next.fetch_add(BATCH);
+            const int64_t first = next.fetch_add(batch);
             if (first > total || first > lowest_failure.load()) return;
-            run_batch(first, std::min(total, first + BATCH - 1));
+            run_batch(first, std::min(total, first + batch - 1));
         }
     }
 };
@@ -416,9 +419,10 @@ std::string seconds_text(double seconds) {
 // What the shrinking did, in one line.
 std::string shrink_summary(const Settings& s, const InputSize& from, const InputSize& to, bool changed,
                            const ShrinkReport& r, VerdictKind kind) {
-    std::string line = changed ? "shrunk " + describe_size(from) + " to " + describe_size(to)
-                               : "not shrunk: no smaller input failed the same way";
-    line += " in " + std::to_string(r.runs) + (r.runs == 1 ? " run (" : " runs (") + seconds_text(r.seconds) + " s)";
+    const std::string runs = std::to_string(r.runs) + (r.runs == 1 ? " run (" : " runs (") + seconds_text(r.seconds) + " s)";
+    std::string line = changed         ? "shrunk " + describe_size(from) + " to " + describe_size(to) + " in " + runs
+                       : r.one_minimal ? "not shrunk: no smaller input failed the same way in " + runs
+                                       : "not shrunk in " + runs;
     if (kind == VerdictKind::time_out && changed) line += ", each input kept timed out again";
     if (r.one_minimal) line += ", 1-minimal";
     else if (r.stopped) line += ", stopped by " + signal_name(stop_signal.load()) + " before it was 1-minimal";
@@ -684,8 +688,14 @@ int main(int argc, char** argv) {
     }
 
     run.total = s.tests_given || s.time_limit == 0 ? s.tests : MAX_TESTS;
+    run.batch = std::clamp<int64_t>(run.total / (4 * static_cast<int64_t>(s.jobs)), 1, MAX_BATCH);
     std::vector<std::thread> threads;
-    for (unsigned i = 0; i < s.jobs; ++i) threads.emplace_back([&run] { run.worker(); });
+    try {
+        for (unsigned i = 0; i < s.jobs; ++i) threads.emplace_back([&run] { run.worker(); });
+    } catch (const std::system_error&) {
+        // The system gives no more threads (others' processes count too): fewer jobs, the same tests.
+        if (threads.empty()) die(2, "cannot start a thread for the tests: the system has no more to give");
+    }
     const bool progress = isatty(2) != 0;
     std::atomic<bool> all_done{false};
     std::thread ticker([&] {
@@ -708,8 +718,8 @@ int main(int argc, char** argv) {
     }
     const Tally& t = run.tally;
     char summary[256];
-    std::snprintf(summary, sizeof summary, "%lld tests passed in %.1f s (%.0f tests/s)\n", static_cast<long long>(t.finished),
-                  seconds, seconds > 0 ? static_cast<double>(t.finished) / seconds : 0.0);
+    std::snprintf(summary, sizeof summary, "%lld %s passed in %.1f s (%.0f tests/s)\n", static_cast<long long>(t.finished),
+                  t.finished == 1 ? "test" : "tests", seconds, seconds > 0 ? static_cast<double>(t.finished) / seconds : 0.0);
     std::string text = summary;
     if (t.finished > 0) {
         std::snprintf(summary, sizeof summary, "slowest: %s, %.2f s of %s s; peak %.0f MB (test %lld)\n",
