@@ -1,4 +1,4 @@
-// By-name helpers over the registry for the callers not yet looping over all_problems().
+// By-name conveniences over the registry for tests that name a problem; the lookup is the registry's.
 #pragma once
 #include <string>
 #include <vector>

@@ -170,7 +170,7 @@ Verdict judge(const ProcessResult& run, const std::string& expected, const Limit
     if (d.token != SIZE_MAX) return {VerdictKind::wrong_answer, d.text, d.token};
     // Right answers, but what it started went on after it: stress ended it, and a judge would not wait.
     if (run.ended_leftovers)
-        return {VerdictKind::crash, "exit status 0, but processes it started were still running (stress ended them)",
+        return {VerdictKind::crash, "exit status 0, but processes it started were still running (ended with the run)",
                 SIZE_MAX};
     return v;
 }
