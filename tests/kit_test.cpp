@@ -271,8 +271,16 @@ TEST_P(PlantedFault, FoundShrunkSavedAndReplayed) {
         EXPECT_EQ(line_after(r.out, "seed "), "20261222");
         const Folder f = only_folder(out);
         for (const char* file :
-             {"input.txt", "original.txt", "expected.txt", "got.txt", "stderr.txt", "verdict.txt", "trace.txt", "picture.svg"})
+             {"input.txt", "original.txt", "expected.txt", "got.txt", "stderr.txt", "verdict.txt", "trace.txt", "picture.svg",
+              "report.html"})
             EXPECT_TRUE(std::filesystem::is_regular_file(f.dir / file)) << file;
+        // The page holds the verdict, the shrunk input's picture and, for a wrong answer, the marked difference.
+        const std::string page = f.file("report.html");
+        EXPECT_NE(page.find("<svg"), std::string::npos);
+        EXPECT_NE(page.find(p.verdict), std::string::npos);
+        if (std::string(p.verdict) == "wrong answer") {
+            EXPECT_NE(page.find("id=\"first-difference\""), std::string::npos);
+        }
         // The trace explains our answer of the shrunk input and notes what the solution wrote.
         const std::string trace = f.file("trace.txt");
         EXPECT_EQ(trace.rfind(std::string(p.program) + ", case 1: ", 0), 0u) << trace;
