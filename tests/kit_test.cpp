@@ -353,8 +353,9 @@ TEST(Stress, LargeValueFaultsShrinkToTheirLeast) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.solution);
         ScratchDir out;
-        ProcessResult r = stress({row.program, "--seed", "20261222", "--tests", "300", "--out", out.path.string(), "--",
-                                  planted(row.solution)});
+        // A budget that a sanitized build's slower runs cannot use up: the shrink ends when it is 1-minimal.
+        ProcessResult r = stress({row.program, "--seed", "20261222", "--tests", "300", "--shrink-time", "120", "--out",
+                                  out.path.string(), "--", planted(row.solution)});
         ASSERT_EQ(r.status, 1) << r.out << r.err;
         const std::string input = only_folder(out).file("input.txt");
         EXPECT_EQ(size_of(row.program, input).items, row.items) << input;
@@ -391,10 +392,13 @@ TEST(Stress, DefaultRunReachesEverySize) {
 TEST(Stress, CorrectSolutionsPass) {
     for (const char* program : {"exitorder", "linestrike", "sweeptour"}) {
         SCOPED_TRACE(program);
-        ProcessResult r = stress({program, "--seed", "3", "--tests", "1000", "--", our_bin(program)});
+        ScratchDir out;
+        // Max inputs come too: a sanitizer build of our programs needs more than the default time-out for them.
+        ProcessResult r = stress({program, "--seed", "3", "--tests", "1000", "--timeout", "60", "--out", out.path.string(),
+                                  "--", our_bin(program)});
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_NE(r.out.find("1000 tests passed"), std::string::npos) << r.out;
-        static const std::regex slowest(R"(\nslowest: test \d+ \([a-z]+, (small|medium|max)\), \d+\.\d\d s of 2 s; peak \d+ MB \(test \d+\)\n)");
+        static const std::regex slowest(R"(\nslowest: test \d+ \([a-z]+, (small|medium|max)\), \d+\.\d\d s of 60 s; peak \d+ MB \(test \d+\)\n)");
         EXPECT_TRUE(std::regex_search(r.out, slowest)) << r.out;
         ProcessResult b = stress({program, "--seed", "4", "--tests", "300", "--against", "brute", "--", our_bin(program)});
         EXPECT_EQ(b.status, 0) << b.out << b.err;
@@ -751,7 +755,7 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
                               "--out", (dir.path / "out").string(), "--", solution},
                              300);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    static const std::regex summary(R"(\nshrunk .* in \d+ runs \((\d+\.\d) s\), stopped at --shrink-time 3 before it was 1-minimal\n)");
+    static const std::regex summary(R"(\nshrunk .* in \d+ runs? \((\d+\.\d) s\), stopped at --shrink-time 3 before it was 1-minimal\n)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, summary)) << r.out;
     EXPECT_LT(std::stod(m[1]), 3 + 10) << "far past the budget";
