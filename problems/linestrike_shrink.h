@@ -102,19 +102,21 @@ inline size_t linestrike_slots(const LinestrikeCase& c) {
     return 1 + 5 * c.rects.size() + c.lines.size();
 }
 
-inline int32_t* linestrike_value(LinestrikeCase& c, size_t i) {
+// The value of slot i, in a case or a const one.
+template <typename C>
+auto linestrike_value(C& c, size_t i) -> decltype(&c.skipped) {
     if (i == 0) return &c.skipped;
     --i;
     if (i < 5 * c.rects.size()) {
-        LinestrikeRect& r = c.rects[i / 5];
-        int32_t* field[] = {&r.x1, &r.y1, &r.x2, &r.y2, &r.weight};
+        auto& r = c.rects[i / 5];
+        decltype(&c.skipped) field[] = {&r.x1, &r.y1, &r.x2, &r.y2, &r.weight};
         return field[i % 5];
     }
     return &c.lines[i - 5 * c.rects.size()].coord;
 }
 
 inline ValueSlot linestrike_slot(const LinestrikeCase& c, size_t i) {
-    return {*linestrike_value(const_cast<LinestrikeCase&>(c), i), 0};
+    return {*linestrike_value(c, i), 0};
 }
 
 inline bool linestrike_set_value(LinestrikeCase& c, size_t i, int64_t v) {

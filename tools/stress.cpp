@@ -420,7 +420,10 @@ std::string seconds_text(double seconds) {
 std::string shrink_summary(const Settings& s, const InputSize& from, const InputSize& to, bool changed,
                            const ShrinkReport& r, VerdictKind kind) {
     const std::string runs = std::to_string(r.runs) + (r.runs == 1 ? " run (" : " runs (") + seconds_text(r.seconds) + " s)";
-    std::string line = changed         ? "shrunk " + describe_size(from) + " to " + describe_size(to) + " in " + runs
+    const std::string sizes = from.cases == to.cases && from.items == to.items
+                                  ? "the values of " + describe_size(to)
+                                  : describe_size(from) + " to " + describe_size(to);
+    std::string line = changed         ? "shrunk " + sizes + " in " + runs
                        : r.one_minimal ? "not shrunk: no smaller input failed the same way in " + runs
                                        : "not shrunk in " + runs;
     if (kind == VerdictKind::time_out && changed) line += ", each input kept timed out again";
