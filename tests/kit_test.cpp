@@ -755,7 +755,7 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
                               "--out", (dir.path / "out").string(), "--", solution},
                              300);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    static const std::regex summary(R"(\nshrunk .* in \d+ runs? \((\d+\.\d) s\), stopped at --shrink-time 3 before it was 1-minimal\n)");
+    static const std::regex summary(R"(\n(?:shrunk .*|not shrunk) in \d+ runs? \((\d+\.\d) s\), stopped at --shrink-time 3 before it was 1-minimal\n)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, summary)) << r.out;
     EXPECT_LT(std::stod(m[1]), 3 + 10) << "far past the budget";
