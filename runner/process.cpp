@@ -270,6 +270,38 @@ std::vector<pid_t> list_children() {
     return children;
 }
 
+// Whether a child of ours is not a leader, that is, whether some run left a process behind; without an exclusive
+// lock, so that runs ending never hold up runs starting. The kernel hands an orphan to the first living thread of
+// its reaper, our main thread, whose list is all this reads; a worker's list holds only its own children. A child
+// that main is starting counts as unknown (the caller then looks closer, exactly), and a sweep now and then is the
+// backstop should main ever be gone.
+bool unknown_children() {
+    static const std::string path = "/proc/self/task/" + std::to_string(getpid()) + "/children";
+    static const bool have_lists = access(path.c_str(), R_OK) == 0;
+    if (!have_lists) return true;  // a kernel without the lists: every run looks closer
+    std::vector<pid_t> children;
+    const std::string text = read_small_file(path);
+    for (size_t i = 0; i < text.size();) {
+        char* end = nullptr;
+        long n = std::strtol(text.c_str() + i, &end, 10);
+        if (end == text.c_str() + i) break;
+        if (n > 0) children.push_back(static_cast<pid_t>(n));
+        i = static_cast<size_t>(end - text.c_str());
+    }
+    if (children.empty()) return false;
+    Registry& reg = registry();
+    std::lock_guard lock(reg.lock);
+    for (pid_t child : children) {
+        if (reg.leaders.count(child)) continue;
+        // Reaped since the list was read (reaping happens under `lock`): not ours any more.
+        siginfo_t info{};
+        if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD)
+            continue;
+        return true;
+    }
+    return false;
+}
+
 // The pipes that pid holds open, by inode.
 std::vector<ino_t> pipes_held(pid_t pid) {
     std::vector<ino_t> held;
@@ -634,7 +666,9 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
 
     // The leader has exited but is not reaped: its group's number cannot be another's yet.
     bool left_something = out.read_end >= 0 || err.read_end >= 0;
-    if (subreaper_on && !left_something) {
+    // Most runs leave nothing: then no sweep, which would hold every other run's start up.
+    const bool look_closer = subreaper_on && (left_something || unknown_children());
+    if (look_closer && !left_something) {
         // What it left is our child now (or will be once its own parent is killed).
         std::vector<pollfd> alive;
         {
@@ -663,7 +697,7 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
         }
     }
     kill_group(pid);
-    if (subreaper_on) end_orphans();
+    if (look_closer) end_orphans();
     if (out.read_end >= 0 || err.read_end >= 0) {
         drain(elapsed() + 0.05);
         const std::vector<ino_t> pipes{entry.pipes[1], entry.pipes[2]};

@@ -45,7 +45,7 @@ int count_after_a_moment(const std::string& marker) {
 
 // A marker for this test's processes, found in their command lines.
 std::string marker_for(const std::string& what) {
-    static int serial = 0;
+    static std::atomic<int> serial{0};
     return "runner-test-" + std::to_string(getpid()) + "-" + what + "-" + std::to_string(++serial);
 }
 
@@ -344,6 +344,37 @@ TEST(Runner, ConcurrentRunsKeepTheirOwn) {
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(count_with(marker), 0);
     end_strays(marker);
+}
+
+// As the kit runs them: escapes run on worker threads while other workers start and end short runs all along
+// (children on their way to being leaders, leaders just reaped). What a run left is gone when that run returns,
+// not at some later sweep.
+TEST(Runner, EscapeAmongBusyRunsEndsWithItsRun) {
+    ASSERT_TRUE(become_subreaper());
+    std::atomic<bool> busy{true};
+    std::vector<std::thread> others;
+    for (int t = 0; t < 6; ++t)
+        others.emplace_back([&] {
+            while (busy) run_process("true", "");
+        });
+    std::atomic<int> outlived{0};
+    std::vector<std::thread> escapes;
+    for (const char* how : {"setsid", "double", "leapfrog", "nested"})
+        escapes.emplace_back([&, how] {
+            for (int round = 0; round < 5; ++round) {
+                const std::string marker = marker_for(std::string("busy-") + how);
+                ProcessResult r = run_hostile({"escape", how, "exits", "closes", marker});
+                if (r.status != 0 || count_with(marker) != 0) {
+                    ++outlived;
+                    std::fprintf(stderr, "%s: status %d, %d left\n", how, r.status, count_with(marker));
+                }
+                end_strays(marker);
+            }
+        });
+    for (std::thread& t : escapes) t.join();
+    busy = false;
+    for (std::thread& t : others) t.join();
+    EXPECT_EQ(outlived, 0) << "a descendant outlived its run";
 }
 
 // A tool that ignores SIGCHLD would have its children reaped by the kernel, their status lost and their numbers
