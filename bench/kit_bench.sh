@@ -2,9 +2,10 @@
 # The kit's speed and its shrinking. Run after a build with the tests:
 #   bash bench/kit_bench.sh [BUILD_DIR]
 # 1. stress's rate on small inputs with our own program as the solution, against a spawn floor measured in the
-#    same run: bench/spawn_floor starting the same program on a small input once per test, through the same
-#    runner, from as many threads; rounds alternate the two and the ratio is the median of the rounds' ratios.
-#    The floor without the subreaper is shown beside it. KIT_BENCH_ROUNDS sets the rounds (default 5).
+#    same run: bench/spawn_floor starting the same program on a small input once per test from as many threads,
+#    with no subreaper and nothing else (no input made, no answers of ours, no judging); rounds alternate the two
+#    and the ratio is the median of the rounds' ratios. The same starts under the subreaper, as stress makes
+#    them, are shown beside it. KIT_BENCH_ROUNDS sets the rounds (default 5).
 # 2. every planted fault of the kit's tests shrunk: to how many items (and the fewest that show it), the
 #    largest value left against the least that fails, runs and seconds.
 set -euo pipefail
@@ -22,22 +23,22 @@ rounds=${KIT_BENCH_ROUNDS:-5}
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
-echo "| program | jobs | tests per round | floor starts/s | floor without subreaper | stress tests/s | stress / floor |"
+echo "| program | jobs | tests per round | floor starts/s | starts/s under the subreaper | stress tests/s | stress / floor |"
 echo "|---|---|---|---|---|---|---|"
 for program in exitorder linestrike sweeptour; do
   ours=$build/$program/$program
   for jobs in 1 "$cores"; do
     tests=$(( jobs == 1 ? 2000 : 20000 ))
-    : > "$scratch/floor" ; : > "$scratch/bare" ; : > "$scratch/stress" ; : > "$scratch/ratio"
+    : > "$scratch/floor" ; : > "$scratch/reaped" ; : > "$scratch/stress" ; : > "$scratch/ratio"
     for round in $(seq "$rounds"); do
       # "N starts in S s (R starts/s)" and "N tests passed in S s (R tests/s)"
-      f=$("$floor" "$jobs" "$tests" "$root/examples/$program.in" -- "$ours" | sed -E 's/.*\(([0-9]+) starts.*/\1/')
-      b=$(NO_SUBREAPER=1 "$floor" "$jobs" "$tests" "$root/examples/$program.in" -- "$ours" | sed -E 's/.*\(([0-9]+) starts.*/\1/')
+      f=$(NO_SUBREAPER=1 "$floor" "$jobs" "$tests" "$root/examples/$program.in" -- "$ours" | sed -E 's/.*\(([0-9]+) starts.*/\1/')
+      b=$("$floor" "$jobs" "$tests" "$root/examples/$program.in" -- "$ours" | sed -E 's/.*\(([0-9]+) starts.*/\1/')
       r=$("$stress" "$program" --seed "$round" --tests "$tests" --size small -j "$jobs" -- "$ours" | sed -n 2p | sed -E 's/.*\(([0-9]+) tests.*/\1/')
-      echo "$f" >> "$scratch/floor"; echo "$b" >> "$scratch/bare"; echo "$r" >> "$scratch/stress"
+      echo "$f" >> "$scratch/floor"; echo "$b" >> "$scratch/reaped"; echo "$r" >> "$scratch/stress"
       awk -v r="$r" -v f="$f" 'BEGIN { printf "%.3f\n", r / f }' >> "$scratch/ratio"
     done
-    echo "| $program | $jobs | $tests | $(median < "$scratch/floor") | $(median < "$scratch/bare") | $(median < "$scratch/stress") | $(median < "$scratch/ratio" | awk '{ printf "%.2f", $1 }') |"
+    echo "| $program | $jobs | $tests | $(median < "$scratch/floor") | $(median < "$scratch/reaped") | $(median < "$scratch/stress") | $(median < "$scratch/ratio" | awk '{ printf "%.2f", $1 }') |"
   done
 done
 

@@ -1,6 +1,7 @@
 // The floor of stress's rate: only starting the solution once per test on the input given, from JOBS threads
-// at once, through the same runner, limits and subreaper as stress, and nothing else (no input made, no
-// answers of ours, no judging). NO_SUBREAPER=1 in the environment leaves the subreaper out, to show its cost.
+// at once, through the same runner and limits as stress, and nothing else (no input made, no answers of ours, no
+// judging). NO_SUBREAPER=1 in the environment leaves the subreaper out: the benchmark's floor, the subreaper's
+// cost shown beside it.
 //   spawn_floor JOBS TESTS INPUT_FILE -- COMMAND [ARGS...]
 // Prints "TESTS starts in SECONDS s (RATE starts/s)".
 #include <atomic>
