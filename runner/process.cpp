@@ -323,7 +323,8 @@ bool holds_any(const std::vector<ino_t>& held, const std::vector<ino_t>& pipes) 
     return false;
 }
 
-// The run an orphan belongs to, if we can tell: one still in its leader's group or holding its pipes.
+// The run an orphan belongs to, if we can tell: one still in its leader's group or holding its pipes, or, for
+// one that left both, the only run there is (an earlier run ended only once its own were gone).
 Leader* owner_of(Registry& reg, pid_t orphan, const ProcStat& st) {
     auto it = reg.leaders.find(st.pgrp);
     if (it != reg.leaders.end()) return &it->second;
@@ -331,13 +332,14 @@ Leader* owner_of(Registry& reg, pid_t orphan, const ProcStat& st) {
     for (auto& [pid, leader] : reg.leaders)
         for (ino_t p : leader.pipes)
             if (p != 0 && std::find(held.begin(), held.end(), p) != held.end()) return &leader;
-    return nullptr;
+    return reg.leaders.size() == 1 ? &reg.leaders.begin()->second : nullptr;
 }
 
 // Kills and reaps (by pid: another thread's leader is never waited for here) every child that is not a leader,
 // except what a run still going left: that run ends it after its grace. Returns the children it had to act on;
-// those that were not dead yet are reaped by a later sweep. Holds `starting` exclusively and `lock`.
-size_t sweep_orphans_locked(Registry& reg) {
+// those that were not dead yet are reaped by a later sweep. `of_run`, when given, counts the living ones killed
+// that `run` left. Holds `starting` exclusively and `lock`.
+size_t sweep_orphans_locked(Registry& reg, const Leader* run = nullptr, size_t* of_run = nullptr) {
     size_t acted = 0;
     for (pid_t child : list_children()) {
         if (reg.leaders.count(child)) continue;
@@ -349,6 +351,7 @@ size_t sweep_orphans_locked(Registry& reg) {
             // Unreaped, so its number is still its own, and a group of that number can only be its own.
             if (st.pgrp == child) kill(-child, SIGKILL);
             kill(child, SIGKILL);
+            if (of_run && owner == run) ++*of_run;
         }
         ++acted;
         siginfo_t info{};
@@ -358,18 +361,19 @@ size_t sweep_orphans_locked(Registry& reg) {
 }
 
 // Sweeps until no orphan is left, or two seconds went by (another run's fork storm may keep making them; later
-// sweeps get those).
-void end_orphans() {
+// sweeps get those). Whether it killed one that the run of `leader` left, living.
+bool end_orphans(pid_t leader) {
     Registry& reg = registry();
     const int64_t give_up = now_ns() + 2'000'000'000;
+    size_t of_run = 0;
     while (true) {
         size_t acted;
         {
             std::unique_lock starting(reg.starting);
             std::lock_guard lock(reg.lock);
-            acted = sweep_orphans_locked(reg);
+            acted = sweep_orphans_locked(reg, &reg.leaders[leader], &of_run);
         }
-        if (acted == 0 || now_ns() > give_up) return;
+        if (acted == 0 || now_ns() > give_up) return of_run > 0;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
@@ -419,6 +423,25 @@ LeaderState leader_state(pid_t pid) {
     if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
         return errno == ECHILD ? LeaderState::lost : LeaderState::running;
     return info.si_pid == pid ? LeaderState::exited : LeaderState::running;
+}
+
+// A pidfd for each living child that the run of `leader` left.
+std::vector<pollfd> children_of_run(pid_t leader) {
+    Registry& reg = registry();
+    std::vector<pollfd> alive;
+    std::unique_lock starting(reg.starting);
+    std::lock_guard lock(reg.lock);
+    const Leader* mine = &reg.leaders[leader];
+    for (pid_t child : list_children()) {
+        ProcStat st;
+        if (reg.leaders.count(child) || !read_stat(child, st) || st.state == 'Z' || st.state == 'X' ||
+            owner_of(reg, child, st) != mine)
+            continue;
+        // Unreaped, so the pidfd is of that child.
+        const int fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
+        if (fd >= 0) alive.push_back({fd, POLLIN, 0});
+    }
+    return alive;
 }
 
 // Keeps the last `tail` bytes, trimming in large steps so that a flood costs linear time.
@@ -669,35 +692,26 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
     // Most runs leave nothing: then no sweep, which would hold every other run's start up.
     const bool look_closer = subreaper_on && (left_something || unknown_children());
     if (look_closer && !left_something) {
-        // What it left is our child now (or will be once its own parent is killed).
-        std::vector<pollfd> alive;
-        {
-            std::unique_lock starting(reg.starting);
-            std::lock_guard lock(reg.lock);
-            for (pid_t child : list_children()) {
-                ProcStat st;
-                if (reg.leaders.count(child) || !read_stat(child, st) || st.state == 'Z' || st.state == 'X' ||
-                    owner_of(reg, child, st) != &reg.leaders[pid])
-                    continue;
-                // Unreaped, so the pidfd is of that child.
-                const int fd = static_cast<int>(syscall(SYS_pidfd_open, child, 0));
-                if (fd >= 0) alive.push_back({fd, POLLIN, 0});
-            }
-        }
-        // One that closed the output may still be on its way out: it gets a moment to finish.
+        // What it left is our child now (or will be once its own parent is killed). One that closed the output
+        // may still be on its way out: it gets a moment to finish, and so does whatever it starts meanwhile (a
+        // chain that forks and exits is never done).
         const double until = elapsed() + 0.05;
-        for (size_t done = 0; done < alive.size() && elapsed() < until;) {
-            if (poll(alive.data(), alive.size(), 5) < 0 && errno != EINTR) break;
-            done = static_cast<size_t>(
-                std::count_if(alive.begin(), alive.end(), [](const pollfd& p) { return p.revents != 0; }));
-        }
-        for (pollfd& p : alive) {
-            if (p.revents == 0) left_something = true;
-            close(p.fd);
+        while (!left_something) {
+            std::vector<pollfd> alive = children_of_run(pid);
+            if (alive.empty()) break;
+            while (elapsed() < until &&
+                   std::any_of(alive.begin(), alive.end(), [](const pollfd& p) { return p.revents == 0; }))
+                if (poll(alive.data(), alive.size(), 5) < 0 && errno != EINTR) break;
+            for (pollfd& p : alive) {
+                if (p.revents == 0) left_something = true;
+                close(p.fd);
+            }
+            if (elapsed() >= until) left_something = true;
         }
     }
     kill_group(pid);
-    if (look_closer) end_orphans();
+    // A chain that forks and exits may slip past the look above; whatever the sweep had to kill was left too.
+    if (look_closer && end_orphans(pid)) left_something = true;
     if (out.read_end >= 0 || err.read_end >= 0) {
         drain(elapsed() + 0.05);
         const std::vector<ino_t> pipes{entry.pipes[1], entry.pipes[2]};

@@ -128,7 +128,8 @@ pid_t printed_pid(const std::string& out) {
 }
 
 // A descendant that leaves the group or the session ends with its run all the same, whether the leader exits
-// or times out and whether the escapee holds the output or not; it is gone when run_process returns.
+// or times out and whether the escapee holds the output or not; it is gone when run_process returns, and the
+// result says something had to be ended.
 TEST(Runner, EscapedDescendantsEndWithTheirRun) {
     ASSERT_TRUE(become_subreaper());
     for (const char* how : {"setsid", "setpgid", "double", "leapfrog", "nested"})
@@ -143,9 +144,8 @@ TEST(Runner, EscapedDescendantsEndWithTheirRun) {
                 EXPECT_EQ(count_with(marker), 0) << row << ": a descendant outlived its run";
                 if (std::string(leader) == "exits") {
                     EXPECT_EQ(r.status, 0) << row;
-                    if (std::string(output) == "keeps") {
-                        EXPECT_TRUE(r.ended_leftovers) << row;
-                    }
+                    // Also one that closed the output and left the group: the only run going owns it.
+                    EXPECT_TRUE(r.ended_leftovers) << row;
                 }
                 end_strays(marker);
             }
