@@ -573,6 +573,7 @@ TEST(Stress, OptionsRefusedInOneLine) {
         {{"--memory", "nan", "--", cat}, "stress: --memory takes megabytes above 0"},
         {{"--memory", "inf", "--", cat}, "stress: --memory takes megabytes above 0"},
         {{"--memory", "0", "--", cat}, "stress: --memory takes megabytes above 0"},
+        {{"--memory", "1e400", "--", cat}, "stress: --memory takes megabytes above 0 up to 16777216, not '1e400'"},
         {{"-j", jobs, "--", cat}, "stress: -j takes a number of jobs (64 per core at most) from 1 to"},
         {{"-j", "200000", "--", cat}, "stress: -j takes a number of jobs"},
         {{"-j", "0", "--", cat}, "stress: -j takes a number of jobs"},

@@ -108,7 +108,7 @@ int64_t count_option(const std::string& option, const std::string& text, int64_t
 
 std::string number_text(double v) {
     char text[32];
-    std::snprintf(text, sizeof text, "%g", v);
+    std::snprintf(text, sizeof text, "%.15g", v);
     return text;
 }
 
