@@ -243,6 +243,17 @@ bool read_stat(pid_t pid, ProcStat& st) {
     return true;
 }
 
+// The numbers of a list such as /proc/.../children ("12 34 ").
+void append_pids(const std::string& text, std::vector<pid_t>& pids) {
+    for (size_t i = 0; i < text.size();) {
+        char* end = nullptr;
+        long n = std::strtol(text.c_str() + i, &end, 10);
+        if (end == text.c_str() + i) break;
+        if (n > 0) pids.push_back(static_cast<pid_t>(n));
+        i = static_cast<size_t>(end - text.c_str());
+    }
+}
+
 // Every child of this process: each thread's list, as any thread may be handed an orphan.
 std::vector<pid_t> list_children() {
     std::vector<pid_t> children;
@@ -251,14 +262,7 @@ std::vector<pid_t> list_children() {
         const std::string path = "/proc/self/task/" + std::to_string(task) + "/children";
         if (access(path.c_str(), R_OK) != 0) continue;
         have_lists = true;
-        const std::string text = read_small_file(path);
-        for (size_t i = 0; i < text.size();) {
-            char* end = nullptr;
-            long n = std::strtol(text.c_str() + i, &end, 10);
-            if (end == text.c_str() + i) break;
-            if (n > 0) children.push_back(static_cast<pid_t>(n));
-            i = static_cast<size_t>(end - text.c_str());
-        }
+        append_pids(read_small_file(path), children);
     }
     if (!have_lists) {  // a kernel without CONFIG_PROC_CHILDREN
         const pid_t self = getpid();
@@ -280,14 +284,7 @@ bool unknown_children() {
     static const bool have_lists = access(path.c_str(), R_OK) == 0;
     if (!have_lists) return true;  // a kernel without the lists: every run looks closer
     std::vector<pid_t> children;
-    const std::string text = read_small_file(path);
-    for (size_t i = 0; i < text.size();) {
-        char* end = nullptr;
-        long n = std::strtol(text.c_str() + i, &end, 10);
-        if (end == text.c_str() + i) break;
-        if (n > 0) children.push_back(static_cast<pid_t>(n));
-        i = static_cast<size_t>(end - text.c_str());
-    }
+    append_pids(read_small_file(path), children);
     if (children.empty()) return false;
     Registry& reg = registry();
     std::lock_guard lock(reg.lock);
