@@ -15,36 +15,16 @@
 
 #include "async_run.h"
 #include "process.h"
+#include "scratch.h"
 #include "verdict.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-void put(const fs::path& path, const std::string& text) {
-    std::ofstream(path, std::ios::binary) << text;
-}
-
 std::string planted(const std::string& name) {
     return std::string(PLANTED_DIR) + "/planted_" + name;
 }
-
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        path = make_temp_file("judge-test");
-        fs::remove(path);
-        fs::create_directories(path);
-    }
-    ~ScratchDir() { fs::remove_all(path); }
-};
 
 ProcessResult run_tool(const char* tool, const std::vector<std::string>& args) {
     ProcessOptions options;

@@ -22,16 +22,10 @@
 #include "generate.h"
 #include "problem.h"
 #include "process.h"
+#include "scratch.h"
 #include "verdict.h"
 
 namespace {
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
 
 std::vector<std::string> words_of(const std::string& line) {
     std::vector<std::string> words;
@@ -65,29 +59,6 @@ std::string kind_of_test(const std::string& program, int64_t test) {
 std::string planted(const std::string& name) {
     return std::string(PLANTED_DIR) + "/planted_" + name;
 }
-
-struct ScratchDir {
-    std::filesystem::path path;
-    ScratchDir() {
-        path = make_temp_file("kit-test");
-        std::filesystem::remove(path);
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
-    std::vector<std::filesystem::path> entries() const {
-        std::vector<std::filesystem::path> found;
-        for (const auto& entry : std::filesystem::directory_iterator(path)) found.push_back(entry.path());
-        std::sort(found.begin(), found.end());
-        return found;
-    }
-    // An executable script in this folder.
-    std::string script(const std::string& name, const std::string& text) const {
-        const std::filesystem::path p = path / name;
-        std::ofstream(p) << text;
-        chmod(p.c_str(), 0755);
-        return p.string();
-    }
-};
 
 std::string fault_of(const std::string& program, const std::string& input, const std::string& file) {
     return fault_text(find_problem(program)->validate(input, file));

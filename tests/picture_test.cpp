@@ -17,17 +17,18 @@
 #include <vector>
 
 #include "exitorder_explain.h"
-#include "exitorder_validate.h"
 #include "exitorder_gen.h"
-#include "linestrike_gen.h"
-#include "problem.h"
-#include "sweeptour_gen.h"
+#include "exitorder_validate.h"
 #include "layout.h"
 #include "linestrike_explain.h"
+#include "linestrike_gen.h"
 #include "linestrike_validate.h"
 #include "picture_parts.h"
+#include "problem.h"
 #include "process.h"
+#include "scratch.h"
 #include "sweeptour_explain.h"
+#include "sweeptour_gen.h"
 #include "sweeptour_validate.h"
 
 namespace {
@@ -376,13 +377,6 @@ std::string check_sweeptour(const SweeptourCase& c, const std::string& source) {
         }
     }
     return svg;
-}
-
-std::string slurp(const std::string& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 std::vector<ExitorderCase> exitorder_cases(const std::string& text, const std::string& file) {

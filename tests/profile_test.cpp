@@ -19,21 +19,12 @@
 #include "plot.h"
 #include "problem.h"
 #include "process.h"
+#include "scratch.h"
 
 namespace {
 
 const std::string QUADRATIC = std::string(PLANTED_DIR) + "/planted_exitorder_quadratic";
 const std::string NO_TIE = std::string(PLANTED_DIR) + "/planted_exitorder_no_tie";
-
-struct ScratchDir {
-    std::filesystem::path path;
-    ScratchDir() {
-        path = make_temp_file("profile-test");
-        std::filesystem::remove(path);
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
-};
 
 ProcessResult profile(const std::vector<std::string>& args) {
     ProcessOptions options;
@@ -56,13 +47,6 @@ std::string row_of(const std::string& out, const std::string& size) {
             line.substr(line.find_first_not_of(' '), size.size() + 2) == size + "  ")
             return line;
     return "";
-}
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 void write_script(const std::filesystem::path& path, const std::string& text) {

@@ -18,19 +18,13 @@
 #include "problem.h"
 #include "process.h"
 #include "report.h"
+#include "scratch.h"
 #include "verdict.h"
 
 namespace {
 
 std::string our_bin(const std::string& program) {
     return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
-}
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
 }
 
 size_t count_of(const std::string& text, const std::string& what) {
@@ -354,18 +348,12 @@ std::string chromium_path() {
 
 struct Browser {
     std::string exe = chromium_path();
-    std::filesystem::path profile;
-    Browser() {
-        profile = make_temp_file("report-chromium");
-        std::filesystem::remove(profile);
-        std::filesystem::create_directories(profile);
-    }
-    ~Browser() { std::filesystem::remove_all(profile); }
+    ScratchDir profile;  // the browser's own folder, fresh each time
 
     ProcessResult run(const std::vector<std::string>& extra, const std::string& url) const {
         ProcessOptions options;
         options.args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                        "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile.string()};
+                        "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile.path.string()};
         if (geteuid() == 0) options.args.push_back("--no-sandbox");
         options.args.insert(options.args.end(), extra.begin(), extra.end());
         options.args.push_back(url);

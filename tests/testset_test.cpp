@@ -13,31 +13,15 @@
 #include "async_run.h"
 #include "problem.h"
 #include "process.h"
+#include "scratch.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-std::string slurp(const fs::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 std::string our_bin(const std::string& program) {
     return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
 }
-
-struct ScratchDir {
-    fs::path path;
-    ScratchDir() {
-        path = make_temp_file("testset-test");
-        fs::remove(path);
-        fs::create_directories(path);
-    }
-    ~ScratchDir() { fs::remove_all(path); }
-};
 
 std::string fault_of(const std::string& program, const std::string& input, const std::string& file) {
     return fault_text(find_problem(program)->validate(input, file));

@@ -13,26 +13,10 @@
 #include "explain.h"
 #include "problem.h"
 #include "process.h"
+#include "scratch.h"
 #include "tool_support.h"
 
 namespace {
-
-std::string slurp(const std::filesystem::path& path) {
-    std::ifstream f(path, std::ios::binary);
-    std::stringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
-struct ScratchDir {
-    std::filesystem::path path;
-    ScratchDir() {
-        path = make_temp_file("tools-test");
-        std::filesystem::remove(path);
-        std::filesystem::create_directories(path);
-    }
-    ~ScratchDir() { std::filesystem::remove_all(path); }
-};
 
 ProcessResult run_tool(const std::string& tool, const std::vector<std::string>& args, const std::string& input = "") {
     ProcessOptions options;
