@@ -545,13 +545,16 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
     argv.push_back(nullptr);
 
     Pipe in, out, err;
-    int file_out = -1;
-    if (!open_pipe(in) || !open_pipe(err) ||
+    int file_in = -1, file_out = -1;
+    if ((options.stdin_path.empty() ? !open_pipe(in)
+                                    : (file_in = open(options.stdin_path.c_str(), O_RDONLY | O_CLOEXEC)) < 0) ||
+        !open_pipe(err) ||
         (options.stdout_path.empty() ? !open_pipe(out)
                                      : (file_out = open(options.stdout_path.c_str(),
                                                         O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600)) < 0)) {
         result.start_error = std::strerror(errno);
-        for (int* fd : {&in.read_end, &in.write_end, &out.read_end, &out.write_end, &err.read_end, &err.write_end})
+        for (int* fd : {&in.read_end, &in.write_end, &out.read_end, &out.write_end, &err.read_end, &err.write_end,
+                        &file_in, &file_out})
             close_fd(*fd);
         return result;
     }
@@ -561,6 +564,7 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
         const int fd = i == 0 ? in.read_end : i == 1 ? out.read_end : err.read_end;
         if (fd >= 0 && fstat(fd, &st) == 0) entry.pipes[i] = st.st_ino;
     }
+    const int child_in = file_in >= 0 ? file_in : in.read_end;
     const int child_out = options.stdout_path.empty() ? out.write_end : file_out;
     const auto start = std::chrono::steady_clock::now();
     Registry& reg = registry();
@@ -568,8 +572,8 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
     {
         std::shared_lock starting(reg.starting);
         pid = options.address_limit == 0
-                  ? spawn_child(path, argv.data(), in.read_end, child_out, err.write_end, options, result.start_error)
-                  : fork_child(path, argv.data(), in.read_end, child_out, err.write_end, options, result.start_error);
+                  ? spawn_child(path, argv.data(), child_in, child_out, err.write_end, options, result.start_error)
+                  : fork_child(path, argv.data(), child_in, child_out, err.write_end, options, result.start_error);
         if (pid > 0) {
             std::lock_guard lock(reg.lock);
             if (reg.stopping) {
@@ -583,6 +587,7 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
     close_fd(in.read_end);
     close_fd(out.write_end);
     close_fd(err.write_end);
+    close_fd(file_in);
     close_fd(file_out);
     if (pid < 0) {
         close_fd(in.write_end);

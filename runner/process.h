@@ -10,6 +10,7 @@
 
 struct ProcessOptions {
     std::vector<std::string> args;     // arguments after the program's name
+    std::string stdin_path;            // when set, standard input is this file and the input text is not used
     std::string stdout_path;           // when set, standard output goes to this file (e.g. /dev/full)
     unsigned long address_limit = 0;   // RLIMIT_AS in bytes, 0 for none
     double timeout_seconds = 60;       // wall time, then the group is killed

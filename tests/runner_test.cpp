@@ -111,6 +111,26 @@ TEST(Runner, InputAndOutputBothWays) {
     EXPECT_EQ(r.out.size(), big.size()) << "input and output larger than a pipe's buffer";
 }
 
+// Standard input straight from a file: the child reads the file itself, the text given is not used, and a file
+// that cannot be opened is a run that did not start.
+TEST(Runner, InputFromAFile) {
+    const std::string path = make_temp_file("runner-input");
+    std::ofstream(path, std::ios::binary) << std::string(3 << 20, 'y') << "end\n";
+    for (unsigned long limit : {0ul, 1ul << 30}) {
+        ProcessOptions options;
+        options.stdin_path = path;
+        options.address_limit = limit;
+        ProcessResult r = run_process("cat", "not this", options);
+        EXPECT_EQ(r.status, 0) << limit;
+        EXPECT_EQ(r.out, std::string(3 << 20, 'y') + "end\n") << limit;
+        options.stdin_path = path + ".missing";
+        r = run_process("cat", "", options);
+        EXPECT_FALSE(r.started) << limit;
+        EXPECT_EQ(r.start_error, "No such file or directory") << limit;
+    }
+    std::remove(path.c_str());
+}
+
 TEST(Runner, CommandThatCannotStart) {
     for (unsigned long limit : {0ul, 1ul << 30}) {
         ProcessOptions options;

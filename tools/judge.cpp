@@ -299,19 +299,30 @@ int main(int argc, char** argv) {
         Result r;
         input.clear();
         expected.clear();
-        if (std::optional<std::string> error = slurp(t.input, input)) abandon(2, *error);
+        // The runs read the input file themselves; it is read here only where its text is wanted.
+        bool have_input = false;
+        auto read_input = [&] {
+            if (have_input) return;
+            if (std::optional<std::string> error = slurp(t.input, input)) abandon(2, *error);
+            have_input = true;
+        };
+        if (const int fd = open(t.input.c_str(), O_RDONLY | O_CLOEXEC); fd < 0)
+            abandon(2, "cannot open " + t.input.string() + ": " + std::strerror(errno));
+        else
+            close(fd);
         if (!t.answer.empty()) {
             if (std::optional<std::string> error = slurp(t.answer, expected)) abandon(2, *error);
             r.judged = true;
         } else {
             ProcessOptions options;
             options.timeout_seconds = 120;
-            ProcessResult mine = run_process(ours, input, options);
+            options.stdin_path = t.input.string();
+            ProcessResult mine = run_process(ours, "", options);
             if (mine.stopped) return r;
             if (mine.status == 0) {
                 expected = std::move(mine.out);
                 r.judged = true;
-            } else if (std::optional<Fault> fault = problem.validate(input, t.input.string())) {
+            } else if (read_input(); std::optional<Fault> fault = problem.validate(input, t.input.string())) {
                 // From elsewhere and not an input of the problem: nothing to judge against.
                 r.verdict.detail = "no " + t.name + ".ans, and it is not a valid input: " + fault->text();
             } else {
@@ -319,8 +330,9 @@ int main(int argc, char** argv) {
                            last_line(mine.err));
             }
         }
-        if (r.judged) r.verdict = run_and_judge(command, input, expected, limits, r.run);
+        if (r.judged) r.verdict = run_and_judge(command, "", expected, limits, r.run, t.input.string());
         if (r.judged && !r.verdict.ok() && !r.run.stopped && !report_dir.empty()) {
+            read_input();
             std::string replay;
             for (const std::string& word : command) replay += (replay.empty() ? "" : " ") + shell_word(word);
             replay += " < " + shell_word(t.input.string());

@@ -111,8 +111,10 @@ bool failed_allocation(const std::string& err) {
     return false;
 }
 
-ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits) {
+ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                           const std::string& input_file) {
     ProcessOptions options;
+    options.stdin_path = input_file;
     options.args.assign(command.begin() + 1, command.end());
     options.timeout_seconds = limits.timeout_seconds;
     options.address_limit = limits.memory_bytes;
@@ -176,7 +178,7 @@ Verdict judge(const ProcessResult& run, const std::string& expected, const Limit
 }
 
 Verdict confirm_memory_limit(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
-                             const ProcessResult& run, Verdict v) {
+                             const ProcessResult& run, Verdict v, const std::string& input_file) {
     if (v.kind != VerdictKind::memory_limit || run.stopped) return v;
     // Without the limit, a program that runs on until the time-out may take all the memory it can: the run is
     // kept short, and only one runs at a time.
@@ -185,7 +187,7 @@ Verdict confirm_memory_limit(const std::vector<std::string>& command, const std:
     Limits unlimited = limits;
     unlimited.memory_bytes = 0;
     unlimited.timeout_seconds = std::min(limits.timeout_seconds, std::max(0.25, 3 * run.wall_seconds));
-    const ProcessResult again = run_solution(command, input, unlimited);
+    const ProcessResult again = run_solution(command, input, unlimited, input_file);
     if (again.stopped || !(failed(again) && failed_allocation(again.err))) return v;
     v.kind = VerdictKind::crash;
     v.detail = how_it_ended(run) + " (the same without a memory limit)";
@@ -193,7 +195,7 @@ Verdict confirm_memory_limit(const std::vector<std::string>& command, const std:
 }
 
 Verdict run_and_judge(const std::vector<std::string>& command, const std::string& input, const std::string& expected,
-                      const Limits& limits, ProcessResult& run) {
-    run = run_solution(command, input, limits);
-    return confirm_memory_limit(command, input, limits, run, judge(run, expected, limits));
+                      const Limits& limits, ProcessResult& run, const std::string& input_file) {
+    run = run_solution(command, input, limits, input_file);
+    return confirm_memory_limit(command, input, limits, run, judge(run, expected, limits), input_file);
 }

@@ -30,8 +30,10 @@ struct Verdict {
     std::string name() const { return verdict_name(kind); }
 };
 
-// Runs command (its first word the program, looked up on PATH without a '/') on input under limits.
-ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits);
+// Runs command (its first word the program, looked up on PATH without a '/') on input under limits. With
+// input_file, the solution reads that file itself and input is not used (no copy through a pipe).
+ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                           const std::string& input_file = "");
 
 // Classifies how the run ended, then compares its output with expected token by token. Linear in the two
 // outputs. A failed run is a memory limit only under a limit and with a failed allocation's own words on
@@ -42,11 +44,11 @@ Verdict judge(const ProcessResult& run, const std::string& expected, const Limit
 // times as long as the failing run, one such run at a time): when that fails with the same words too, the
 // fault is not the limit's and the verdict becomes a crash. Any other verdict comes back as it is.
 Verdict confirm_memory_limit(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
-                             const ProcessResult& run, Verdict v);
+                             const ProcessResult& run, Verdict v, const std::string& input_file = "");
 
 // run_solution, judge and confirm_memory_limit: the verdict of one run, `run` the first of them.
 Verdict run_and_judge(const std::vector<std::string>& command, const std::string& input, const std::string& expected,
-                      const Limits& limits, ProcessResult& run);
+                      const Limits& limits, ProcessResult& run, const std::string& input_file = "");
 
 // Whether standard error shows an allocation that failed: `std::bad_alloc`, `Cannot allocate memory`, and
 // the like of a few other runtimes. An assertion or a message that merely says "memory" is not one.
