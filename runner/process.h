@@ -31,7 +31,8 @@ struct ProcessResult {
     bool output_capped = false;  // killed for writing more than output_cap bytes
     bool ended_leftovers = false;  // after the main process exited, processes it left were still running and were
                                    // killed (holding the output past the grace, or, under become_subreaper, any
-                                   // left in its group or holding its output); the output read until then is kept
+                                   // left in its group or holding its pipes, and, while it was the only run, any
+                                   // at all); the output read until then is kept
     bool stopped = false;        // ended by kill_all_runs
     bool started = false;
     std::string start_error;     // why it did not start (strerror of exec's errno)
