@@ -704,11 +704,11 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
             while (elapsed() < until &&
                    std::any_of(alive.begin(), alive.end(), [](const pollfd& p) { return p.revents == 0; }))
                 if (poll(alive.data(), alive.size(), 5) < 0 && errno != EINTR) break;
+            // One still running when the moment is over, or first found after it, was left.
             for (pollfd& p : alive) {
                 if (p.revents == 0) left_something = true;
                 close(p.fd);
             }
-            if (elapsed() >= until) left_something = true;
         }
     }
     kill_group(pid);

@@ -299,12 +299,10 @@ int main(int argc, char** argv) {
         Result r;
         input.clear();
         expected.clear();
-        // The runs read the input file themselves; it is read here only where its text is wanted.
-        bool have_input = false;
-        auto read_input = [&] {
-            if (have_input) return;
+        // The runs read the input file themselves; its text is read here only for a message or a report (never
+        // both: a test with no answer to judge against gets no report).
+        auto load_input = [&] {
             if (std::optional<std::string> error = slurp(t.input, input)) abandon(2, *error);
-            have_input = true;
         };
         if (const int fd = open(t.input.c_str(), O_RDONLY | O_CLOEXEC); fd < 0)
             abandon(2, "cannot open " + t.input.string() + ": " + std::strerror(errno));
@@ -322,7 +320,7 @@ int main(int argc, char** argv) {
             if (mine.status == 0) {
                 expected = std::move(mine.out);
                 r.judged = true;
-            } else if (read_input(); std::optional<Fault> fault = problem.validate(input, t.input.string())) {
+            } else if (load_input(); std::optional<Fault> fault = problem.validate(input, t.input.string())) {
                 // From elsewhere and not an input of the problem: nothing to judge against.
                 r.verdict.detail = "no " + t.name + ".ans, and it is not a valid input: " + fault->text();
             } else {
@@ -332,7 +330,7 @@ int main(int argc, char** argv) {
         }
         if (r.judged) r.verdict = run_and_judge(command, "", expected, limits, r.run, t.input.string());
         if (r.judged && !r.verdict.ok() && !r.run.stopped && !report_dir.empty()) {
-            read_input();
+            load_input();
             std::string replay;
             for (const std::string& word : command) replay += (replay.empty() ? "" : " ") + shell_word(word);
             replay += " < " + shell_word(t.input.string());
