@@ -1,7 +1,7 @@
 // A Problem built from one problem's traits: its case record and the functions on it. Only the files that
 // build the descriptors include this.
 //
-// Traits T provides: Case; name; kinds(); example; validate(text, file, cases*) as the validators declare it;
+// Traits T provides: Case; name; kinds(); example; statement; uuid; validate(text, file, cases*) as the validators declare it;
 // generate(kind, size, seed, test); items(case); answer_lines(case); brute(case) (the answers of one case);
 // explain(case, case_no, picture, answers); moves() (CaseMoves<Case>). The stream forms call the validator
 // overload validate_cases(TokenReader&, file, strict, KeptCases<Case>*) that P_validate.h declares.
@@ -73,6 +73,8 @@ public:
     const std::string& name() const override { return name_; }
     const std::vector<std::string>& kinds() const override { return T::kinds(); }
     std::string_view example() const override { return T::example; }
+    std::string_view statement() const override { return T::statement; }
+    std::string_view uuid() const override { return T::uuid; }
 
     std::optional<Fault> validate(std::string_view text, const std::string& file) const override {
         return T::validate(text, file, nullptr);

@@ -1,0 +1,2 @@
+#include "check_package.h"
+int check_package(const std::string&) { return 0; }

@@ -1,0 +1,429 @@
+#include "make_package.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <regex>
+#include <sstream>
+#include <tuple>
+#include <thread>
+#include <atomic>
+
+#include "package_files.h"
+#include "process.h"
+#include "programs.h"
+#include "sources_table.h"
+#include "token_reader.h"
+#include "tool_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Test {
+    std::string path;  // data/secret/NAME (without .in)
+    std::string input;
+    std::string answer;
+};
+
+// The work folder, removed however the tool ends through fail().
+fs::path work;
+
+[[noreturn]] void fail(int status, const std::string& message) {
+    std::error_code ec;
+    if (!work.empty()) fs::remove_all(work, ec);
+    stop("package", status, message);
+}
+
+std::string answer_of(const std::string& ours, const std::string& input, const std::string& name) {
+    ProcessOptions options;
+    options.timeout_seconds = 120;
+    const ProcessResult r = run_process(ours, input, options);
+    if (r.status != 0) fail(3, "internal error: our program failed on " + name + ": " + last_line(r.err));
+    return r.out;
+}
+
+bool is_format_name(const std::string& name) {
+    static const std::regex allowed("[a-zA-Z0-9_][a-zA-Z0-9_.-]{0,254}");
+    return std::regex_match(name, allowed);
+}
+
+// The secret tests: each NAME.in of the folder, checked strictly, with our answers.
+std::vector<Test> tests_from_folder(const PackageRequest& r, const std::string& ours) {
+    std::vector<fs::path> inputs;
+    std::error_code ec;
+    for (fs::directory_iterator it(r.tests, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".in") inputs.push_back(it->path());
+    if (ec) fail(2, "cannot read " + r.tests + ": " + ec.message());
+    if (inputs.empty()) fail(2, r.tests + " holds no NAME.in");
+    std::sort(inputs.begin(), inputs.end());
+    std::vector<Test> tests;
+    for (const fs::path& p : inputs) {
+        const std::string stem = p.stem().string();
+        if (!is_format_name(stem)) fail(2, p.string() + ": a name the package format does not allow");
+        const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) fail(2, "cannot open " + p.string() + ": " + std::strerror(errno));
+        TokenReader in(fd);
+        const std::optional<Fault> fault = r.problem->validate_stream(in, p.string(), true);
+        close(fd);
+        if (in.read_errno() != 0) fail(2, "cannot read " + p.string() + ": " + std::strerror(in.read_errno()));
+        if (fault) fail(2, fault->text());
+        Test t{"data/secret/" + stem, "", ""};
+        if (std::optional<std::string> error = read_input(p.string(), t.input)) fail(2, *error);
+        t.answer = answer_of(ours, t.input, p.string());
+        tests.push_back(std::move(t));
+    }
+    return tests;
+}
+
+// The secret tests: testset's set, written into the work folder.
+std::vector<Test> tests_from_testset(const PackageRequest& r) {
+    const std::string testset = our_program_path("testset");
+    if (testset.empty()) fail(2, "cannot find testset beside this tool");
+    ProcessOptions options;
+    options.args = {r.problem->name(), "--out", (work / "testset").string()};
+    options.timeout_seconds = 1800;
+    const ProcessResult run = run_process(testset, "", options);
+    if (run.status != 0) fail(3, "internal error: testset failed: " + last_line(run.err));
+    PackageFiles set;
+    if (std::optional<std::string> error = read_tree(work / "testset", set)) fail(3, "internal error: " + *error);
+    std::vector<Test> tests;
+    for (const auto& [name, text] : set) {
+        if (!name.ends_with(".in")) continue;
+        const std::string stem = name.substr(0, name.size() - 3);
+        tests.push_back({"data/secret/" + stem, text, set[stem + ".ans"]});
+    }
+    return tests;
+}
+
+struct Invalid {
+    std::string name;
+    std::string input;
+};
+
+// The example with its line `line` (0-based) replaced by f(tokens of that line); the line as it was when it has
+// no such tokens.
+template <typename F>
+std::string with_line(const std::string& example, size_t line, F f) {
+    std::istringstream in(example);
+    std::string out, text;
+    for (size_t i = 0; std::getline(in, text); ++i) {
+        if (i == line) {
+            std::istringstream words(text);
+            std::vector<std::string> tokens;
+            for (std::string w; words >> w;) tokens.push_back(w);
+            if (f(tokens)) {
+                text.clear();
+                for (size_t k = 0; k < tokens.size(); ++k) text += (k ? " " : "") + tokens[k];
+            }
+        }
+        out += text + "\n";
+    }
+    return out;
+}
+
+// Inputs the strict validator must refuse, made from the example by the faults a judge's checker looks for:
+// a count and a value past their limits, a case cut short, a stray token, white space out of place, a number
+// not in its shortest form, an empty file. Each is a list of ways to make it, tried in turn: the first that our
+// validator refuses is kept.
+std::vector<std::pair<std::string, std::vector<std::string>>> invalid_candidates(const std::string& example) {
+    auto set_field = [&](size_t line, size_t field, const char* value) {
+        return with_line(example, line, [&](std::vector<std::string>& t) {
+            if (field >= t.size()) return false;
+            t[field] = value;
+            return true;
+        });
+    };
+    std::vector<std::pair<std::string, std::vector<std::string>>> all;
+    // The first case's header, then the line after it: each field in turn set past any limit.
+    for (auto [name, line, values] : {std::tuple{"count_above_limit", 1, "1000000000"}, {"count_below_limit", 1, "-1000000000"},
+                                      {"value_above_range", 2, "1000000000"}, {"value_below_range", 2, "-1000000000"},
+                                      {"value_past_its_type", 2, "99999999999999999999"}}) {
+        std::vector<std::string> ways;
+        for (size_t field = 0; field < 5; ++field) ways.push_back(set_field(static_cast<size_t>(line), field, values));
+        all.push_back({name, ways});
+    }
+    std::string cut = example.substr(0, example.size() - 1);
+    cut = cut.substr(0, cut.rfind('\n') + 1);
+    all.push_back({"truncated", {cut}});
+    all.push_back({"stray_token", {example + "7\n"}});
+    all.push_back({"double_space", {with_line(example, 1, [](std::vector<std::string>& t) {
+                       if (t.size() < 2) return false;
+                       t[0] += " ";
+                       return true;
+                   })}});
+    std::string crlf;
+    for (char c : example) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    all.push_back({"crlf", {crlf}});
+    all.push_back({"leading_space", {" " + example}});
+    all.push_back({"no_final_newline", {example.substr(0, example.size() - 1)}});
+    all.push_back({"leading_zero", {"0" + example}});
+    all.push_back({"plus_sign", {"+" + example}});
+    all.push_back({"empty", {""}});
+    return all;
+}
+
+std::string yaml_string(const std::string& s) {
+    std::string out = "\"";
+    for (char c : s) {
+        if (c == '"' || c == '\\') out += '\\';
+        out += c;
+    }
+    return out + "\"";
+}
+
+std::string title_of(std::string_view statement) {
+    std::string first(statement.substr(0, statement.find('\n')));
+    return first.rfind("# ", 0) == 0 ? first.substr(2) : first;
+}
+
+struct Candidate {
+    std::string path;  // in the package
+    std::string_view text;
+};
+
+// Runs `program` on every test under `seconds`, `jobs` at once; outcomes in test order.
+std::vector<TestRun> run_all(const BuiltProgram& program, const std::vector<Test>& tests, const fs::path& root,
+                             double seconds, int jobs) {
+    std::vector<TestRun> runs(tests.size());
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < tests.size();)
+            runs[i] = run_test(program.command, root / (tests[i].path + ".in"), root / (tests[i].path + ".ans"),
+                               seconds, 2048, Comparison{}, work);
+    };
+    std::vector<std::thread> threads;
+    for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
+    worker();
+    for (std::thread& t : threads) t.join();
+    return runs;
+}
+
+}  // namespace
+
+namespace {
+
+std::string latex_escape(const std::string& s) {
+    std::string out;
+    for (char c : s) {
+        switch (c) {
+        case '\\': out += "\\textbackslash{}"; break;
+        case '{': case '}': case '_': case '%': case '&': case '#': case '$': out += std::string("\\") + c; break;
+        case '^': out += "\\^{}"; break;
+        case '~': out += "\\~{}"; break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
+// A line of Markdown text: `code` as \texttt, the rest escaped; the few symbols of our statements as math.
+std::string latex_text(const std::string& line) {
+    std::string out;
+    bool code = false;
+    std::string part;
+    auto flush = [&] {
+        std::string e = latex_escape(part);
+        for (auto [from, to] : {std::pair<std::string, std::string>{"≤", "$\\le$"}, {"−", "$-$"}, {"·", "$\\cdot$"}}) {
+            for (size_t at; (at = e.find(from)) != std::string::npos;) e.replace(at, from.size(), to);
+        }
+        out += code ? "\\texttt{" + e + "}" : e;
+        part.clear();
+    };
+    for (char c : line) {
+        if (c == '`') {
+            flush();
+            code = !code;
+        } else {
+            part += c;
+        }
+    }
+    flush();
+    return out;
+}
+
+}  // namespace
+
+std::string latex_statement(const std::string& markdown) {
+    std::istringstream in(markdown);
+    std::string out, line;
+    bool verbatim = false, list = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("```", 0) == 0) {
+            out += verbatim ? "\\end{verbatim}\n" : "\\begin{verbatim}\n";
+            verbatim = !verbatim;
+            continue;
+        }
+        if (verbatim) {
+            out += line + "\n";
+            continue;
+        }
+        const bool item = line.rfind("- ", 0) == 0;
+        if (list && !item) {
+            out += "\\end{itemize}\n";
+            list = false;
+        }
+        if (line.rfind("# ", 0) == 0) {
+            out += "\\problemname{" + latex_text(line.substr(2)) + "}\n";
+        } else if (line.rfind("## ", 0) == 0) {
+            out += "\\section*{" + latex_text(line.substr(3)) + "}\n";
+        } else if (item) {
+            if (!list) out += "\\begin{itemize}\n";
+            list = true;
+            out += "\\item " + latex_text(line.substr(2)) + "\n";
+        } else {
+            out += latex_text(line) + "\n";
+        }
+    }
+    if (list) out += "\\end{itemize}\n";
+    return out;
+}
+
+int make_package(const PackageRequest& r) {
+    const Problem& problem = *r.problem;
+    std::string foreign;
+    const OutFolder target = inspect_out(r.out, foreign);
+    if (target == OutFolder::foreign && !r.force)
+        fail(2, r.shown_out + (foreign == r.out.filename().string() ? " exists and is not a folder"
+                                                                      : " holds " + foreign + ", which package did not write") +
+                    "; --force replaces it");
+    if (target == OutFolder::foreign && !fs::is_directory(r.out)) fail(2, r.shown_out + " exists and is not a folder");
+    std::error_code ec;
+    if (!r.zip.empty() && fs::is_directory(r.zip, ec)) fail(2, "--zip " + r.zip + " is a folder");
+    const ProblemSources* sources = nullptr;
+    for (const ProblemSources& s : package_sources())
+        if (s.problem == problem.name()) sources = &s;
+    if (!sources) fail(3, "internal error: no package sources of " + problem.name());
+    const std::string ours = our_program_path(problem.name());
+    if (ours.empty()) fail(2, "cannot find our " + problem.name() + " beside this tool");
+
+    {
+        std::string temp = (fs::temp_directory_path() / "package-work-XXXXXX").string();
+        if (!mkdtemp(temp.data())) stop("package", 1, "cannot create a work folder: " + std::string(std::strerror(errno)));
+        work = temp;
+    }
+    const fs::path root = work / "package";
+
+    // The data: the example as the sample, the secret tests, and (2025-09) inputs our validator refuses.
+    std::vector<Test> tests;
+    tests.push_back({"data/sample/1", std::string(problem.example()), ""});
+    tests[0].answer = answer_of(ours, tests[0].input, "the bundled example");
+    for (Test& t : r.tests.empty() ? tests_from_testset(r) : tests_from_folder(r, ours)) tests.push_back(std::move(t));
+    PackageFiles files;
+    for (const Test& t : tests) {
+        files[t.path + ".in"] = t.input;
+        files[t.path + ".ans"] = t.answer;
+    }
+    std::vector<Invalid> invalid;
+    for (const auto& [kind, ways] : invalid_candidates(tests[0].input)) {
+        for (const std::string& input : ways) {
+            TokenReader in(input);
+            const std::optional<Fault> fault = problem.validate_stream(in, "", true);
+            if (!fault) continue;
+            invalid.push_back({kind, input});
+            if (!r.legacy) {
+                files["data/invalid_input/" + kind + ".in"] = input;
+                files["data/invalid_input/" + kind + ".yaml"] = "description: " + yaml_string(fault->text().substr(1)) + "\n";
+            }
+            break;
+        }
+    }
+    if (invalid.size() < 5) fail(3, "internal error: only " + std::to_string(invalid.size()) + " invalid inputs");
+    const std::string name = problem.name();
+    files["input_validators/validate.cpp"] = std::string(sources->validator);
+    files["submissions/accepted/" + name + ".cpp"] = std::string(sources->solution);
+    if (r.legacy) files["problem_statement/problem.en.tex"] = latex_statement(std::string(problem.statement()));
+    else files["statement/problem.en.md"] = std::string(problem.statement());
+    if (std::optional<std::string> error = write_tree(root, files)) fail(1, *error);
+
+    // Our validator as the judge builds it, on every input.
+    const BuiltProgram validator = build_program(root, root / "input_validators/validate.cpp", work);
+    if (!validator.checked()) fail(3, "internal error: the validator " + validator.error);
+    auto verdict_of = [&](const std::string& input_path) {
+        ProcessOptions options;
+        options.stdin_path = input_path;
+        options.timeout_seconds = 60;
+        return run_process(validator.command[0], "", options).status;
+    };
+    for (const Test& t : tests)
+        if (verdict_of((root / (t.path + ".in")).string()) != 42) fail(3, "internal error: the validator refuses " + t.path + ".in");
+    for (const Invalid& c : invalid) {
+        const fs::path p = work / ("invalid-" + c.name);
+        if (std::optional<std::string> error = write_file(p, c.input)) fail(1, *error);
+        if (verdict_of(p.string()) != 43) fail(3, "internal error: the validator does not refuse " + c.name);
+    }
+
+    // The time limit: our program as the judge builds it, its slowest test, times the format's multiplier.
+    const BuiltProgram accepted = build_program(root, root / ("submissions/accepted/" + name + ".cpp"), work);
+    if (!accepted.checked()) fail(3, "internal error: our program " + accepted.error);
+    double slowest = 0;
+    for (const TestRun& run : run_all(accepted, tests, root, 60, 1)) {
+        if (run.outcome != Outcome::accepted) fail(3, "internal error: our program gets " + std::string(outcome_name(run.outcome)) + ": " + run.detail);
+        slowest = std::max(slowest, run.seconds);
+    }
+    // 2025-09: ac_to_time_limit 2.0, resolution 1 s; legacy packages state the same multiplier.
+    const double limit = r.time_limit ? *r.time_limit : std::max(1.0, std::ceil(slowest * 2.0));
+    const double tle_factor = r.legacy ? 2.0 : 1.5;  // time_safety_margin, time_limit_to_tle
+
+    // The wrong and slow solutions that the data fails as they are meant to fail, and no other way.
+    const int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+    std::vector<std::string> kept_wrong, kept_slow;
+    for (bool slow : {false, true}) {
+        for (const NamedSource& s : slow ? sources->slow : sources->wrong) {
+            const std::string path = std::string(slow ? "submissions/time_limit_exceeded/" : "submissions/wrong_answer/") +
+                                     std::string(s.name) + ".cpp";
+            const fs::path file = work / "candidates" / path;
+            fs::create_directories(file.parent_path(), ec);
+            if (std::optional<std::string> error = write_file(file, std::string(s.text))) fail(1, *error);
+            const BuiltProgram built = build_program(work / "candidates", file, work);
+            if (!built.checked()) fail(3, "internal error: " + path + " " + built.error);
+            const Outcome meant = slow ? Outcome::time_limit_exceeded : Outcome::wrong_answer;
+            bool met = false;
+            std::string other;
+            const std::vector<TestRun> runs = run_all(built, tests, root, slow ? limit * tle_factor : limit, jobs);
+            for (size_t i = 0; i < runs.size(); ++i) {
+                if (runs[i].outcome == meant) met = true;
+                else if (runs[i].outcome != Outcome::accepted && other.empty())
+                    other = std::string(outcome_name(runs[i].outcome)) + " on " + tests[i].path;
+            }
+            if (met && other.empty()) {
+                files[path] = std::string(s.text);
+                (slow ? kept_slow : kept_wrong).push_back(std::string(s.name));
+            } else {
+                std::fprintf(stderr, "package: %s left out: %s\n", path.c_str(),
+                             !other.empty() ? ("it gets " + other).c_str()
+                                            : ("it gets no " + std::string(outcome_name(meant))).c_str());
+            }
+        }
+    }
+
+    std::ostringstream limit_text;
+    limit_text << limit;
+    std::string yaml = PACKAGE_MARK + name + "\n";
+    yaml += r.legacy ? "problem_format_version: legacy\n" : "problem_format_version: 2025-09\n";
+    yaml += "name: " + yaml_string(title_of(problem.statement())) + "\n";
+    yaml += "uuid: " + std::string(problem.uuid()) + "\n";
+    if (r.legacy) {
+        yaml += "limits:\n  time_multiplier: 2\n";
+        files[".timelimit"] = limit_text.str() + "\n";
+    } else {
+        yaml += "limits:\n  time_limit: " + limit_text.str() + "\n";
+    }
+    files["problem.yaml"] = yaml;
+
+    if (std::optional<std::string> error = write_tree(r.out, files)) fail(1, *error);
+    if (!r.zip.empty())
+        if (std::optional<std::string> error = write_zip(r.zip, files)) fail(1, *error);
+    fs::remove_all(work, ec);
+    std::printf("%s package of %s written to %s%s: %zu tests, %zu invalid inputs, time limit %s s (slowest test "
+                "%.2f s), %zu wrong and %zu slow submissions\n",
+                r.legacy ? "legacy" : "2025-09", name.c_str(), r.shown_out.c_str(),
+                r.zip.empty() ? "" : (" and " + r.zip).c_str(), tests.size(), r.legacy ? 0 : invalid.size(),
+                limit_text.str().c_str(), slowest, kept_wrong.size(), kept_slow.size());
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

@@ -1,0 +1,52 @@
+// The programs of a package, built and run as a judge does: one source file, or a folder whose files are built
+// together, the language from the extension. C and C++ are compiled (cc, c++), Python is run by python3; any
+// other language, and a folder with build and run scripts, is named as not built.
+#pragma once
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "verdict.h"
+
+struct BuiltProgram {
+    std::string name;                  // as the package names it, e.g. submissions/accepted/ours.cpp
+    std::vector<std::string> command;  // empty when not built
+    std::string language;              // "C", "C++", "Python", or what it is when not checked
+    std::string error;                 // why it was not built: a compiler's last line, or "not checked: ..."
+    bool checked() const { return !command.empty(); }
+};
+
+// Builds `path` (inside the package at `root`) into a fresh file under `work`. The compiler runs with a time
+// limit of two minutes; nothing from outside the program's file or folder is included.
+BuiltProgram build_program(const std::filesystem::path& root, const std::filesystem::path& path,
+                           const std::filesystem::path& work);
+
+// A submission's result on one test, as the format names results.
+enum class Outcome { accepted, wrong_answer, time_limit_exceeded, run_time_error, judge_error };
+const char* outcome_name(Outcome outcome);  // "AC", "WA", "TLE", "RTE", "JE"
+
+// How answers are compared: the default output validator with its flags, or a custom one.
+struct Comparison {
+    bool case_sensitive = false;
+    bool space_change_sensitive = false;
+    double float_absolute = -1;  // < 0: no tolerance (tokens compared as text)
+    double float_relative = -1;
+    std::vector<std::string> custom;  // a built custom output validator's command; empty: the default one
+    std::vector<std::string> arguments;  // the custom validator's arguments
+};
+
+struct TestRun {
+    Outcome outcome = Outcome::accepted;
+    double seconds = 0;  // wall time of the run
+    std::string detail;  // what differed, or how it ended
+};
+
+// One run of `command` on `in` (answer `ans`) under the time limit `seconds` and `memory_mib` (0: none), its
+// output judged by `comparison` (a custom validator gets a feedback folder under `work`).
+TestRun run_test(const std::vector<std::string>& command, const std::filesystem::path& in,
+                 const std::filesystem::path& ans, double seconds, unsigned long memory_mib,
+                 const Comparison& comparison, const std::filesystem::path& work);
+
+// Whether `got` matches `expected` under the default output validator's rules; "" when it does, else the first
+// difference.
+std::string default_compare(const std::string& expected, const std::string& got, const Comparison& comparison);
