@@ -334,16 +334,15 @@ const std::vector<Breakage>& breakages() {
         {"CustomOutputValidatorIsRun", false,
          [](const fs::path& p) { add(p / "output_validator/accept.cpp", ACCEPT_ALL); },
          "submissions/wrong_answer/exitorder_no_tie.cpp: gets no WA (it passes every test)"},
-        // ... and gets the arguments of test_group.yaml: this one accepts only when it is given "yes" after the
-        // input, the answer and the feedback folder.
+        // ... and gets the arguments of test_group.yaml: this one refuses every output when it is given "no" after
+        // the input, the answer and the feedback folder.
         {"TestGroupArgumentsReachTheOutputValidator", false,
          [](const fs::path& p) {
              add(p / "output_validator/args.cpp",
-                 "#include <cstring>\nint main(int argc, char** argv) { return argc == 5 && !std::strcmp(argv[4], \"yes\") ? 42 : 43; }\n");
-             add(p / "data/test_group.yaml", "output_validator_args: [\"yes\"]\n");
-             fs::remove_all(p / "submissions/wrong_answer");
+                 "#include <cstring>\nint main(int argc, char** argv) { return argc == 5 && !std::strcmp(argv[4], \"no\") ? 43 : 42; }\n");
+             add(p / "data/test_group.yaml", "output_validator_args: [\"no\"]\n");
          },
-         "package: 0 faults, 0 warnings", false},
+         "submissions/accepted/exitorder.cpp: WA on data/sample/1: the output validator rejects it"},
         {"NoTimeLimitIsDerived", false, [](const fs::path& p) { replace_in(p / "problem.yaml", "limits:\n  time_limit: 1\n", ""); },
          "problem.yaml: warning: no time limit: 1 s from the slowest accepted run", false},
         {"LegacyWithoutProblemName", true,

@@ -11,6 +11,7 @@
 #include <yaml-cpp/yaml.h>
 
 #include "check_runs.h"
+#include "programs.h"
 #include "package_files.h"
 #include "tool_support.h"
 #include "verdict.h"
@@ -244,13 +245,12 @@ std::vector<std::string> split_words(const std::string& s) {
 
 int check_package(const std::string& path) {
     std::error_code ec;
-    std::string work = (fs::temp_directory_path() / "package-check-XXXXXX").string();
-    if (!mkdtemp(work.data())) stop("package", 2, "cannot create a work folder: " + std::string(std::strerror(errno)));
+    const fs::path work = make_work("package-check");
     fs::path root = path;
     PackageFiles files;
     std::optional<std::string> error;
     if (fs::is_regular_file(path, ec)) {
-        root = fs::path(work) / "unpacked";
+        root = work / "unpacked";
         error = read_zip(path, files);
         if (!error) error = write_tree(root, files);
     } else if (fs::is_directory(path, ec)) {
@@ -259,7 +259,7 @@ int check_package(const std::string& path) {
         error = "cannot read " + path + ": no such folder or zip";
     }
     if (error) {
-        fs::remove_all(work, ec);
+        remove_work();
         stop("package", 2, *error);
     }
     Findings f;
@@ -295,7 +295,7 @@ int check_package(const std::string& path) {
     std::vector<TestCase> cases;
     collect_cases(files, rules, cases, f);
     check_runs(root, files, rules, cases, work, f);
-    fs::remove_all(work, ec);
+    remove_work();
     std::printf("package: %zu faults, %zu warnings\n", f.faults, f.warnings);
     std::fflush(stdout);
     return f.faults == 0 ? 0 : 1;

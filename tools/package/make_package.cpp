@@ -31,12 +31,11 @@ struct Test {
     std::string answer;
 };
 
-// The work folder, removed however the tool ends through fail().
+// The work folder (programs.h), removed however the tool ends.
 fs::path work;
 
 [[noreturn]] void fail(int status, const std::string& message) {
-    std::error_code ec;
-    if (!work.empty()) fs::remove_all(work, ec);
+    remove_work();
     stop("package", status, message);
 }
 
@@ -302,11 +301,7 @@ int make_package(const PackageRequest& r) {
     const std::string ours = our_program_path(problem.name());
     if (ours.empty()) fail(2, "cannot find our " + problem.name() + " beside this tool");
 
-    {
-        std::string temp = (fs::temp_directory_path() / "package-work-XXXXXX").string();
-        if (!mkdtemp(temp.data())) stop("package", 1, "cannot create a work folder: " + std::string(std::strerror(errno)));
-        work = temp;
-    }
+    work = make_work("package-work");
     const fs::path root = work / "package";
 
     // The data: the example as the sample, the secret tests, and (2025-09) inputs our validator refuses.
@@ -416,10 +411,16 @@ int make_package(const PackageRequest& r) {
     }
     files["problem.yaml"] = yaml;
 
-    if (std::optional<std::string> error = write_tree(r.out, files)) fail(1, *error);
-    if (!r.zip.empty())
-        if (std::optional<std::string> error = write_zip(r.zip, files)) fail(1, *error);
-    fs::remove_all(work, ec);
+    {
+        // A signal from here on waits until the package is in place, and says so.
+        std::lock_guard<std::mutex> guard(commit_lock());
+        if (std::optional<std::string> error = write_tree(r.out, files)) fail(1, *error);
+        set_done(r.shown_out + " holds the new package" + (r.zip.empty() ? "" : ", " + r.zip + " perhaps not"));
+        if (!r.zip.empty())
+            if (std::optional<std::string> error = write_zip(r.zip, files)) fail(1, *error);
+        set_done(r.shown_out + " holds the new package" + (r.zip.empty() ? "" : " and " + r.zip + " its zip"));
+    }
+    remove_work();
     std::printf("%s package of %s written to %s%s: %zu tests, %zu invalid inputs, time limit %s s (slowest test "
                 "%.2f s), %zu wrong and %zu slow submissions\n",
                 r.legacy ? "legacy" : "2025-09", name.c_str(), r.shown_out.c_str(),

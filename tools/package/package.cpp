@@ -7,6 +7,7 @@
 #include "check_package.h"
 #include "command_line.h"
 #include "make_package.h"
+#include "programs.h"
 #include "tool_support.h"
 
 namespace fs = std::filesystem;
@@ -28,6 +29,7 @@ int main(int argc, char** argv) {
     app.add_flag("--force", force, "replace a non-empty folder that package did not write");
     app.add_option("--check", check, "check this package (a folder or a zip) instead of writing one");
     parse_command_line(app, argc, argv, "package");
+    watch_signals();
     if (!check.empty()) {
         if (!program.empty() || !out.empty()) stop("package", 2, "--check takes no PROGRAM and no --out");
         return check_package(check);

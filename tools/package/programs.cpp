@@ -1,8 +1,15 @@
 #include "programs.h"
 
+#include <pthread.h>
+#include <signal.h>
+#include <stdlib.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
+#include <mutex>
+#include <thread>
 
 #include <algorithm>
 #include <atomic>
@@ -43,7 +50,48 @@ std::string read_all(const fs::path& p) {
     return s.str();
 }
 
+std::mutex work_lock;
+fs::path work_folder;
+std::string done_text = "nothing written";
+
 }  // namespace
+
+fs::path make_work(const std::string& stem) {
+    std::string temp = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
+    if (!mkdtemp(temp.data())) stop("package", 1, "cannot create a work folder: " + std::string(std::strerror(errno)));
+    std::lock_guard<std::mutex> guard(work_lock);
+    work_folder = temp;
+    return work_folder;
+}
+
+void remove_work() {
+    std::lock_guard<std::mutex> guard(work_lock);
+    std::error_code ec;
+    if (!work_folder.empty()) fs::remove_all(work_folder, ec);
+    work_folder.clear();
+}
+
+void watch_signals() {
+    static sigset_t signals;
+    sigemptyset(&signals);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, sig);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    std::thread([] {
+        int sig = 0;
+        while (sigwait(&signals, &sig) != 0) {}
+        commit_lock().lock();  // never released: the tool ends here
+        kill_all_runs();
+        remove_work();
+        stop("package", 128 + sig, "interrupted: " + done_text);
+    }).detach();
+}
+
+std::mutex& commit_lock() {
+    static std::mutex lock;
+    return lock;
+}
+
+void set_done(const std::string& done) { done_text = done; }
 
 BuiltProgram build_program(const fs::path& root, const fs::path& path, const fs::path& work) {
     BuiltProgram built;

@@ -3,10 +3,22 @@
 // other language, and a folder with build and run scripts, is named as not built.
 #pragma once
 #include <filesystem>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "verdict.h"
+
+// A fresh folder for builds and runs (mkdtemp under $TMPDIR), removed by remove_work or by a signal; one at a time.
+std::filesystem::path make_work(const std::string& stem);
+void remove_work();
+// Called in main before any thread starts: SIGINT, SIGTERM and SIGHUP then end every run, remove the work folder
+// and end the tool with 128 + N, saying that nothing was written.
+void watch_signals();
+// Held while the results go into place, which a signal then waits for: they are in place whole or not at all.
+// done: what the signal's message says was written, set while held.
+std::mutex& commit_lock();
+void set_done(const std::string& done);
 
 struct BuiltProgram {
     std::string name;                  // as the package names it, e.g. submissions/accepted/ours.cpp
