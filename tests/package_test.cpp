@@ -65,6 +65,8 @@ struct Shape {
     bool legacy;
 };
 
+void PrintTo(const Shape& shape, std::ostream* os) { *os << shape.problem << (shape.legacy ? " legacy" : " 2025-09"); }
+
 class EveryPackage : public testing::TestWithParam<Shape> {};
 
 TEST_P(EveryPackage, HoldsWhatTheFormatAsksAndPassesItsOwnCheck) {
