@@ -671,7 +671,7 @@ TEST(Verdicts, OfOneRun) {
     limited.memory_bytes = 256ul << 20;
     auto run = [](int status, int signal, const std::string& out, const std::string& err) {
         ProcessResult r;
-        r.started = true;
+        r.end = signal != 0 ? RunEnd::signaled : RunEnd::exited;
         r.status = status;
         r.signal = signal;
         r.out = out;
