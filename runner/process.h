@@ -39,7 +39,7 @@ std::ostream& operator<<(std::ostream& os, RunEnd end);
 
 struct ProcessResult {
     RunEnd end = RunEnd::not_started;
-    int status = -1;             // its exit status, if it exited, whatever `end` says
+    int status = -1;             // its exit status if it exited (whatever `end` says), else -1
     int signal = 0;              // the signal that ended it, if one did (SIGKILL when we killed it)
     bool ended_leftovers = false;  // it exited or was signaled, and processes it left were still running and were
                                    // killed (holding the output past the grace, or, under become_subreaper, any
