@@ -83,7 +83,7 @@ exec >&3 3>&-
 wait $!
 commit=$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)
 {
-  echo "\`KIT_BENCH_ROUNDS=$rounds bash bench/kit_bench.sh\`, $rounds rounds, $(( ($(date +%s) - started + 30) / 60 )) minutes, at commit \`$commit\`;"
+  echo "\`KIT_BENCH_ROUNDS=$rounds bash bench/kit_bench.sh\`, $(( ($(date +%s) - started + 30) / 60 )) minutes, at commit \`$commit\`;"
   echo "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $cores cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end:"
   echo
   cat "$scratch/tables"
