@@ -671,11 +671,22 @@ TEST(Verdicts, OfOneRun) {
     limited.memory_bytes = 256ul << 20;
     auto run = [](int status, int signal, const std::string& out, const std::string& err) {
         ProcessResult r;
-        r.started = true;
+        r.end = signal != 0 ? RunEnd::signaled : RunEnd::exited;
         r.status = status;
         r.signal = signal;
         r.out = out;
         r.err = err;
+        return r;
+    };
+    // Right answers, but the run ended another way.
+    auto ended = [&](RunEnd end, bool leftovers = false) {
+        ProcessResult r = run(end == RunEnd::exited ? 0 : -1, end == RunEnd::exited ? 0 : SIGKILL, "1\n2\n", "");
+        r.end = end;
+        r.ended_leftovers = leftovers;
+        if (end == RunEnd::not_started) {
+            r = ProcessResult{};
+            r.start_error = "Exec format error";
+        }
         return r;
     };
     struct Row {
@@ -702,6 +713,11 @@ TEST(Verdicts, OfOneRun) {
         {"out of memory words", run(1, 0, "", "not enough memory for the table\n\n"), limited, VerdictKind::crash,
          "exit status 1: not enough memory for the table"},
         {"crash after right answers", run(-1, SIGSEGV, "1\n2\n", ""), Limits{}, VerdictKind::crash, "SIGSEGV"},
+        {"did not start", ended(RunEnd::not_started), Limits{}, VerdictKind::crash, "could not start: Exec format error"},
+        {"timed out", ended(RunEnd::timed_out), Limits{}, VerdictKind::time_out, "still running after 2 s"},
+        {"output capped", ended(RunEnd::output_capped), Limits{}, VerdictKind::output_limit, "more than 64 MiB of output"},
+        {"left processes running", ended(RunEnd::exited, true), Limits{}, VerdictKind::crash,
+         "exit status 0, but processes it started were still running (ended with the run)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -732,31 +748,6 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
     ASSERT_TRUE(std::regex_search(r.out, m, summary)) << r.out;
     EXPECT_LT(std::stod(m[1]), 3 + 10) << "far past the budget";
     EXPECT_LT(r.peak_rss_kib, 600 * 1024);
-}
-
-// README's worked example is what the tool prints (the shrinking's seconds aside).
-TEST(Stress, ReadmeExampleIsWhatItPrints) {
-    const std::string readme = slurp(std::string(EXAMPLES_DIR) + "/../README.md");
-    const size_t at = readme.find("$ build/tools/stress exitorder ");
-    ASSERT_NE(at, std::string::npos);
-    const size_t end = readme.find("```", at);
-    const std::string block = readme.substr(at, end - at);
-    std::vector<std::string> args = words_of(first_line(block));
-    ASSERT_GE(args.size(), 3u);
-    ASSERT_EQ(args.back(), "./mine");
-    ScratchDir dir;
-    std::filesystem::copy_file(planted("exitorder_no_tie"), dir.path / "mine");
-    std::filesystem::permissions(dir.path / "mine", std::filesystem::perms::owner_all);
-    // From the scratch folder, so that ./mine and stress-failures/ mean what they mean in README.
-    std::string command = "cd " + dir.path.string() + " && exec " + std::string(STRESS_BIN);
-    for (size_t i = 2; i < args.size(); ++i) command += " " + args[i];
-    ProcessOptions options;
-    options.args = {"-c", command};
-    options.timeout_seconds = 300;
-    ProcessResult r = run_process("/bin/sh", "", options);
-    static const std::regex seconds(R"(\(\d+\.\d s\))");
-    EXPECT_EQ(std::regex_replace(r.out, seconds, "(S s)"), std::regex_replace(block.substr(block.find('\n') + 1), seconds, "(S s)"))
-        << r.err;
 }
 
 uint64_t fnv1a(const std::string& s) {

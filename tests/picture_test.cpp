@@ -31,6 +31,26 @@
 #include "sweeptour_gen.h"
 #include "sweeptour_validate.h"
 
+using exitorder::ExitorderCase;
+using exitorder::ExitorderRun;
+using exitorder::exitorder_format_case;
+using exitorder::exitorder_kind_case;
+using exitorder::exitorder_simulate;
+using linestrike::LineStrike;
+using linestrike::LinestrikeCase;
+using linestrike::LinestrikeLine;
+using linestrike::LinestrikeRect;
+using linestrike::linestrike_format_case;
+using linestrike::linestrike_kind_case;
+using linestrike::linestrike_strikes;
+using sweeptour::SweeptourCase;
+using sweeptour::SweeptourVisit;
+using sweeptour::SweeptourWalk;
+using sweeptour::sweeptour_format_case;
+using sweeptour::sweeptour_kind_case;
+using sweeptour::sweeptour_validate;
+using sweeptour::sweeptour_walk;
+
 namespace {
 
 // ---- What every picture must be ----
@@ -598,7 +618,7 @@ bool png_size(const std::string& png, uint32_t& width, uint32_t& height) {
 TEST(PictureRender, RsvgConvertDrawsThePictureSize) {
     ProcessOptions version;
     version.args = {"--version"};
-    if (!run_process("rsvg-convert", "", version).started)
+    if (run_process("rsvg-convert", "", version).end == RunEnd::not_started)
         GTEST_SKIP() << "rsvg-convert is missing: apt-get install --no-install-recommends librsvg2-bin";
     std::vector<Drawn> drawn = examples();
     for (auto* more : {largest, edges})

@@ -76,7 +76,7 @@ std::atomic<bool> stopping{false};  // set by the signal thread before it ends e
 
 // A run ended or refused because the tool is being stopped: the signal thread is about to exit for us.
 void wait_if_stopping(const ProcessResult& r) {
-    if (r.stopped || stopping) for (;;) pause();
+    if (r.end == RunEnd::stopped || stopping) for (;;) pause();
 }
 
 std::string with_commas(double value) {

@@ -158,10 +158,10 @@ bool our_answers(const Settings& s, const std::string& input, std::string& answe
     ProcessOptions options;
     options.timeout_seconds = 600;
     ProcessResult r = run_process(s.ours, input, options);
-    if (r.stopped || stopping()) return false;
-    if (!r.started || r.status != 0 || r.timed_out)
+    if (r.end == RunEnd::stopped || stopping()) return false;
+    if (r.end == RunEnd::not_started || r.status != 0 || r.end == RunEnd::timed_out)
         die(3, "internal error: our " + s.program + " failed on a valid input (a bug of ours): " +
-                   (r.started ? last_line(r.err) : r.start_error));
+                   (r.end != RunEnd::not_started ? last_line(r.err) : r.start_error));
     answers = std::move(r.out);
     return true;
 }
@@ -292,7 +292,7 @@ struct Run {
             o.test = t.number;
             o.run = run_solution(s.command, t.input, s.limits);
             o.verdict = judge(o.run, t.expected, s.limits);
-            if (o.run.stopped || stopping()) return;
+            if (o.run.end == RunEnd::stopped || stopping()) return;
             o.input = std::move(t.input);
             o.expected = std::move(t.expected);
             ++finished;
@@ -455,7 +455,7 @@ int report_failure(const Settings& s, const Outcome& first) {
             if (stopping() || !expected_answers(s, text, o.expected)) return false;
             o.run = run_solution(s.command, text, s.limits);
             o.verdict = judge(o.run, o.expected, s.limits);
-            if (o.run.stopped || stopping() || !same_failure(first, o.verdict, o.run)) return false;
+            if (o.run.end == RunEnd::stopped || stopping() || !same_failure(first, o.verdict, o.run)) return false;
             o.test = first.test;
             o.input = text;
             best = std::move(o);
@@ -533,9 +533,9 @@ void check_memory_limit(const Settings& s) {
     none.memory_bytes = 0;
     const ProcessResult free_run = run_solution(s.command, "", none);
     const ProcessResult limited = run_solution(s.command, "", s.limits);
-    const bool failed = !limited.started || limited.signal != 0 || limited.status != 0;
+    const bool failed = limited.end == RunEnd::not_started || limited.signal != 0 || limited.status != 0;
     if (!failed || free_run.status != 0) return;
-    std::string how = !limited.started ? limited.start_error
+    std::string how = limited.end == RunEnd::not_started ? limited.start_error
                       : limited.signal != 0 ? signal_name(limited.signal)
                                             : "exit status " + std::to_string(limited.status);
     const std::string last = last_line(limited.err);

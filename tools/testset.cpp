@@ -248,7 +248,7 @@ int main(int argc, char** argv) {
         options.timeout_seconds = 120;
         ProcessResult r = run_process(ours, plan[i].input, options);
         // Ended by a signal's watcher: it holds the lock until the tool ends.
-        if (r.stopped) {
+        if (r.end == RunEnd::stopped) {
             std::lock_guard<std::mutex> wait(progress.lock);
         }
         if (r.status != 0) fail(3, "internal error: " + program + " failed on " + name + ".in: " + r.err);

@@ -43,7 +43,8 @@ int validator_status(const BuiltProgram& v, const fs::path& input, const std::ve
     options.stdin_path = input.string();
     options.timeout_seconds = 60;
     options.output_cap = 1 << 20;
-    return run_process(v.command[0], "", options).status;
+    const ProcessResult r = run_process(v.command[0], "", options);
+    return r.end == RunEnd::exited ? r.status : -1;
 }
 
 void check_input_validators(const fs::path& root, const PackageFiles& files, const Rules& rules,

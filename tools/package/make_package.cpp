@@ -43,7 +43,8 @@ std::string answer_of(const std::string& ours, const std::string& input, const s
     ProcessOptions options;
     options.timeout_seconds = 120;
     const ProcessResult r = run_process(ours, input, options);
-    if (r.status != 0) fail(3, "internal error: our program failed on " + name + ": " + last_line(r.err));
+    if (r.end != RunEnd::exited || r.status != 0)
+        fail(3, "internal error: our program failed on " + name + ": " + last_line(r.err));
     return r.out;
 }
 
@@ -88,7 +89,7 @@ std::vector<Test> tests_from_testset(const PackageRequest& r) {
     options.args = {r.problem->name(), "--out", (work / "testset").string()};
     options.timeout_seconds = 1800;
     const ProcessResult run = run_process(testset, "", options);
-    if (run.status != 0) fail(3, "internal error: testset failed: " + last_line(run.err));
+    if (run.end != RunEnd::exited || run.status != 0) fail(3, "internal error: testset failed: " + last_line(run.err));
     PackageFiles set;
     if (std::optional<std::string> error = read_tree(work / "testset", set)) fail(3, "internal error: " + *error);
     std::vector<Test> tests;
@@ -343,7 +344,8 @@ int make_package(const PackageRequest& r) {
         ProcessOptions options;
         options.stdin_path = input_path;
         options.timeout_seconds = 60;
-        return run_process(validator.command[0], "", options).status;
+        const ProcessResult run = run_process(validator.command[0], "", options);
+        return run.end == RunEnd::exited ? run.status : -1;
     };
     for (const Test& t : tests)
         if (verdict_of((root / (t.path + ".in")).string()) != 42) fail(3, "internal error: the validator refuses " + t.path + ".in");

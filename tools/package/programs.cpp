@@ -154,7 +154,7 @@ BuiltProgram build_program(const fs::path& root, const fs::path& path, const fs:
     for (const char* a : {"-o", exe.c_str()}) options.args.push_back(a);
     if (language == "C") options.args.push_back("-lm");
     const ProcessResult r = run_process(language == "C" ? "cc" : "c++", "", options);
-    if (r.status != 0) {
+    if (r.end != RunEnd::exited || r.status != 0) {
         const std::string err = last_line(r.err);
         built.command.clear();
         built.error = "does not build" + (err.empty() ? std::string() : ": " + err);
@@ -285,8 +285,8 @@ TestRun run_test(const std::vector<std::string>& command, const fs::path& in, co
     fs::remove(output, ec);
     const std::string judge_message = read_all(feedback / "judgemessage.txt");
     fs::remove_all(feedback, ec);
-    if (v_run.status == 42) return t;
-    if (v_run.status == 43) {
+    if (v_run.end == RunEnd::exited && v_run.status == 42) return t;
+    if (v_run.end == RunEnd::exited && v_run.status == 43) {
         t.outcome = Outcome::wrong_answer;
         t.detail = judge_message.empty() ? "the output validator rejects it" : last_line(judge_message);
         return t;
