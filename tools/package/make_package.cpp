@@ -14,6 +14,7 @@
 #include <thread>
 #include <atomic>
 
+#include "package_content.h"
 #include "package_files.h"
 #include "process.h"
 #include "programs.h"
@@ -106,87 +107,6 @@ struct Invalid {
     std::string input;
 };
 
-// The example with its line `line` (0-based) replaced by f(tokens of that line); the line as it was when it has
-// no such tokens.
-template <typename F>
-std::string with_line(const std::string& example, size_t line, F f) {
-    std::istringstream in(example);
-    std::string out, text;
-    for (size_t i = 0; std::getline(in, text); ++i) {
-        if (i == line) {
-            std::istringstream words(text);
-            std::vector<std::string> tokens;
-            for (std::string w; words >> w;) tokens.push_back(w);
-            if (f(tokens)) {
-                text.clear();
-                for (size_t k = 0; k < tokens.size(); ++k) text += (k ? " " : "") + tokens[k];
-            }
-        }
-        out += text + "\n";
-    }
-    return out;
-}
-
-// Inputs the strict validator must refuse, made from the example by the faults a judge's checker looks for:
-// a count and a value past their limits, a case cut short, a stray token, white space out of place, a number
-// not in its shortest form, an empty file. Each is a list of ways to make it, tried in turn: the first that our
-// validator refuses is kept.
-std::vector<std::pair<std::string, std::vector<std::string>>> invalid_candidates(const std::string& example) {
-    auto set_field = [&](size_t line, size_t field, const char* value) {
-        return with_line(example, line, [&](std::vector<std::string>& t) {
-            if (field >= t.size()) return false;
-            t[field] = value;
-            return true;
-        });
-    };
-    std::vector<std::pair<std::string, std::vector<std::string>>> all;
-    // The first case's header, then the line after it: each field in turn set past any limit.
-    for (auto [name, line, values] : {std::tuple{"count_above_limit", 1, "1000000000"}, {"count_below_limit", 1, "-1000000000"},
-                                      {"value_above_range", 2, "1000000000"}, {"value_below_range", 2, "-1000000000"},
-                                      {"value_past_its_type", 2, "99999999999999999999"}}) {
-        std::vector<std::string> ways;
-        for (size_t field = 0; field < 5; ++field) ways.push_back(set_field(static_cast<size_t>(line), field, values));
-        all.push_back({name, ways});
-    }
-    std::string cut = example.substr(0, example.size() - 1);
-    cut = cut.substr(0, cut.rfind('\n') + 1);
-    all.push_back({"truncated", {cut}});
-    all.push_back({"stray_token", {example + "7\n"}});
-    all.push_back({"double_space", {with_line(example, 1, [](std::vector<std::string>& t) {
-                       if (t.size() < 2) return false;
-                       t[0] += " ";
-                       return true;
-                   })}});
-    std::string crlf;
-    for (char c : example) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
-    all.push_back({"crlf", {crlf}});
-    all.push_back({"leading_space", {" " + example}});
-    all.push_back({"no_final_newline", {example.substr(0, example.size() - 1)}});
-    all.push_back({"leading_zero", {"0" + example}});
-    all.push_back({"plus_sign", {"+" + example}});
-    all.push_back({"empty", {""}});
-    return all;
-}
-
-std::string yaml_string(const std::string& s) {
-    std::string out = "\"";
-    for (char c : s) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-std::string title_of(std::string_view statement) {
-    std::string first(statement.substr(0, statement.find('\n')));
-    return first.rfind("# ", 0) == 0 ? first.substr(2) : first;
-}
-
-struct Candidate {
-    std::string path;  // in the package
-    std::string_view text;
-};
-
 // Runs `program` on every test under `seconds`, `jobs` at once; outcomes in test order.
 std::vector<TestRun> run_all(const BuiltProgram& program, const std::vector<Test>& tests, const fs::path& root,
                              double seconds, int jobs) {
@@ -204,85 +124,58 @@ std::vector<TestRun> run_all(const BuiltProgram& program, const std::vector<Test
     return runs;
 }
 
-}  // namespace
-
-namespace {
-
-std::string latex_escape(const std::string& s) {
-    std::string out;
-    for (char c : s) {
-        switch (c) {
-        case '\\': out += "\\textbackslash{}"; break;
-        case '{': case '}': case '_': case '%': case '&': case '#': case '$': out += std::string("\\") + c; break;
-        case '^': out += "\\^{}"; break;
-        case '~': out += "\\~{}"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
-// A line of Markdown text: `code` as \texttt, the rest escaped; the few symbols of our statements as math.
-std::string latex_text(const std::string& line) {
-    std::string out;
-    bool code = false;
-    std::string part;
-    auto flush = [&] {
-        std::string e = latex_escape(part);
-        for (auto [from, to] : {std::pair<std::string, std::string>{"≤", "$\\le$"}, {"−", "$-$"}, {"·", "$\\cdot$"}}) {
-            for (size_t at; (at = e.find(from)) != std::string::npos;) e.replace(at, from.size(), to);
-        }
-        out += code ? "\\texttt{" + e + "}" : e;
-        part.clear();
+// Our validator as the judge builds it, on every input: 42 for the tests, 43 for the invalid ones; else a fault
+// of ours.
+void check_our_validator(const fs::path& root, const std::vector<Test>& tests, const std::vector<Invalid>& invalid) {
+    const BuiltProgram validator = build_program(root, root / "input_validators/validate.cpp", work);
+    if (!validator.checked()) fail(3, "internal error: the validator " + validator.error);
+    auto verdict_of = [&](const std::string& input_path) {
+        ProcessOptions options;
+        options.stdin_path = input_path;
+        options.timeout_seconds = 60;
+        const ProcessResult run = run_process(validator.command[0], "", options);
+        return run.end == RunEnd::exited ? run.status : -1;
     };
-    for (char c : line) {
-        if (c == '`') {
-            flush();
-            code = !code;
-        } else {
-            part += c;
-        }
+    for (const Test& t : tests)
+        if (verdict_of((root / (t.path + ".in")).string()) != 42) fail(3, "internal error: the validator refuses " + t.path + ".in");
+    for (const Invalid& c : invalid) {
+        const fs::path p = work / ("invalid-" + c.name);
+        if (std::optional<std::string> error = write_file(p, c.input)) fail(1, *error);
+        if (verdict_of(p.string()) != 43) fail(3, "internal error: the validator does not refuse " + c.name);
     }
-    flush();
-    return out;
+}
+
+// Whether the planted solution s gets `meant` on some test and nothing but that or accepted on the others, run
+// under `seconds`; if so it goes into files, else a line on standard error says why not.
+bool keep_submission(const NamedSource& s, Outcome meant, const std::vector<Test>& tests, const fs::path& root,
+                     double seconds, int jobs, PackageFiles& files) {
+    const bool slow = meant == Outcome::time_limit_exceeded;
+    const std::string path = std::string(slow ? "submissions/time_limit_exceeded/" : "submissions/wrong_answer/") +
+                             std::string(s.name) + ".cpp";
+    const fs::path file = work / "candidates" / path;
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (std::optional<std::string> error = write_file(file, std::string(s.text))) fail(1, *error);
+    const BuiltProgram built = build_program(work / "candidates", file, work);
+    if (!built.checked()) fail(3, "internal error: " + path + " " + built.error);
+    bool met = false;
+    std::string other;
+    const std::vector<TestRun> runs = run_all(built, tests, root, seconds, jobs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].outcome == meant) met = true;
+        else if (runs[i].outcome != Outcome::accepted && other.empty())
+            other = std::string(outcome_name(runs[i].outcome)) + " on " + tests[i].path;
+    }
+    if (met && other.empty()) {
+        files[path] = std::string(s.text);
+        return true;
+    }
+    std::fprintf(stderr, "package: %s left out: it gets %s\n", path.c_str(),
+                 (!other.empty() ? other : "no " + std::string(outcome_name(meant))).c_str());
+    return false;
 }
 
 }  // namespace
-
-std::string latex_statement(const std::string& markdown) {
-    std::istringstream in(markdown);
-    std::string out, line;
-    bool verbatim = false, list = false;
-    while (std::getline(in, line)) {
-        if (line.rfind("```", 0) == 0) {
-            out += verbatim ? "\\end{verbatim}\n" : "\\begin{verbatim}\n";
-            verbatim = !verbatim;
-            continue;
-        }
-        if (verbatim) {
-            out += line + "\n";
-            continue;
-        }
-        const bool item = line.rfind("- ", 0) == 0;
-        if (list && !item) {
-            out += "\\end{itemize}\n";
-            list = false;
-        }
-        if (line.rfind("# ", 0) == 0) {
-            out += "\\problemname{" + latex_text(line.substr(2)) + "}\n";
-        } else if (line.rfind("## ", 0) == 0) {
-            out += "\\section*{" + latex_text(line.substr(3)) + "}\n";
-        } else if (item) {
-            if (!list) out += "\\begin{itemize}\n";
-            list = true;
-            out += "\\item " + latex_text(line.substr(2)) + "\n";
-        } else {
-            out += latex_text(line) + "\n";
-        }
-    }
-    if (list) out += "\\end{itemize}\n";
-    return out;
-}
 
 int make_package(const PackageRequest& r) {
     const Problem& problem = *r.problem;
@@ -337,23 +230,7 @@ int make_package(const PackageRequest& r) {
     else files["statement/problem.en.md"] = std::string(problem.statement());
     if (std::optional<std::string> error = write_tree(root, files)) fail(1, *error);
 
-    // Our validator as the judge builds it, on every input.
-    const BuiltProgram validator = build_program(root, root / "input_validators/validate.cpp", work);
-    if (!validator.checked()) fail(3, "internal error: the validator " + validator.error);
-    auto verdict_of = [&](const std::string& input_path) {
-        ProcessOptions options;
-        options.stdin_path = input_path;
-        options.timeout_seconds = 60;
-        const ProcessResult run = run_process(validator.command[0], "", options);
-        return run.end == RunEnd::exited ? run.status : -1;
-    };
-    for (const Test& t : tests)
-        if (verdict_of((root / (t.path + ".in")).string()) != 42) fail(3, "internal error: the validator refuses " + t.path + ".in");
-    for (const Invalid& c : invalid) {
-        const fs::path p = work / ("invalid-" + c.name);
-        if (std::optional<std::string> error = write_file(p, c.input)) fail(1, *error);
-        if (verdict_of(p.string()) != 43) fail(3, "internal error: the validator does not refuse " + c.name);
-    }
+    check_our_validator(root, tests, invalid);
 
     // The time limit: our program as the judge builds it, its slowest test, times the format's multiplier.
     const BuiltProgram accepted = build_program(root, root / ("submissions/accepted/" + name + ".cpp"), work);
@@ -369,35 +246,11 @@ int make_package(const PackageRequest& r) {
 
     // The wrong and slow solutions that the data fails as they are meant to fail, and no other way.
     const int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
-    std::vector<std::string> kept_wrong, kept_slow;
-    for (bool slow : {false, true}) {
-        for (const NamedSource& s : slow ? sources->slow : sources->wrong) {
-            const std::string path = std::string(slow ? "submissions/time_limit_exceeded/" : "submissions/wrong_answer/") +
-                                     std::string(s.name) + ".cpp";
-            const fs::path file = work / "candidates" / path;
-            fs::create_directories(file.parent_path(), ec);
-            if (std::optional<std::string> error = write_file(file, std::string(s.text))) fail(1, *error);
-            const BuiltProgram built = build_program(work / "candidates", file, work);
-            if (!built.checked()) fail(3, "internal error: " + path + " " + built.error);
-            const Outcome meant = slow ? Outcome::time_limit_exceeded : Outcome::wrong_answer;
-            bool met = false;
-            std::string other;
-            const std::vector<TestRun> runs = run_all(built, tests, root, slow ? limit * tle_factor : limit, jobs);
-            for (size_t i = 0; i < runs.size(); ++i) {
-                if (runs[i].outcome == meant) met = true;
-                else if (runs[i].outcome != Outcome::accepted && other.empty())
-                    other = std::string(outcome_name(runs[i].outcome)) + " on " + tests[i].path;
-            }
-            if (met && other.empty()) {
-                files[path] = std::string(s.text);
-                (slow ? kept_slow : kept_wrong).push_back(std::string(s.name));
-            } else {
-                std::fprintf(stderr, "package: %s left out: %s\n", path.c_str(),
-                             !other.empty() ? ("it gets " + other).c_str()
-                                            : ("it gets no " + std::string(outcome_name(meant))).c_str());
-            }
-        }
-    }
+    size_t kept_wrong = 0, kept_slow = 0;
+    for (const NamedSource& s : sources->wrong)
+        kept_wrong += keep_submission(s, Outcome::wrong_answer, tests, root, limit, jobs, files);
+    for (const NamedSource& s : sources->slow)
+        kept_slow += keep_submission(s, Outcome::time_limit_exceeded, tests, root, limit * tle_factor, jobs, files);
 
     std::ostringstream limit_text;
     limit_text << limit;
@@ -427,6 +280,6 @@ int make_package(const PackageRequest& r) {
                 "%.2f s), %zu wrong and %zu slow submissions\n",
                 r.legacy ? "legacy" : "2025-09", name.c_str(), r.shown_out.c_str(),
                 r.zip.empty() ? "" : (" and " + r.zip).c_str(), tests.size(), r.legacy ? 0 : invalid.size(),
-                limit_text.str().c_str(), slowest, kept_wrong.size(), kept_slow.size());
+                limit_text.str().c_str(), slowest, kept_wrong, kept_slow);
     return std::fflush(stdout) == 0 ? 0 : 1;
 }

@@ -20,7 +20,3 @@ struct PackageRequest {
 // Writes the package, or stops with the tool's status: 2 for what the user gave (a refused folder, an invalid
 // --tests input), 3 for a fault of ours. Returns 0.
 int make_package(const PackageRequest& request);
-
-// The statement in LaTeX, as the legacy format carries it: \problemname{TITLE} and the Markdown's sections,
-// lists, code and paragraphs.
-std::string latex_statement(const std::string& markdown);
