@@ -329,6 +329,9 @@ const std::vector<Breakage>& breakages() {
         {"PythonAcceptedThatFails", false,
          [](const fs::path& p) { add(p / "submissions/accepted/zero.py", "print(0)\n"); },
          "submissions/accepted/zero.py: WA on data/sample/1"},
+        {"CWrongSubmissionIsJudged", false,
+         [](const fs::path& p) { add(p / "submissions/wrong_answer/zero.c", "#include <stdio.h>\nint main(void) { puts(\"0\"); return 0; }\n"); },
+         "package: 0 faults, 0 warnings", false},
         {"OtherLanguageNamedNotChecked", false,
          [](const fs::path& p) { add(p / "submissions/accepted/ours.rb", "puts 0\n"); },
          "submissions/accepted/ours.rb: warning: not checked: a program in rb", false},
@@ -379,6 +382,39 @@ TEST_P(BrokenPackage, CheckSaysWhatIsBroken) {
 
 INSTANTIATE_TEST_SUITE_P(Package, BrokenPackage, testing::Range<size_t>(0, breakages().size()),
                          [](const testing::TestParamInfo<size_t>& row) { return std::string(breakages()[row.param].name); });
+
+// A package as others write them: a problem without input (every .in empty), a validator in Python, a C
+// submission, test groups with their test_group.yaml, and no time limit, which the check derives.
+TEST(Package, CheckReadsAPackageOfAnotherKind) {
+    ScratchDir scratch;
+    const fs::path p = scratch.path / "answer";
+    add(p / "problem.yaml", "problem_format_version: 2025-09\nname:\n  en: The Answer\nuuid: 3f0e8a52-9c1d-4c57-8e4b-0d1f2a3b4c5d\n");
+    add(p / "statement/problem.en.md", "# The Answer\n\nThere is no input. Print 42.\n");
+    for (const char* dir : {"data/sample", "data/secret/first", "data/secret/second"}) {
+        add(p / dir / "1.in", "");
+        add(p / dir / "1.ans", "42\n");
+    }
+    add(p / "data/secret/first/test_group.yaml", "{}\n");
+    add(p / "data/secret/second/test_group.yaml", "input_validator_args: [\"--empty\"]\n");
+    add(p / "data/invalid_input/not_empty.in", "1\n");
+    add(p / "input_validators/empty.py", "import sys\nsys.exit(42 if sys.stdin.read() == '' else 43)\n");
+    add(p / "submissions/accepted/answer.c", "#include <stdio.h>\nint main(void) { puts(\"42\"); return 0; }\n");
+    add(p / "submissions/wrong_answer/off.py", "print(41)\n");
+    const ProcessResult check = package({"--check", p.string()});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find(p.string() + "/problem.yaml: warning: no time limit: 1 s from the slowest accepted run"),
+              std::string::npos) << check.out;
+    EXPECT_EQ(last_line(check.out), "package: 0 faults, 1 warnings") << check.out;
+    // The same with the validator accepting what it must refuse, and the groups beside a case of their own.
+    put(p / "input_validators/empty.py", "import sys\nsys.exit(42)\n");
+    add(p / "data/secret/loose.in", "");
+    add(p / "data/secret/loose.ans", "42\n");
+    const ProcessResult broken = package({"--check", p.string()});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.out.find(p.string() + "/data/invalid_input/not_empty.in: input_validators/empty.py accepts it"), std::string::npos)
+        << broken.out;
+    EXPECT_NE(broken.out.find(p.string() + "/data/secret: holds both test cases and test groups"), std::string::npos) << broken.out;
+}
 
 // The generated validator, built alone, against validate --strict on every input of the corpus and the examples:
 // the same inputs valid (42 and 0), the same fault on the others.
