@@ -10,11 +10,15 @@
 #include <vector>
 
 #include "exitorder_validate.h"
-#include "explain.h"
+#include "exitorder_explain.h"
+#include "explanation.h"
+#include "linestrike_explain.h"
+#include "sweeptour_explain.h"
 #include "problem.h"
 #include "linestrike_validate.h"
 #include "process.h"
 #include "sweeptour_validate.h"
+#include "our_programs.h"
 
 namespace {
 
@@ -32,10 +36,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-std::string our_bin(const std::string& program) {
-    return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
 }
 
 struct Example {
@@ -184,7 +184,7 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
             size_t cases_seen = 0;
             for (uint64_t test = 1; test <= 900; ++test) {
                 const std::string input = problem->generate(kind, SizeClass::small, seed, test);
-                const std::vector<std::string> ours = lines_of(run_process(our_bin(program), input).out);
+                const std::vector<std::string> ours = lines_of(run_process(program_bin(program), input).out);
                 const std::string context = program + " kind " + kind + " seed " + std::to_string(seed) + " test " +
                                             std::to_string(test) + ":\n" + input;
                 size_t answer_line = 0;
@@ -273,7 +273,7 @@ TEST(ExplainTrace, WalkAtTheLargestPointCount) {
     for (const char* kind : {"zeros", "short", "cap", "wide"}) {
         for (uint64_t test = 1; test <= 20; ++test) {
             const std::string input = find_problem("sweeptour")->generate(kind, SizeClass::medium, 77, test);
-            const std::vector<std::string> ours = lines_of(run_process(SWEEPTOUR_BIN, input).out);
+            const std::vector<std::string> ours = lines_of(run_process(program_bin("sweeptour"), input).out);
             std::vector<SweeptourCase> parsed;
             ASSERT_FALSE(sweeptour_validate(input, "-", &parsed)) << input;
             ASSERT_EQ(parsed.size(), ours.size());

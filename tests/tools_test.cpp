@@ -10,7 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "explain.h"
+#include "exitorder_explain.h"
+#include "explanation.h"
+#include "linestrike_explain.h"
+#include "sweeptour_explain.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"

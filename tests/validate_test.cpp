@@ -11,13 +11,20 @@
 #include <vector>
 
 #include "exitorder_validate.h"
-#include "explain.h"
+#include "exitorder_explain.h"
+#include "explanation.h"
+#include "linestrike_explain.h"
+#include "sweeptour_explain.h"
+#include "exitorder_gen.h"
 #include "generate.h"
+#include "linestrike_gen.h"
+#include "sweeptour_gen.h"
 #include "linestrike_validate.h"
 #include "problem.h"
 #include "process.h"
 #include "sweeptour_validate.h"
 #include "token_reader.h"
+#include "our_programs.h"
 
 namespace {
 
@@ -156,9 +163,9 @@ TEST(Validate, InvalidInputsNameTheFirstFault) {
 }
 
 std::string program_bin(const std::string& program) {
-    if (program == "exitorder") return EXITORDER_BIN;
-    if (program == "linestrike") return LINESTRIKE_BIN;
-    return SWEEPTOUR_BIN;
+    if (program == "exitorder") return program_bin("exitorder");
+    if (program == "linestrike") return program_bin("linestrike");
+    return program_bin("sweeptour");
 }
 
 // Each field at the ends of what it may hold, and white space of every kind; the programs agree.

@@ -2,7 +2,7 @@
 
 #include <sstream>
 
-#include "explain.h"
+#include "explanation.h"
 #include "report.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include <thread>
 
 #include "command_line.h"
-#include "explain.h"
+#include "explanation.h"
 #include "failure_report.h"
 #include "shrink.h"
 #include "tool_support.h"
