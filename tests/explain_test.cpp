@@ -9,16 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "exitorder_validate.h"
 #include "exitorder_explain.h"
+#include "exitorder_validate.h"
 #include "explanation.h"
 #include "linestrike_explain.h"
-#include "sweeptour_explain.h"
-#include "problem.h"
 #include "linestrike_validate.h"
-#include "process.h"
-#include "sweeptour_validate.h"
 #include "our_programs.h"
+#include "problem.h"
+#include "process.h"
+#include "sweeptour_explain.h"
+#include "sweeptour_validate.h"
 
 namespace {
 
@@ -228,7 +228,7 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                             ASSERT_EQ(trace_answer(line.substr(0, line.find('\n')), "; answer "), std::to_string(best)) << context;
                         }
                         for (int r : removals) ASSERT_LE(r, 1) << "removed at most once\n" << context;
-                    } else {
+                    } else if (program == "sweeptour") {
                         std::vector<SweeptourCase> parsed;
                         ASSERT_FALSE(sweeptour_validate(input, "-", &parsed)) << input;
                         const SweeptourCase& x = parsed[c - 1];
@@ -259,6 +259,8 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                                     << "no turn at turning point " << t << "\n" << e.trace << context;
                             }
                         }
+                    } else {
+                        FAIL() << "no check of " << program << "'s trace here: add one";
                     }
                 }
                 ASSERT_EQ(answer_line, ours.size()) << context;
@@ -299,7 +301,7 @@ TEST(ExplainTool, BadUsageAndOversizedCases) {
         int status;
         std::string err;  // the whole of standard error
     } rows[] = {
-        {{"nosuch"}, "", 2, "explain: unknown program 'nosuch' (exitorder, linestrike or sweeptour)\n"},
+        {{"nosuch"}, "", 2, "explain: unknown program 'nosuch' (" + problem_names() + ")\n"},
         {{"exitorder", "--case", "0"}, "1\n1 1 1\n0 1\n", 2, "explain: --case takes a case number from 1\n"},
         {{"exitorder", "/no/such/file"}, "", 2, "explain: cannot open /no/such/file: No such file or directory\n"},
         {{"exitorder", example, "--case", "5"}, "", 1, "explain: case 5 is not in " + example + ", which has 4 cases\n"},

@@ -14,10 +14,11 @@
 #include <vector>
 
 #include "async_run.h"
+#include "our_programs.h"
+#include "problem.h"
 #include "process.h"
 #include "scratch.h"
 #include "verdict.h"
-#include "our_programs.h"
 
 namespace fs = std::filesystem;
 
@@ -307,7 +308,7 @@ TEST(Judge, BadUsageIsOneLineAndExitTwo) {
     } rows[] = {
         {{"exitorder", s, "/bin/cat"}, "judge: missing `--` before the solution's command: judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]"},
         {{"exitorder", s, "--"}, "judge: no command after `--`"},
-        {{"nosuch", s, "--", "/bin/cat"}, "judge: unknown program 'nosuch' (exitorder, linestrike or sweeptour)"},
+        {{"nosuch", s, "--", "/bin/cat"}, "judge: unknown program 'nosuch' (" + problem_names() + ")"},
         {{"exitorder", (scratch.path / "none").string(), "--", "/bin/cat"}, "judge: no such folder " + (scratch.path / "none").string()},
         {{"exitorder", (set / "1.in").string(), "--", "/bin/cat"}, "judge: " + (set / "1.in").string() + " is not a folder"},
         {{"exitorder", empty.string(), "--", "/bin/cat"}, "judge: no NAME.in in " + empty.string()},

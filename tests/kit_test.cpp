@@ -9,10 +9,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -22,12 +24,12 @@
 #include "exitorder_gen.h"
 #include "generate.h"
 #include "linestrike_gen.h"
-#include "sweeptour_gen.h"
+#include "our_programs.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"
+#include "sweeptour_gen.h"
 #include "verdict.h"
-#include "our_programs.h"
 
 namespace {
 
@@ -361,7 +363,7 @@ TEST(Stress, DefaultRunReachesEverySize) {
 // Our own programs as the solution pass, against themselves and against the brute force, and the summary
 // names the slowest test, its kind and size, and the peak memory.
 TEST(Stress, CorrectSolutionsPass) {
-    for (const char* program : {"exitorder", "linestrike", "sweeptour"}) {
+    for (const std::string& program : program_names()) {
         SCOPED_TRACE(program);
         ScratchDir out;
         // Max inputs come too: a sanitizer build of our programs needs more than the default time-out for them.
@@ -773,7 +775,11 @@ uint64_t fnv1a(const std::string& s) {
 TEST(Generator, SeedsMeanTheSameInputsEverywhere) {
     const std::pair<const char*, uint64_t> pinned[] = {
         {"exitorder", 0x811c4a2217e53d92ULL}, {"linestrike", 0x40c3a8ec6640f500ULL}, {"sweeptour", 0x39a0bdcdaf4a28a1ULL}};
-    for (const auto& [program, hash] : pinned) {
+    for (const Problem* problem : all_problems()) {
+        const std::string& program = problem->name();
+        const auto row = std::find_if(std::begin(pinned), std::end(pinned), [&](const auto& p) { return program == p.first; });
+        ASSERT_NE(row, std::end(pinned)) << "no pinned hash of " << program << "'s inputs: pin one";
+        const uint64_t hash = row->second;
         std::string all;
         for (const std::string& kind : generator_kinds(program))
             for (SizeClass size : {SizeClass::small, SizeClass::medium})

@@ -19,9 +19,9 @@
 #include <vector>
 
 #include "growth.h"
+#include "our_programs.h"
 #include "plot.h"
 #include "problem.h"
-#include "our_programs.h"
 #include "process.h"
 #include "scratch.h"
 

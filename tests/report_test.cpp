@@ -17,13 +17,13 @@
 #include "exitorder_explain.h"
 #include "explanation.h"
 #include "linestrike_explain.h"
-#include "sweeptour_explain.h"
+#include "our_programs.h"
 #include "problem.h"
 #include "process.h"
 #include "report.h"
 #include "scratch.h"
+#include "sweeptour_explain.h"
 #include "verdict.h"
-#include "our_programs.h"
 
 namespace {
 

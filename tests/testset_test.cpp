@@ -11,10 +11,10 @@
 #include <vector>
 
 #include "async_run.h"
+#include "our_programs.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"
-#include "our_programs.h"
 
 namespace fs = std::filesystem;
 

@@ -10,21 +10,21 @@
 #include <string>
 #include <vector>
 
-#include "exitorder_validate.h"
 #include "exitorder_explain.h"
-#include "explanation.h"
-#include "linestrike_explain.h"
-#include "sweeptour_explain.h"
 #include "exitorder_gen.h"
+#include "exitorder_validate.h"
+#include "explanation.h"
 #include "generate.h"
+#include "linestrike_explain.h"
 #include "linestrike_gen.h"
-#include "sweeptour_gen.h"
 #include "linestrike_validate.h"
+#include "our_programs.h"
 #include "problem.h"
 #include "process.h"
+#include "sweeptour_explain.h"
+#include "sweeptour_gen.h"
 #include "sweeptour_validate.h"
 #include "token_reader.h"
-#include "our_programs.h"
 
 namespace {
 
@@ -160,12 +160,6 @@ TEST(Validate, InvalidInputsNameTheFirstFault) {
     for (const Invalid& row : invalid_rows()) {
         EXPECT_EQ(validate_input(row.program, row.input, "t.in"), row.line) << row.program << " on:\n" << row.input;
     }
-}
-
-std::string program_bin(const std::string& program) {
-    if (program == "exitorder") return program_bin("exitorder");
-    if (program == "linestrike") return program_bin("linestrike");
-    return program_bin("sweeptour");
 }
 
 // Each field at the ends of what it may hold, and white space of every kind; the programs agree.
@@ -362,7 +356,13 @@ TEST(Validate, MutatedTokenIsRejectedWhereItStands) {
 
 TEST(Validate, UnknownProgramIsNamed) {
     EXPECT_EQ(find_problem("exitorders"), nullptr);
-    EXPECT_EQ(unknown_problem("exitorders"), "unknown program 'exitorders' (exitorder, linestrike or sweeptour)");
+    EXPECT_EQ(unknown_problem("exitorders"), "unknown program 'exitorders' (" + problem_names() + ")");
+    // Every problem's name, in the list's order: "a, b or c".
+    std::string names;
+    for (const Problem* p : all_problems()) names += (names.empty() ? "" : ", ") + p->name();
+    const size_t last = names.rfind(", ");
+    if (last != std::string::npos) names.replace(last, 2, " or ");
+    EXPECT_EQ(problem_names(), names);
 }
 
 // The command line, end to end.
@@ -375,8 +375,8 @@ TEST(ValidateTool, BadUsageIsOneLineAndExitTwo) {
     const std::string dir = std::filesystem::temp_directory_path().string();
     const Usage rows[] = {
         {{}, "validate: program is required"},
-        {{"foo"}, "validate: unknown program 'foo' (exitorder, linestrike or sweeptour)"},
-        {{"foo", "x.in"}, "validate: unknown program 'foo' (exitorder, linestrike or sweeptour)"},
+        {{"foo"}, "validate: unknown program 'foo' (" + problem_names() + ")"},
+        {{"foo", "x.in"}, "validate: unknown program 'foo' (" + problem_names() + ")"},
         {{"exitorder", "--bogus"}, "validate: The following argument was not expected: --bogus"},
         {{"exitorder", "/nonexistent/x.in"}, "validate: cannot open /nonexistent/x.in: No such file or directory"},
         {{"exitorder", dir}, "validate: cannot read " + dir + ": Is a directory"},
