@@ -311,7 +311,7 @@ std::vector<Mutable> mutations(const std::string& program, const std::string& in
             out.push_back(any({"100005", "-1"}, t));
             for (size_t v = 0; v < 5 * c.rects.size() + 2 * c.lines.size(); ++v) out.push_back(any({"-2147483649"}, t));
         }
-    } else {
+    } else if (program == "sweeptour") {
         std::vector<SweeptourCase> cases;
         EXPECT_FALSE(sweeptour_validate(input, "-", &cases)) << input;
         for (int32_t t = 1; t <= static_cast<int32_t>(cases.size()); ++t) {
@@ -322,6 +322,8 @@ std::vector<Mutable> mutations(const std::string& program, const std::string& in
             // Above INT64_MAX / 3, the bound for every n >= 2, whatever the position before it.
             for (size_t g = 0; g < c.gaps.size(); ++g) out.push_back(any({"-1", "3074457345618258603"}, t));
         }
+    } else {
+        ADD_FAILURE() << "no mutations of " << program << "'s fields here: add them";
     }
     return out;
 }
