@@ -3,7 +3,6 @@
 
 #include <cstdlib>
 
-
 #include "exitorder_brute.h"
 #include "exitorder_gen.h"
 #include "exitorder_shrink.h"
@@ -11,6 +10,23 @@
 #include "examples_data.h"
 #include "exitorder_explain.h"
 #include "problem_of.h"
+
+using exitorder::ExitorderCase;
+using exitorder::MAX_ITEMS;
+using exitorder::exitorder_brute;
+using exitorder::exitorder_format;
+using exitorder::exitorder_format_case;
+using exitorder::exitorder_generate_input;
+using exitorder::exitorder_item_count;
+using exitorder::exitorder_kind_case;
+using exitorder::exitorder_random_case;
+using exitorder::exitorder_rewrite;
+using exitorder::exitorder_scale;
+using exitorder::exitorder_set_value;
+using exitorder::exitorder_slot;
+using exitorder::exitorder_slots;
+using exitorder::exitorder_validate;
+using exitorder::exitorder_without;
 
 namespace {
 

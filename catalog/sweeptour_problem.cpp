@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstdlib>
 
-
 #include "sweeptour_brute.h"
 #include "sweeptour_gen.h"
 #include "sweeptour_shrink.h"
@@ -12,6 +11,23 @@
 #include "examples_data.h"
 #include "sweeptour_explain.h"
 #include "problem_of.h"
+
+using sweeptour::MAX_POINTS;
+using sweeptour::SweeptourCase;
+using sweeptour::sweeptour_brute;
+using sweeptour::sweeptour_format;
+using sweeptour::sweeptour_format_case;
+using sweeptour::sweeptour_generate_input;
+using sweeptour::sweeptour_item_count;
+using sweeptour::sweeptour_kind_case;
+using sweeptour::sweeptour_random_case;
+using sweeptour::sweeptour_rewrite;
+using sweeptour::sweeptour_scale;
+using sweeptour::sweeptour_set_value;
+using sweeptour::sweeptour_slot;
+using sweeptour::sweeptour_slots;
+using sweeptour::sweeptour_validate;
+using sweeptour::sweeptour_without;
 
 namespace {
 

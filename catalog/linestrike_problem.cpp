@@ -6,7 +6,6 @@
 #include <iterator>
 #include <utility>
 
-
 #include "linestrike_brute.h"
 #include "linestrike_gen.h"
 #include "linestrike_shrink.h"
@@ -14,6 +13,26 @@
 #include "examples_data.h"
 #include "linestrike_explain.h"
 #include "problem_of.h"
+
+using linestrike::LinestrikeCase;
+using linestrike::LinestrikeRect;
+using linestrike::LinestrikeShape;
+using linestrike::MAX_RECTS;
+using linestrike::MAX_SHOTS;
+using linestrike::linestrike_brute;
+using linestrike::linestrike_format;
+using linestrike::linestrike_format_case;
+using linestrike::linestrike_generate_input;
+using linestrike::linestrike_item_count;
+using linestrike::linestrike_kind_case;
+using linestrike::linestrike_random_case;
+using linestrike::linestrike_rewrite;
+using linestrike::linestrike_scale;
+using linestrike::linestrike_set_value;
+using linestrike::linestrike_slot;
+using linestrike::linestrike_slots;
+using linestrike::linestrike_validate;
+using linestrike::linestrike_without;
 
 namespace {
 
