@@ -14,9 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "exitorder_explain.h"
 #include "explanation.h"
-#include "linestrike_explain.h"
 #include "our_programs.h"
 #include "problem.h"
 #include "process.h"
@@ -24,7 +22,6 @@
 #include "page_svg.h"
 #include "report.h"
 #include "scratch.h"
-#include "sweeptour_explain.h"
 #include "verdict.h"
 
 namespace {

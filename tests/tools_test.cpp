@@ -10,10 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "exitorder_explain.h"
 #include "explanation.h"
-#include "linestrike_explain.h"
-#include "sweeptour_explain.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"

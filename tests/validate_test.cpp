@@ -10,18 +10,15 @@
 #include <string>
 #include <vector>
 
-#include "exitorder_explain.h"
 #include "exitorder_gen.h"
 #include "exitorder_validate.h"
 #include "explanation.h"
 #include "generate.h"
-#include "linestrike_explain.h"
 #include "linestrike_gen.h"
 #include "linestrike_validate.h"
 #include "our_programs.h"
 #include "problem.h"
 #include "process.h"
-#include "sweeptour_explain.h"
 #include "sweeptour_gen.h"
 #include "sweeptour_validate.h"
 #include "token_reader.h"
