@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "fnv1a.h"
 #include "generate.h"
 #include "problem.h"
 #include "process.h"
@@ -757,15 +758,6 @@ TEST(Stress, ReadmeExampleIsWhatItPrints) {
     static const std::regex seconds(R"(\(\d+\.\d s\))");
     EXPECT_EQ(std::regex_replace(r.out, seconds, "(S s)"), std::regex_replace(block.substr(block.find('\n') + 1), seconds, "(S s)"))
         << r.err;
-}
-
-uint64_t fnv1a(const std::string& s) {
-    uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return h;
 }
 
 // A seed means the same inputs with every compiler and standard library (the suite runs under gcc and clang),

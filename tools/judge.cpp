@@ -3,15 +3,12 @@
 // token by token, or where there is none against our program's answer. One line per test, a summary line, and
 // with --results one JSON object per test for other programs; with --report a page per failing test.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +17,7 @@
 
 #include "command_line.h"
 #include "failure_report.h"
+#include "signal_watch.h"
 #include "tool_support.h"
 #include "verdict.h"
 
@@ -27,17 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A word as a POSIX shell reads it back: plain, or in single quotes.
-std::string shell_word(const std::string& word) {
-    const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                               "0123456789-_./=:+,") == std::string::npos;
-    if (plain) return word;
-    std::string q = "'";
-    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-[[noreturn]] void die(int status, const std::string& message) {
+[[noreturn]] void die(ExitStatus status, const std::string& message) {
     stop("judge", status, message);
 }
 
@@ -121,46 +109,11 @@ std::string seconds_text(double s) {
     return text;
 }
 
-// The whole of a file, read at its size in one buffer (a test's input is megabytes: no growing copies); on
-// failure "cannot read FILE: WHY".
-std::optional<std::string> slurp(const fs::path& path, std::string& text) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "cannot open " + path.string() + ": " + std::strerror(errno);
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
-    std::optional<std::string> fault;
-    char block[1 << 16];
-    for (;;) {
-        const size_t room = text.capacity() - text.size();
-        if (room >= sizeof block) {
-            // Straight into the buffer while it has room.
-            const size_t old = text.size();
-            text.resize(text.capacity());
-            const ssize_t got = read(fd, text.data() + old, room);
-            text.resize(old + (got > 0 ? static_cast<size_t>(got) : 0));
-            if (got > 0) continue;
-            if (got == 0) break;
-        } else {
-            const ssize_t got = read(fd, block, sizeof block);
-            if (got > 0) {
-                text.append(block, static_cast<size_t>(got));
-                continue;
-            }
-            if (got == 0) break;
-        }
-        if (errno == EINTR) continue;
-        fault = "cannot read " + path.string() + ": " + std::strerror(errno);
-        break;
-    }
-    close(fd);
-    return fault;
-}
-
 std::vector<Test> tests_in(const std::string& dir) {
     std::error_code ec;
     const fs::file_status st = fs::status(dir, ec);
-    if (!fs::exists(st)) die(2, "no such folder " + dir);
-    if (!fs::is_directory(st)) die(2, dir + " is not a folder");
+    if (!fs::exists(st)) die(ExitStatus::usage, "no such folder " + dir);
+    if (!fs::is_directory(st)) die(ExitStatus::usage, dir + " is not a folder");
     std::vector<Test> tests;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string file = it->path().filename().string();
@@ -172,8 +125,8 @@ std::vector<Test> tests_in(const std::string& dir) {
         if (fs::is_regular_file(answer, kind)) t.answer = answer;
         tests.push_back(std::move(t));
     }
-    if (ec) die(2, "cannot read " + dir + ": " + ec.message());
-    if (tests.empty()) die(2, "no NAME.in in " + dir);
+    if (ec) die(ExitStatus::usage, "cannot read " + dir + ": " + ec.message());
+    if (tests.empty()) die(ExitStatus::usage, "no NAME.in in " + dir);
     std::sort(tests.begin(), tests.end(), [](const Test& a, const Test& b) { return natural_less(a.name, b.name); });
     return tests;
 }
@@ -181,24 +134,15 @@ std::vector<Test> tests_in(const std::string& dir) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Blocked before any thread starts (the runner's too), so that only the watcher below takes them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, sig);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    // Everything after the first "--" is the solution's command line, untouched by the option parser.
-    int split = 1;
-    while (split < argc && std::string(argv[split]) != "--") ++split;
-    std::vector<std::string> command(argv + std::min(split + 1, argc), argv + argc);
-    bool asks_help = false;
-    for (int i = 1; i < split; ++i) asks_help = asks_help || std::string(argv[i]) == "-h" || std::string(argv[i]) == "--help";
-    if (split >= argc && !asks_help) die(2, "missing `--` before the solution's command: judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]");
-
+    // First, before any thread (the runner's too): the signals wait for the watcher alone.
+    SignalWatch signals;
+    std::vector<std::string> command;
+    const int option_count = split_at_command(argc, argv, "judge", "judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]", command);
     std::string program;
     std::string dir;
-    double timeout = 2;
-    double memory_mb = 0;
-    int jobs = 0;
+    std::string timeout_text = "2";
+    std::string memory_text;
+    std::string jobs_text;
     std::string results_path;
     std::string report_dir;
     CLI::App app{"Runs a solution on every NAME.in of a folder and judges it against NAME.ans (or our program's "
@@ -206,20 +150,23 @@ int main(int argc, char** argv) {
                  "judge"};
     app.footer("Usage: judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]\nExit status: 0 every test passed, 1 one did "
                "not, 2 bad usage.");
-    app.add_option("program", program, problem_names())->required();
+    add_program(app, program);
     app.add_option("dir", dir, "folder of NAME.in (and NAME.ans) files")->required();
-    app.add_option("--timeout", timeout, "seconds per run, then its processes are killed")->capture_default_str();
-    app.add_option("--memory", memory_mb, "address-space limit of the solution, MB (default none)");
-    app.add_option("-j,--jobs", jobs, "tests run at once (default: the number of cores)");
+    app.add_option("--timeout", timeout_text, "seconds per run, then its processes are killed")
+        ->capture_default_str()
+        ->type_name("FLOAT");
+    app.add_option("--memory", memory_text, "address-space limit of the solution, MB (default none)")->type_name("FLOAT");
+    app.add_option("-j,--jobs", jobs_text, "tests run at once (default: the number of cores)")->type_name("INT");
     app.add_option("--results", results_path, "also write each test's verdict, time and memory there, as JSON Lines");
     app.add_option("--report", report_dir, "write a report page of each failing test to DIR/NAME/report.html");
-    parse_command_line(app, split, argv, "judge");
+    parse_command_line(app, option_count, argv, "judge");
     const Problem& problem = problem_or_stop("judge", program);
-    if (command.empty()) die(2, "no command after `--`");
-    if (!std::isfinite(timeout) || timeout <= 0 || timeout > 86400) die(2, "--timeout takes seconds above 0, up to 86400");
-    if (app.count("--memory") && (!std::isfinite(memory_mb) || memory_mb <= 0 || memory_mb > (1 << 24)))
-        die(2, "--memory takes megabytes above 0, up to 16777216");
-    if (app.count("--jobs") && (jobs < 1 || jobs > 4096)) die(2, "-j takes 1..4096");
+    if (command.empty()) die(ExitStatus::usage, "no command after `--`");
+    const double timeout = decimal_option("judge", "--timeout", timeout_text, true, 86400, {"seconds above 0, up to 86400", false});
+    const double memory_mb = app.count("--memory") ? decimal_option("judge", "--memory", memory_text, true, 1 << 24,
+                                                                    {"megabytes above 0, up to 16777216", false})
+                                                   : 0;
+    const uint64_t jobs = app.count("--jobs") ? whole_option("judge", "-j", jobs_text, 1, 4096, {"1..4096", false}) : 0;
     Limits limits;
     limits.timeout_seconds = timeout;
     limits.memory_bytes = static_cast<unsigned long>(memory_mb * 1024 * 1024);
@@ -228,12 +175,12 @@ int main(int argc, char** argv) {
     if (!report_dir.empty()) {
         std::error_code ec;
         fs::create_directories(report_dir, ec);
-        if (ec || !fs::is_directory(report_dir)) die(2, "cannot make the report folder " + report_dir + ": " + ec.message());
+        if (ec || !fs::is_directory(report_dir)) die(ExitStatus::usage, "cannot make the report folder " + report_dir + ": " + ec.message());
     }
     const bool need_ours = std::any_of(tests.begin(), tests.end(), [](const Test& t) { return t.answer.empty(); });
     const std::string ours = need_ours ? our_program_path(program) : "";
-    if (need_ours && ours.empty()) die(2, "some tests have no NAME.ans and our " + program + " is not beside this tool");
-    if (std::string why = start_check(command); !why.empty()) die(2, "cannot start " + command.front() + ": " + why);
+    if (need_ours && ours.empty()) die(ExitStatus::usage, "some tests have no NAME.ans and our " + program + " is not beside this tool");
+    if (std::string why = start_check(command); !why.empty()) die(ExitStatus::usage, "cannot start " + command.front() + ": " + why);
 
     // What a solution starts ends with its run, also a process that leaves its group.
     become_subreaper();
@@ -257,23 +204,20 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "\r%zu of %zu tests, %zu failed, %.1f s ", passed + failed, tests.size(), failed, elapsed());
     };
 
-    std::atomic<bool> interrupted{false};
-    std::thread([&, signals] {
-        int sig = 0;
-        while (sigwait(&signals, &sig) != 0) {}
-        interrupted = true;
-        kill_all_runs();
+    signals.watch([&](int sig) {
         std::lock_guard<std::mutex> guard(lock);
         clear_progress();
         std::fflush(stdout);
-        die(128 + sig, "interrupted after " + std::to_string(passed + failed) + " of " + std::to_string(tests.size()) +
-                           " tests (" + std::to_string(passed) + " passed); every run ended" +
-                           (results_path.empty() ? "" : ", " + results_path + " not written"));
-    }).detach();
+        die(ended_by_signal(sig), "interrupted after " + std::to_string(passed + failed) + " of " +
+                                      std::to_string(tests.size()) + " tests (" + std::to_string(passed) +
+                                      " passed); every run ended" +
+                                      (results_path.empty() ? "" : ", " + results_path + " not written"));
+    });
 
     // A fault that ends the tool while tests run: every run ends first.
-    auto abandon = [&](int status, const std::string& message) {
-        interrupted = true;
+    std::atomic<bool> abandoned{false};
+    auto abandon = [&](ExitStatus status, const std::string& message) {
+        abandoned = true;
         kill_all_runs();
         std::lock_guard<std::mutex> guard(lock);
         clear_progress();
@@ -302,14 +246,14 @@ int main(int argc, char** argv) {
         // The runs read the input file themselves; its text is read here only for a message or a report (never
         // both: a test with no answer to judge against gets no report).
         auto load_input = [&] {
-            if (std::optional<std::string> error = slurp(t.input, input)) abandon(2, *error);
+            if (std::optional<std::string> error = read_input(t.input.string(), input)) abandon(ExitStatus::usage, *error);
         };
         if (const int fd = open(t.input.c_str(), O_RDONLY | O_CLOEXEC); fd < 0)
-            abandon(2, "cannot open " + t.input.string() + ": " + std::strerror(errno));
+            abandon(ExitStatus::usage, "cannot open " + t.input.string() + ": " + std::strerror(errno));
         else
             close(fd);
         if (!t.answer.empty()) {
-            if (std::optional<std::string> error = slurp(t.answer, expected)) abandon(2, *error);
+            if (std::optional<std::string> error = read_input(t.answer.string(), expected)) abandon(ExitStatus::usage, *error);
             r.judged = true;
         } else {
             ProcessOptions options;
@@ -324,7 +268,7 @@ int main(int argc, char** argv) {
                 // From elsewhere and not an input of the problem: nothing to judge against.
                 r.verdict.detail = "no " + t.name + ".ans, and it is not a valid input: " + fault->text();
             } else {
-                abandon(3, "internal error: our " + program + " failed on the valid input " + t.input.string() + ": " +
+                abandon(ExitStatus::fault_of_ours, "internal error: our " + program + " failed on the valid input " + t.input.string() + ": " +
                            last_line(mine.err));
             }
         }
@@ -342,7 +286,7 @@ int main(int argc, char** argv) {
             const fs::path folder = fs::path(report_dir) / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
             std::error_code ec;
             fs::create_directories(folder, ec);
-            if (std::optional<std::string> error = write_file(folder / "report.html", page)) abandon(2, *error);
+            if (std::optional<std::string> error = write_file(folder / "report.html", page)) abandon(ExitStatus::usage, *error);
         }
         r.done = true;
         return r;
@@ -357,7 +301,7 @@ int main(int argc, char** argv) {
             if (!r.done) return;  // interrupted: the watcher ends the tool
             std::lock_guard<std::mutex> guard(lock);
             // A run that the signal ended, or that it kept from starting, is no verdict.
-            if (interrupted) return;
+            if (abandoned || SignalWatch::stopping()) return;
             if (r.judged && r.verdict.ok()) ++passed;
             else ++failed;
             unusable = unusable || !r.judged;
@@ -389,7 +333,7 @@ int main(int argc, char** argv) {
     }
     ticker.join();
     // The workers stopped for a signal: its watcher ends the tool.
-    while (interrupted) std::this_thread::sleep_for(std::chrono::seconds(1));
+    while (abandoned || SignalWatch::stopping()) std::this_thread::sleep_for(std::chrono::seconds(1));
 
     std::lock_guard<std::mutex> guard(lock);  // a signal from here on waits until the tool has ended
     size_t slowest = 0;
@@ -415,8 +359,8 @@ int main(int argc, char** argv) {
                     (r.run.status >= 0 ? std::to_string(r.run.status) : "null") + ",\"signal\":" +
                     (r.run.signal != 0 ? json_string(signal_name(r.run.signal)) : "null") + "}\n";
         }
-        if (std::optional<std::string> error = write_file(results_path, text)) die(2, *error);
+        if (std::optional<std::string> error = write_file(results_path, text)) die(ExitStatus::usage, *error);
     }
     std::fflush(stdout);
-    std::_Exit(unusable ? 2 : failed > 0 ? 1 : 0);
+    std::_Exit(exit_code(unusable ? ExitStatus::usage : failed > 0 ? ExitStatus::finding : ExitStatus::ok));
 }
