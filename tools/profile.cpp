@@ -45,6 +45,40 @@ struct Settings {
     std::string ours;
 };
 
+// The settings, or the tool ends: 0 for --help, 2 for a command line it cannot use.
+Settings parse_settings(int argc, char** argv) {
+    Settings s;
+    const int options = split_at_command(argc, argv, "profile", "profile PROGRAM [OPTIONS] -- COMMAND [ARGS...]", s.command);
+    CLI::App app{"Times a solution beside our program on generated inputs of doubling size and fits how each grows.",
+                 "profile"};
+    app.footer("Usage: profile PROGRAM [--kind K] [--timeout S] [--svg FILE] -- COMMAND [ARGS...]\n"
+               "The solution reads one input on standard input and writes its answers on standard output.");
+    add_program(app, s.program);
+    app.add_option("--kind", s.kind, "generator kind (default: the problem's first)");
+    std::string timeout_text = "2";
+    app.add_option("--timeout", timeout_text, "seconds per run, then the process group is killed")
+        ->capture_default_str()
+        ->type_name("FLOAT");
+    app.add_option("--svg", s.svg_path, "draw both curves on log-log axes into this SVG file");
+    parse_command_line(app, options, argv, "profile");
+    s.problem = &problem_or_stop("profile", s.program);
+    const std::vector<std::string>& kinds = s.problem->kinds();
+    if (s.kind.empty()) s.kind = kinds.front();
+    kind_or_stop("profile", *s.problem, s.kind);
+    s.limits.timeout_seconds = decimal_option("profile", "--timeout", timeout_text, true, 86400,
+                                              {"a number of seconds above 0 and at most 86400", false});
+    if (app.count("--svg")) {
+        const std::filesystem::path folder = std::filesystem::path(s.svg_path).parent_path();
+        if (s.svg_path.empty() || !std::filesystem::is_directory(folder.empty() ? "." : folder))
+            die(ExitStatus::usage, "cannot write " + s.svg_path + ": no such folder");
+        if (std::filesystem::is_directory(s.svg_path)) die(ExitStatus::usage, "cannot write " + s.svg_path + ": a folder");
+    }
+    if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    s.ours = our_program_path(s.program);
+    if (s.ours.empty()) die(ExitStatus::usage, "cannot find our " + s.program + " beside this tool");
+    return s;
+}
+
 // One program's runs at one size.
 struct Cell {
     std::vector<double> times;  // CPU seconds of each run that passed
@@ -193,39 +227,52 @@ PlotSeries series_of(const std::vector<Row>& rows, Cell Row::*cell, const char* 
     return series;
 }
 
+// What starting takes each program, in CPU seconds: the least of its runs on the smallest input.
+struct Startup {
+    double ours = 0;
+    double theirs = 0;
+};
+
+// Start-up: the smallest input, runs alternating between the two programs. A solution that fails there has
+// nothing to profile: none, after printing why.
+std::optional<Startup> measure_startup(const Settings& s) {
+    const std::string tiny = startup_input(s.program);
+    const std::string tiny_expected = run_ours(s, tiny).out;
+    std::vector<double> ours_startup, their_startup;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int i = 0; i < STARTUP_RUNS; ++i) {
+        progress("start-up: run " + std::to_string(i + 1) + " of " + std::to_string(STARTUP_RUNS));
+        ProcessResult theirs, ours;
+        if (i % 2 == 0) ours = run_ours(s, tiny);
+        theirs = run_theirs(s, tiny);
+        if (i % 2 == 1) ours = run_ours(s, tiny);
+        ours_startup.push_back(cpu_time(ours));
+        Verdict v = judge(theirs, tiny_expected, s.limits);
+        if (!v.ok()) {
+            progress("");
+            std::printf("smallest input (one item): %s\n", verdict_text(v).c_str());
+            std::printf("input:\n%s", tiny.c_str());
+            return std::nullopt;
+        }
+        their_startup.push_back(cpu_time(theirs));
+        // A solution that is slow to start gets fewer start-up runs, so that they do not take longer than a size.
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        if (i >= 2 && spent > 2 * s.limits.timeout_seconds) break;
+    }
+    const Startup startup{*std::min_element(ours_startup.begin(), ours_startup.end()),
+                          *std::min_element(their_startup.begin(), their_startup.end())};
+    progress("");
+    std::printf("start-up, subtracted from every time: ours %s, solution %s (the least of %zu runs on one item)\n",
+                seconds_text(startup.ours).c_str(), seconds_text(startup.theirs).c_str(), their_startup.size());
+    std::fflush(stdout);
+    return startup;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    Settings s;
-    const int options = split_at_command(argc, argv, "profile", "profile PROGRAM [OPTIONS] -- COMMAND [ARGS...]", s.command);
-    CLI::App app{"Times a solution beside our program on generated inputs of doubling size and fits how each grows.",
-                 "profile"};
-    app.footer("Usage: profile PROGRAM [--kind K] [--timeout S] [--svg FILE] -- COMMAND [ARGS...]\n"
-               "The solution reads one input on standard input and writes its answers on standard output.");
-    add_program(app, s.program);
-    app.add_option("--kind", s.kind, "generator kind (default: the problem's first)");
-    std::string timeout_text = "2";
-    app.add_option("--timeout", timeout_text, "seconds per run, then the process group is killed")
-        ->capture_default_str()
-        ->type_name("FLOAT");
-    app.add_option("--svg", s.svg_path, "draw both curves on log-log axes into this SVG file");
-    parse_command_line(app, options, argv, "profile");
-    s.problem = &problem_or_stop("profile", s.program);
-    const std::vector<std::string>& kinds = s.problem->kinds();
-    if (s.kind.empty()) s.kind = kinds.front();
-    kind_or_stop("profile", *s.problem, s.kind);
-    const double timeout = decimal_option("profile", "--timeout", timeout_text, true, 86400,
-                                          {"a number of seconds above 0 and at most 86400", false});
-    s.limits.timeout_seconds = timeout;
-    if (app.count("--svg")) {
-        const std::filesystem::path folder = std::filesystem::path(s.svg_path).parent_path();
-        if (s.svg_path.empty() || !std::filesystem::is_directory(folder.empty() ? "." : folder))
-            die(ExitStatus::usage, "cannot write " + s.svg_path + ": no such folder");
-        if (std::filesystem::is_directory(s.svg_path)) die(ExitStatus::usage, "cannot write " + s.svg_path + ": a folder");
-    }
-    if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
-    s.ours = our_program_path(s.program);
-    if (s.ours.empty()) die(ExitStatus::usage, "cannot find our " + s.program + " beside this tool");
+    const Settings s = parse_settings(argc, argv);
+    const double timeout = s.limits.timeout_seconds;
 
     // What a solution starts ends with its run, also when this tool is stopped: the signals wait for a thread
     // that ends every run and then says how far it got.
@@ -245,36 +292,10 @@ int main(int argc, char** argv) {
                 limit_text(timeout).c_str(), SEEDS, command_text(s.command).c_str());
     std::fflush(stdout);
 
-    // Start-up: the smallest input, runs alternating between the two programs. A solution that fails there has
-    // nothing to profile.
-    const std::string tiny = startup_input(s.program);
-    const std::string tiny_expected = run_ours(s, tiny).out;
-    std::vector<double> ours_startup, their_startup;
-    const auto begin = std::chrono::steady_clock::now();
-    for (int i = 0; i < STARTUP_RUNS; ++i) {
-        progress("start-up: run " + std::to_string(i + 1) + " of " + std::to_string(STARTUP_RUNS));
-        ProcessResult theirs, ours;
-        if (i % 2 == 0) ours = run_ours(s, tiny);
-        theirs = run_theirs(s, tiny);
-        if (i % 2 == 1) ours = run_ours(s, tiny);
-        ours_startup.push_back(cpu_time(ours));
-        Verdict v = judge(theirs, tiny_expected, s.limits);
-        if (!v.ok()) {
-            progress("");
-            std::printf("smallest input (one item): %s\n", verdict_text(v).c_str());
-            std::printf("input:\n%s", tiny.c_str());
-            return exit_code(ExitStatus::finding);
-        }
-        their_startup.push_back(cpu_time(theirs));
-        // A solution that is slow to start gets fewer start-up runs, so that they do not take longer than a size.
-        if (i >= 2 && std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() > 2 * timeout) break;
-    }
-    const double ours_start = *std::min_element(ours_startup.begin(), ours_startup.end());
-    const double their_start = *std::min_element(their_startup.begin(), their_startup.end());
-    progress("");
-    std::printf("start-up, subtracted from every time: ours %s, solution %s (the least of %zu runs on one item)\n",
-                seconds_text(ours_start).c_str(), seconds_text(their_start).c_str(), their_startup.size());
-    std::fflush(stdout);
+    const std::optional<Startup> startup = measure_startup(s);
+    if (!startup) return exit_code(ExitStatus::finding);
+    const double ours_start = startup->ours;
+    const double their_start = startup->theirs;
 
     // Rounds over every size, each round one run a size, so that a change in the machine's load over the run hits
     // every size alike instead of bending the curve; within a round the two programs take turns to go first. The
