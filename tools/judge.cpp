@@ -131,45 +131,82 @@ std::vector<Test> tests_in(const std::string& dir) {
     return tests;
 }
 
-}  // namespace
+// One JSON object a line per test, for other programs: its verdict, time, memory and how its run ended.
+void write_results(const std::string& path, const std::vector<Test>& tests, const std::vector<Result>& results) {
+    std::string text;
+    for (size_t i = 0; i < tests.size(); ++i) {
+        const Result& r = results[i];
+        char numbers[160];
+        std::snprintf(numbers, sizeof numbers, "\"seconds\":%.6f,\"cpu_seconds\":%.6f,\"peak_kib\":%ld,", r.run.wall_seconds,
+                      r.run.cpu_seconds, r.run.peak_rss_kib);
+        text += "{\"test\":" + json_string(tests[i].name) + ",\"input\":" + json_string(tests[i].input.filename().string()) +
+                ",\"expected\":" + json_string(tests[i].answer.empty() ? "ours" : tests[i].answer.filename().string()) +
+                ",\"verdict\":" + json_string(r.judged ? r.verdict.name() : "not judged") +
+                ",\"detail\":" + json_string(r.verdict.detail) + "," + numbers + "\"exit_status\":" +
+                (r.run.status >= 0 ? std::to_string(r.run.status) : "null") + ",\"signal\":" +
+                (r.run.signal != 0 ? json_string(signal_name(r.run.signal)) : "null") + "}\n";
+    }
+    if (std::optional<std::string> error = write_file(path, text)) die(ExitStatus::usage, *error);
+}
 
-int main(int argc, char** argv) {
-    // First, before any thread (the runner's too): the signals wait for the watcher alone.
-    SignalWatch signals;
-    std::vector<std::string> command;
-    const int option_count = split_at_command(argc, argv, "judge", "judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]", command);
+struct Settings {
+    const Problem* problem = nullptr;
     std::string program;
     std::string dir;
+    std::vector<std::string> command;
+    Limits limits;
+    uint64_t jobs = 0;  // 0: the number of cores
+    std::string results_path;
+    std::string report_dir;
+};
+
+// The settings, or the tool ends: 0 for --help, 2 for a command line it cannot use.
+Settings parse_settings(int argc, char** argv) {
+    Settings s;
+    const int option_count = split_at_command(argc, argv, "judge", "judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]", s.command);
     std::string timeout_text = "2";
     std::string memory_text;
     std::string jobs_text;
-    std::string results_path;
-    std::string report_dir;
     CLI::App app{"Runs a solution on every NAME.in of a folder and judges it against NAME.ans (or our program's "
                  "answer where there is none).",
                  "judge"};
     app.footer("Usage: judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]\nExit status: 0 every test passed, 1 one did "
                "not, 2 bad usage.");
-    add_program(app, program);
-    app.add_option("dir", dir, "folder of NAME.in (and NAME.ans) files")->required();
+    add_program(app, s.program);
+    app.add_option("dir", s.dir, "folder of NAME.in (and NAME.ans) files")->required();
     app.add_option("--timeout", timeout_text, "seconds per run, then its processes are killed")
         ->capture_default_str()
         ->type_name("FLOAT");
     app.add_option("--memory", memory_text, "address-space limit of the solution, MB (default none)")->type_name("FLOAT");
     app.add_option("-j,--jobs", jobs_text, "tests run at once (default: the number of cores)")->type_name("INT");
-    app.add_option("--results", results_path, "also write each test's verdict, time and memory there, as JSON Lines");
-    app.add_option("--report", report_dir, "write a report page of each failing test to DIR/NAME/report.html");
+    app.add_option("--results", s.results_path, "also write each test's verdict, time and memory there, as JSON Lines");
+    app.add_option("--report", s.report_dir, "write a report page of each failing test to DIR/NAME/report.html");
     parse_command_line(app, option_count, argv, "judge");
-    const Problem& problem = problem_or_stop("judge", program);
-    if (command.empty()) die(ExitStatus::usage, "no command after `--`");
+    s.problem = &problem_or_stop("judge", s.program);
+    if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
     const double timeout = decimal_option("judge", "--timeout", timeout_text, true, 86400, {"seconds above 0, up to 86400", false});
     const double memory_mb = app.count("--memory") ? decimal_option("judge", "--memory", memory_text, true, 1 << 24,
                                                                     {"megabytes above 0, up to 16777216", false})
                                                    : 0;
-    const uint64_t jobs = app.count("--jobs") ? whole_option("judge", "-j", jobs_text, 1, 4096, {"1..4096", false}) : 0;
-    Limits limits;
-    limits.timeout_seconds = timeout;
-    limits.memory_bytes = static_cast<unsigned long>(memory_mb * 1024 * 1024);
+    s.jobs = app.count("--jobs") ? whole_option("judge", "-j", jobs_text, 1, 4096, {"1..4096", false}) : 0;
+    s.limits.timeout_seconds = timeout;
+    s.limits.memory_bytes = static_cast<unsigned long>(memory_mb * 1024 * 1024);
+    return s;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // First, before any thread (the runner's too): the signals wait for the watcher alone.
+    SignalWatch signals;
+    const Settings settings = parse_settings(argc, argv);
+    const std::string& program = settings.program;
+    const std::string& dir = settings.dir;
+    const std::vector<std::string>& command = settings.command;
+    const Limits& limits = settings.limits;
+    const std::string& results_path = settings.results_path;
+    const std::string& report_dir = settings.report_dir;
+    const Problem& problem = *settings.problem;
 
     const std::vector<Test> tests = tests_in(dir);
     if (!report_dir.empty()) {
@@ -313,7 +350,7 @@ int main(int argc, char** argv) {
             show_progress();
         }
     };
-    const size_t workers = std::min<size_t>(tests.size(), jobs > 0 ? static_cast<size_t>(jobs)
+    const size_t workers = std::min<size_t>(tests.size(), settings.jobs > 0 ? static_cast<size_t>(settings.jobs)
                                                                     : std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
     for (size_t i = 0; i < workers; ++i) threads.emplace_back(worker);
@@ -345,22 +382,7 @@ int main(int argc, char** argv) {
     std::printf("%zu of %zu passed; slowest %s, %s; peak memory %s (%s)\n", passed, tests.size(),
                 tests[slowest].name.c_str(), seconds_text(results[slowest].run.wall_seconds).c_str(),
                 mib(results[largest].run.peak_rss_kib).c_str(), tests[largest].name.c_str());
-    if (!results_path.empty()) {
-        std::string text;
-        for (size_t i = 0; i < tests.size(); ++i) {
-            const Result& r = results[i];
-            char numbers[160];
-            std::snprintf(numbers, sizeof numbers, "\"seconds\":%.6f,\"cpu_seconds\":%.6f,\"peak_kib\":%ld,", r.run.wall_seconds,
-                          r.run.cpu_seconds, r.run.peak_rss_kib);
-            text += "{\"test\":" + json_string(tests[i].name) + ",\"input\":" + json_string(tests[i].input.filename().string()) +
-                    ",\"expected\":" + json_string(tests[i].answer.empty() ? "ours" : tests[i].answer.filename().string()) +
-                    ",\"verdict\":" + json_string(r.judged ? r.verdict.name() : "not judged") +
-                    ",\"detail\":" + json_string(r.verdict.detail) + "," + numbers + "\"exit_status\":" +
-                    (r.run.status >= 0 ? std::to_string(r.run.status) : "null") + ",\"signal\":" +
-                    (r.run.signal != 0 ? json_string(signal_name(r.run.signal)) : "null") + "}\n";
-        }
-        if (std::optional<std::string> error = write_file(results_path, text)) die(ExitStatus::usage, *error);
-    }
+    if (!results_path.empty()) write_results(results_path, tests, results);
     std::fflush(stdout);
     std::_Exit(exit_code(unusable ? ExitStatus::usage : failed > 0 ? ExitStatus::finding : ExitStatus::ok));
 }
