@@ -131,6 +131,32 @@ std::vector<Test> tests_in(const std::string& dir) {
     return tests;
 }
 
+// A test's line: its name in a column of name_width, the verdict, the time and memory, the detail.
+std::string line_of(const std::string& program, const Test& t, const Result& r, size_t name_width) {
+    std::string verdict = r.judged ? r.verdict.name() : "not judged";
+    std::string line = t.name + std::string(name_width - t.name.size(), ' ') + "  " + verdict +
+                       std::string(verdict.size() < 12 ? 12 - verdict.size() : 0, ' ');
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "  %9s  %10s", seconds_text(r.run.wall_seconds).c_str(), mib(r.run.peak_rss_kib).c_str());
+    line += numbers;
+    if (!r.verdict.detail.empty()) line += "  " + printable(r.verdict.detail);
+    if (t.answer.empty() && r.judged) line += "  (no " + t.name + ".ans: against our " + program + ")";
+    return line;
+}
+
+// "P of N passed; slowest NAME, S; peak memory M (NAME)"
+void print_summary(const std::vector<Test>& tests, const std::vector<Result>& results, size_t passed) {
+    size_t slowest = 0;
+    size_t largest = 0;
+    for (size_t i = 0; i < tests.size(); ++i) {
+        if (results[i].run.wall_seconds > results[slowest].run.wall_seconds) slowest = i;
+        if (results[i].run.peak_rss_kib > results[largest].run.peak_rss_kib) largest = i;
+    }
+    std::printf("%zu of %zu passed; slowest %s, %s; peak memory %s (%s)\n", passed, tests.size(),
+                tests[slowest].name.c_str(), seconds_text(results[slowest].run.wall_seconds).c_str(),
+                mib(results[largest].run.peak_rss_kib).c_str(), tests[largest].name.c_str());
+}
+
 // One JSON object a line per test, for other programs: its verdict, time, memory and how its run ended.
 void write_results(const std::string& path, const std::vector<Test>& tests, const std::vector<Result>& results) {
     std::string text;
@@ -192,6 +218,23 @@ Settings parse_settings(int argc, char** argv) {
     s.limits.timeout_seconds = timeout;
     s.limits.memory_bytes = static_cast<unsigned long>(memory_mb * 1024 * 1024);
     return s;
+}
+
+// The report page of a failing test, DIR/NAME/report.html under --report; on failure why.
+std::optional<std::string> write_report(const Settings& s, const Test& t, const Result& r, const std::string& input,
+                                        const std::string& expected) {
+    std::string replay;
+    for (const std::string& word : s.command) replay += (replay.empty() ? "" : " ") + shell_word(word);
+    replay += " < " + shell_word(t.input.string());
+    const std::vector<std::string> verdict{
+        r.verdict.name() + (r.verdict.detail.empty() ? "" : ": " + printable(r.verdict.detail)),
+        "test " + t.name + " of " + s.dir + (t.answer.empty() ? ", against our " + s.program : "")};
+    const std::string page = failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out);
+    // A test named "." or ".." (from "..in") must not land beside the others.
+    const fs::path folder = fs::path(s.report_dir) / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return write_file(folder / "report.html", page);
 }
 
 }  // namespace
@@ -261,18 +304,6 @@ int main(int argc, char** argv) {
         die(status, message);
     };
 
-    auto line_of = [&](const Test& t, const Result& r) {
-        std::string verdict = r.judged ? r.verdict.name() : "not judged";
-        std::string line = t.name + std::string(name_width - t.name.size(), ' ') + "  " + verdict +
-                           std::string(verdict.size() < 12 ? 12 - verdict.size() : 0, ' ');
-        char numbers[64];
-        std::snprintf(numbers, sizeof numbers, "  %9s  %10s", seconds_text(r.run.wall_seconds).c_str(), mib(r.run.peak_rss_kib).c_str());
-        line += numbers;
-        if (!r.verdict.detail.empty()) line += "  " + printable(r.verdict.detail);
-        if (t.answer.empty() && r.judged) line += "  (no " + t.name + ".ans: against our " + program + ")";
-        return line;
-    };
-
     // input and expected: a worker's buffers, kept from test to test, so that a large input does not cost
     // fresh pages each time.
     auto run_test = [&](size_t i, std::string& input, std::string& expected) {
@@ -312,18 +343,7 @@ int main(int argc, char** argv) {
         if (r.judged) r.verdict = run_and_judge(command, "", expected, limits, r.run, t.input.string());
         if (r.judged && !r.verdict.ok() && !r.run.stopped && !report_dir.empty()) {
             load_input();
-            std::string replay;
-            for (const std::string& word : command) replay += (replay.empty() ? "" : " ") + shell_word(word);
-            replay += " < " + shell_word(t.input.string());
-            const std::vector<std::string> verdict{
-                r.verdict.name() + (r.verdict.detail.empty() ? "" : ": " + printable(r.verdict.detail)),
-                "test " + t.name + " of " + dir + (t.answer.empty() ? ", against our " + program : "")};
-            const std::string page = failure_report(problem, t.name, verdict, replay, input, expected, r.run.out);
-            // A test named "." or ".." (from "..in") must not land beside the others.
-            const fs::path folder = fs::path(report_dir) / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
-            std::error_code ec;
-            fs::create_directories(folder, ec);
-            if (std::optional<std::string> error = write_file(folder / "report.html", page)) abandon(ExitStatus::usage, *error);
+            if (std::optional<std::string> error = write_report(settings, t, r, input, expected)) abandon(ExitStatus::usage, *error);
         }
         r.done = true;
         return r;
@@ -345,7 +365,7 @@ int main(int argc, char** argv) {
             results[i] = std::move(r);
             clear_progress();
             for (; printed < tests.size() && results[printed].done; ++printed)
-                std::printf("%s\n", line_of(tests[printed], results[printed]).c_str());
+                std::printf("%s\n", line_of(program, tests[printed], results[printed], name_width).c_str());
             std::fflush(stdout);
             show_progress();
         }
@@ -373,15 +393,7 @@ int main(int argc, char** argv) {
     while (abandoned || SignalWatch::stopping()) std::this_thread::sleep_for(std::chrono::seconds(1));
 
     std::lock_guard<std::mutex> guard(lock);  // a signal from here on waits until the tool has ended
-    size_t slowest = 0;
-    size_t largest = 0;
-    for (size_t i = 0; i < tests.size(); ++i) {
-        if (results[i].run.wall_seconds > results[slowest].run.wall_seconds) slowest = i;
-        if (results[i].run.peak_rss_kib > results[largest].run.peak_rss_kib) largest = i;
-    }
-    std::printf("%zu of %zu passed; slowest %s, %s; peak memory %s (%s)\n", passed, tests.size(),
-                tests[slowest].name.c_str(), seconds_text(results[slowest].run.wall_seconds).c_str(),
-                mib(results[largest].run.peak_rss_kib).c_str(), tests[largest].name.c_str());
+    print_summary(tests, results, passed);
     if (!results_path.empty()) write_results(results_path, tests, results);
     std::fflush(stdout);
     std::_Exit(exit_code(unusable ? ExitStatus::usage : failed > 0 ? ExitStatus::finding : ExitStatus::ok));
