@@ -4,6 +4,8 @@
 
 #include "exitorder_limits.h"
 
+namespace exitorder {
+
 namespace {
 
 // Positions are chosen by whoever writes the input; a mixed hash keeps crafted ones from colliding.
@@ -86,3 +88,5 @@ std::optional<Fault> exitorder_validate(std::string_view text, const std::string
     if (!fault && cases) *cases = std::move(kept.cases);
     return fault;
 }
+
+}  // namespace exitorder

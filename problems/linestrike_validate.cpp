@@ -2,6 +2,8 @@
 
 #include "linestrike_limits.h"
 
+namespace linestrike {
+
 namespace {
 
 const char* const RECT_FIELDS[5] = {"x1", "y1", "x2", "y2", "weight"};
@@ -73,3 +75,5 @@ std::optional<Fault> linestrike_validate(std::string_view text, const std::strin
     if (!fault && cases) *cases = std::move(kept.cases);
     return fault;
 }
+
+}  // namespace linestrike

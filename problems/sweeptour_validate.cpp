@@ -2,6 +2,8 @@
 
 #include "sweeptour_limits.h"
 
+namespace sweeptour {
+
 std::optional<Fault> validate_cases(TokenReader& in, const std::string& file, bool strict, KeptCases<SweeptourCase>* kept) {
     FieldReader r{in, file, strict, 0, std::nullopt, 0};
     Token token;
@@ -63,3 +65,5 @@ std::optional<Fault> sweeptour_validate(std::string_view text, const std::string
     if (!fault && cases) *cases = std::move(kept.cases);
     return fault;
 }
+
+}  // namespace sweeptour

@@ -8,6 +8,8 @@
 
 #include "sweeptour_brute.h"
 
+namespace sweeptour {
+
 struct SweeptourVisit {
     int32_t point;  // 1-based
     Wide position;
@@ -81,3 +83,5 @@ inline SweeptourWalk sweeptour_walk(int32_t start, const std::vector<int64_t>& g
     walk.answer = static_cast<int64_t>(walk.total < cap ? walk.total : cap);
     return walk;
 }
+
+}  // namespace sweeptour
