@@ -672,11 +672,22 @@ TEST(Verdicts, OfOneRun) {
     limited.memory_bytes = 256ul << 20;
     auto run = [](int status, int signal, const std::string& out, const std::string& err) {
         ProcessResult r;
-        r.started = true;
+        r.end = signal != 0 ? RunEnd::signaled : RunEnd::exited;
         r.status = status;
         r.signal = signal;
         r.out = out;
         r.err = err;
+        return r;
+    };
+    // Right answers, but the run ended another way.
+    auto ended = [&](RunEnd end, bool leftovers = false) {
+        ProcessResult r = run(end == RunEnd::exited ? 0 : -1, end == RunEnd::exited ? 0 : SIGKILL, "1\n2\n", "");
+        r.end = end;
+        r.ended_leftovers = leftovers;
+        if (end == RunEnd::not_started) {
+            r = ProcessResult{};
+            r.start_error = "Exec format error";
+        }
         return r;
     };
     struct Row {
@@ -703,6 +714,11 @@ TEST(Verdicts, OfOneRun) {
         {"out of memory words", run(1, 0, "", "not enough memory for the table\n\n"), limited, VerdictKind::crash,
          "exit status 1: not enough memory for the table"},
         {"crash after right answers", run(-1, SIGSEGV, "1\n2\n", ""), Limits{}, VerdictKind::crash, "SIGSEGV"},
+        {"did not start", ended(RunEnd::not_started), Limits{}, VerdictKind::crash, "could not start: Exec format error"},
+        {"timed out", ended(RunEnd::timed_out), Limits{}, VerdictKind::time_out, "still running after 2 s"},
+        {"output capped", ended(RunEnd::output_capped), Limits{}, VerdictKind::output_limit, "more than 64 MiB of output"},
+        {"left processes running", ended(RunEnd::exited, true), Limits{}, VerdictKind::crash,
+         "exit status 0, but processes it started were still running (ended with the run)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

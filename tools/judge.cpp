@@ -328,7 +328,7 @@ int main(int argc, char** argv) {
             options.timeout_seconds = 120;
             options.stdin_path = t.input.string();
             ProcessResult mine = run_process(ours, "", options);
-            if (mine.stopped) return r;
+            if (mine.end == RunEnd::stopped) return r;
             if (mine.status == 0) {
                 expected = std::move(mine.out);
                 r.judged = true;
@@ -341,7 +341,7 @@ int main(int argc, char** argv) {
             }
         }
         if (r.judged) r.verdict = run_and_judge(command, "", expected, limits, r.run, t.input.string());
-        if (r.judged && !r.verdict.ok() && !r.run.stopped && !report_dir.empty()) {
+        if (r.judged && !r.verdict.ok() && r.run.end != RunEnd::stopped && !report_dir.empty()) {
             load_input();
             if (std::optional<std::string> error = write_report(settings, t, r, input, expected)) abandon(ExitStatus::usage, *error);
         }

@@ -142,14 +142,14 @@ ProcessResult run_ours(const Settings& s, const std::string& input) {
     ProcessOptions options;
     options.timeout_seconds = 60;
     ProcessResult r = run_process(s.ours, input, options);
-    SignalWatch::hold_if_stopping(r.stopped);
+    SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
     if (r.status != 0) die(ExitStatus::fault_of_ours, "internal error: " + s.program + " failed on a valid input: " + r.err.substr(0, r.err.find('\n')));
     return r;
 }
 
 ProcessResult run_theirs(const Settings& s, const std::string& input) {
     ProcessResult r = run_solution(s.command, input, s.limits);
-    SignalWatch::hold_if_stopping(r.stopped);
+    SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
     return r;
 }
 

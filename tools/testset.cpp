@@ -239,7 +239,7 @@ int main(int argc, char** argv) {
         options.timeout_seconds = 120;
         ProcessResult r = run_process(ours, plan[i].input, options);
         // Ended by the signal watch: its farewell ends the tool.
-        SignalWatch::hold_if_stopping(r.stopped);
+        SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
         if (r.status != 0) fail(ExitStatus::fault_of_ours, "internal error: " + program + " failed on " + name + ".in: " + r.err);
         std::lock_guard<std::mutex> guard(progress.lock);
         for (const auto& [file, text] : {std::pair{name + ".in", plan[i].input}, std::pair{name + ".ans", r.out}})

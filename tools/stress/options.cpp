@@ -30,9 +30,9 @@ void check_memory_limit(const Settings& s) {
     none.memory_bytes = 0;
     const ProcessResult free_run = run_solution(s.command, "", none);
     const ProcessResult limited = run_solution(s.command, "", s.limits);
-    const bool failed = !limited.started || limited.signal != 0 || limited.status != 0;
+    const bool failed = limited.end == RunEnd::not_started || limited.signal != 0 || limited.status != 0;
     if (!failed || free_run.status != 0) return;
-    std::string how = !limited.started ? limited.start_error
+    std::string how = limited.end == RunEnd::not_started ? limited.start_error
                       : limited.signal != 0 ? signal_name(limited.signal)
                                             : "exit status " + std::to_string(limited.status);
     const std::string last = last_line(limited.err);

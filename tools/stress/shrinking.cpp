@@ -73,7 +73,7 @@ Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput
         if (stopping() || !expected_answers(s, text, o.expected)) return false;
         o.run = run_solution(s.command, text, s.limits);
         o.verdict = judge(o.run, o.expected, s.limits);
-        if (o.run.stopped || stopping() || !same_failure(first, o.verdict, o.run)) return false;
+        if (o.run.end == RunEnd::stopped || stopping() || !same_failure(first, o.verdict, o.run)) return false;
         o.test = first.test;
         o.input = text;
         best = std::move(o);

@@ -72,10 +72,10 @@ bool our_answers(const Settings& s, const std::string& input, std::string& answe
     ProcessOptions options;
     options.timeout_seconds = 600;
     ProcessResult r = run_process(s.ours, input, options);
-    if (r.stopped || stopping()) return false;
-    if (!r.started || r.status != 0 || r.timed_out)
+    if (r.end == RunEnd::stopped || stopping()) return false;
+    if (r.end == RunEnd::not_started || r.status != 0 || r.end == RunEnd::timed_out)
         die(ExitStatus::fault_of_ours, "internal error: our " + s.program + " failed on a valid input (a bug of ours): " +
-                                           (r.started ? last_line(r.err) : r.start_error));
+                                           (r.end != RunEnd::not_started ? last_line(r.err) : r.start_error));
     answers = std::move(r.out);
     return true;
 }
@@ -164,7 +164,7 @@ void TestLoop::run_batch(int64_t first, int64_t last) {
         o.test = t.number;
         o.run = run_solution(s.command, t.input, s.limits);
         o.verdict = judge(o.run, t.expected, s.limits);
-        if (o.run.stopped || stopping()) return;
+        if (o.run.end == RunEnd::stopped || stopping()) return;
         o.input = std::move(t.input);
         o.expected = std::move(t.expected);
         ++finished_;
