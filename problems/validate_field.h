@@ -1,10 +1,10 @@
-// What the three validators share: the frame around their cases (read_cases), one call per field that names
+// What the three validators share: the frame around their cases (read_cases); one call per field that names
 // it, its range and what follows it (read_int_in, read_int), so that the message comes from that call; the
-// fault at the place of the first departure, and the canonical layout that --strict asks of a judge's files. Each validator declares
-// its layout where it reads: every field read says what follows it, a single space (the next field is on the
-// same line) or a line end. Strict reading then also wants no white space before the first token, exactly that
-// separator between fields, a line end after the last one and nothing else; and each integer in its shortest
-// form: no '+', no leading zero, no "-0".
+// fault at the place of the first departure; and the canonical layout that --strict asks of a judge's files.
+// Each validator declares its layout where it reads: every field read says what follows it, a single space
+// (the next field is on the same line) or a line end. Strict reading then also wants no white space before
+// the first token, exactly that separator between fields, a line end after the last one and nothing else;
+// and each integer in its shortest form: no '+', no leading zero, no "-0".
 #pragma once
 #include <cassert>
 #include <cstdint>
