@@ -33,9 +33,9 @@ inline bool exitorder_positions_fit(int32_t length, std::vector<int32_t> positio
             std::adjacent_find(positions.begin(), positions.end()) == positions.end());
 }
 
-// Positions distinct and within 0..length, a label each; a label above 0 heads right, any other left. Time O(N) per moment
-// something happens, at most N exits and N^2 / 4 meetings: O(N^3) at worst, meant for small cases (the kit's
-// traces take up to 1000 items); memory O(N + meetings) for the paths.
+// Positions distinct and within 0..length, a label each; a label above 0 heads right, any other left. Time
+// O(N) per moment something happens, at most N exits and N^2 / 4 meetings: O(N^3) at worst, meant for small
+// cases (the kit's traces take up to 1000 items); memory O(N + meetings) for the paths.
 inline ExitorderRun exitorder_simulate(int32_t length, const std::vector<int32_t>& positions,
                                        const std::vector<int32_t>& labels) {
     assert(labels.size() == positions.size() && exitorder_positions_fit(length, positions));

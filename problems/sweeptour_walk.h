@@ -34,7 +34,8 @@ inline SweeptourWalk sweeptour_walk(int32_t start, const std::vector<int64_t>& g
     // The stretch i..j (0 <= i <= j < n), the walker at one of its ends.
     auto index = [n](int i, int j, int side) {
         assert(0 <= i && i <= j && j < n && (side == 0 || side == 1));
-        return (static_cast<size_t>(i) * static_cast<size_t>(n) + static_cast<size_t>(j)) * 2 + static_cast<size_t>(side);
+        const size_t stretch = static_cast<size_t>(i) * static_cast<size_t>(n) + static_cast<size_t>(j);
+        return stretch * 2 + static_cast<size_t>(side);
     };
     // rest[i][j][side]: least cost still to come with points i..j (0-based) visited, the walker at i (side 0)
     // or at j (side 1); left[...]: whether that least cost goes to i - 1 next.

@@ -187,12 +187,13 @@ struct Bound {
     Bound(int64_t v, const char* field) : value(v), name(field) {}
 };
 
-// "NAME = V is outside LO..HI" with the named bounds' values after it; a range open above (HI the top of the
-// field's type) is "is negative" from 0 and "is below LO" from anything else.
+// "NAME = V is outside LO..HI" with the named bounds' values after it; a range open above (HI at or past the
+// top of the field's type) is "is negative" from 0 and "is below LO" from anything else.
 inline std::string range_fault(const std::string& name, int64_t value, Bound lo, Bound hi, int64_t type_max) {
     auto shown = [](Bound b) { return b.name ? std::string(b.name) : std::to_string(b.value); };
     std::string what = name + " = " + std::to_string(value);
-    if (!hi.name && hi.value == type_max) return what + (lo.value == 0 && !lo.name ? " is negative" : " is below " + shown(lo));
+    if (!hi.name && hi.value >= type_max)
+        return what + (lo.value == 0 && !lo.name ? " is negative" : " is below " + shown(lo));
     what += " is outside " + shown(lo) + ".." + shown(hi);
     std::string named;
     for (const Bound& b : {lo, hi})
