@@ -8,8 +8,9 @@ so drift and other load on the machine hit all three alike, and the ratios are t
 time has the binary's own start-up (measured on an empty input) subtracted. A ratio is the median of the
 per-round ratios with a distribution-free interval of that median; where the interval covers 1 the table
 says "no difference", and where valgrind's cachegrind counts instructions within 1% it says "same work".
-Then a scaling run over input sizes, as a table and a gnuplot plot. Results go to bench/results/
-(git-ignored): table.md, rounds.json with every round's times, scaling.dat and scaling.png.
+Then a scaling run over input sizes, as a table and a gnuplot plot. The tables replace the section of this
+script in bench/RESULTS.md (committed); bench/results/ (git-ignored) gets table.md, rounds.json with every
+round's times, scaling.dat and scaling.png.
 
 Environment: BENCH_RUNS rounds (default 11), BENCH_SEED (default 1) seeds the shuffles, BENCH_INSTR=0 skips
 instruction counts, BENCH_SCALING=0 skips the scaling run, BENCH_ONLY=program benches one program.
@@ -26,6 +27,8 @@ import statistics
 import subprocess
 import sys
 import time
+
+from results_section import replace_section
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 WORK = os.path.join(ROOT, "build-bench")
@@ -435,6 +438,14 @@ def main():
         json.dump(raw, f, indent=1)
     print("\n".join(lines))
     print(f"table: {os.path.join(RESULTS, 'table.md')}")
+    # Figures of one program would stand in for all three: only a whole run replaces the committed ones.
+    if ONLY:
+        print("bench: BENCH_ONLY run; bench/RESULTS.md keeps its figures", flush=True)
+    else:
+        settings = "".join(f"{k}={os.environ[k]} " for k in ("BENCH_RUNS", "BENCH_SEED", "BENCH_INSTR",
+                                                               "BENCH_SCALING") if k in os.environ)
+        figures = "\n".join([f"`{settings}make bench`:", ""] + lines)
+        print(f"figures: {replace_section('bench.py', figures)}")
 
 
 if __name__ == "__main__":

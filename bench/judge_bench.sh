@@ -5,6 +5,8 @@
 # costs from what judge does besides. Three rounds, the order rotating; a ratio is judge's wall time over a
 # loop's in the same round, and the table gives each round's and their median.
 #   [ROUNDS=3] bash bench/judge_bench.sh [BUILD_DIR] [PROGRAM...]   (default: build, every program)
+# The table goes to standard output and, for a run of every program, replaces this script's section of
+# bench/RESULTS.md.
 set -euo pipefail
 build=$(realpath "${1:-build}")
 shift || true
@@ -29,6 +31,7 @@ make_input() {
   esac
 }
 
+exec 3>&1 > >(tee "$scratch/table")
 echo "machine: $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg)"
 echo "| program | tests | loop s | piped loop s | judge s | judge / loop | median | judge / piped loop | median |"
 echo "|---|---|---|---|---|---|---|---|---|"
@@ -66,3 +69,12 @@ for program in "${programs[@]}"; do
   echo "| $program | $tests | ${loop_times[*]} | ${piped_times[*]} | ${judge_times[*]} | ${ratios[*]} | $(median "${ratios[@]}") | ${piped_ratios[*]} | $(median "${piped_ratios[@]}") |"
   rm -rf "$dir"
 done
+
+exec >&3 3>&-
+wait $!
+if [ "$#" -eq 0 ]; then
+  root=$(cd "$(dirname "$0")/.." && pwd)
+  commit=$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)
+  { echo "\`ROUNDS=$rounds bash bench/judge_bench.sh\` at commit \`$commit\`:"; echo; cat "$scratch/table"; } |
+    python3 "$root/bench/results_section.py" judge_bench.sh
+fi

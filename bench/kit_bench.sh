@@ -8,6 +8,7 @@
 #    them, are shown beside it. KIT_BENCH_ROUNDS sets the rounds (default 5).
 # 2. every planted fault of the kit's tests shrunk: to how many items (and the fewest that show it), the
 #    largest value left against the least that fails, runs and seconds.
+# Both tables go to standard output and replace the section of this script in bench/RESULTS.md.
 set -euo pipefail
 build=$(realpath "${1:-build}")
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,6 +21,10 @@ scratch=$(mktemp -d "${TMPDIR:-/tmp}/kit-bench-XXXXXX")
 trap 'rm -rf "$scratch"' EXIT
 cores=$(nproc)
 rounds=${KIT_BENCH_ROUNDS:-5}
+
+started=$(date +%s)
+# Everything printed is also kept for bench/RESULTS.md.
+exec 3>&1 > >(tee "$scratch/tables")
 
 median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
 
@@ -73,3 +78,13 @@ planted sweeptour sweeptour_no_cap 2 10000000000000000 20261222
 planted linestrike linestrike_short_weight 2 32768 20261222
 planted exitorder exitorder_short_label 1 32768 20261222
 planted sweeptour sweeptour_table101 102 - 5
+
+exec >&3 3>&-
+wait $!
+commit=$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)
+{
+  echo "\`KIT_BENCH_ROUNDS=$rounds bash bench/kit_bench.sh\`, $(( ($(date +%s) - started + 30) / 60 )) minutes, at commit \`$commit\`;"
+  echo "$(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'), $cores cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end:"
+  echo
+  cat "$scratch/tables"
+} | python3 "$root/bench/results_section.py" kit_bench.sh

@@ -2,20 +2,23 @@
 
 #include <algorithm>
 
-FILE* in_stream = stdin;
-FILE* out_stream = stdout;
-FILE* err_stream = stderr;
+using exitorder::MAX_ITEMS;
+
+// Program-wide handles, bound by the entry function.
+static FILE* in_stream = stdin;
+static FILE* out_stream = stdout;
+static FILE* err_stream = stderr;
 
 // Slots 1..MAX_ITEMS hold a case and slot 0 is never filled; items has four more spare slots past the
 // last item, which the walk never reaches.
-int32_t positions[MAX_ITEMS + 1];
-int32_t labels[MAX_ITEMS + 1];
-ExitEvent events[MAX_ITEMS + 1];
-Item items[MAX_ITEMS + 5];
+static int32_t positions[MAX_ITEMS + 1];
+static int32_t labels[MAX_ITEMS + 1];
+static ExitEvent events[MAX_ITEMS + 1];
+static Item items[MAX_ITEMS + 5];
 
-int32_t N;
-int32_t L;
-int32_t K;
+static int32_t N;
+static int32_t L;
+static int32_t K;
 
 // Strict total order on (exit_key, label).
 static bool event_less(ExitEvent a, ExitEvent b) {
@@ -99,7 +102,10 @@ static int32_t answer_case() {
     return heads_right(events[K].label) ? items[hi].label : items[lo].label;
 }
 
-int exitorder_run() {
+int exitorder_run(FILE* in, FILE* out, FILE* err) {
+    in_stream = in;
+    out_stream = out;
+    err_stream = err;
     if (input_is_blank()) return 0;
     int32_t case_count = 0;
     if (std::fscanf(in_stream, "%d", &case_count) != 1) return fail_read(0, "the case count");

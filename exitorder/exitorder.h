@@ -15,11 +15,7 @@ struct ExitEvent {
     int32_t label;
 };
 
-// Program-wide handles; main binds them to the process's streams, tests and fuzzers to memory.
-extern FILE* in_stream;
-extern FILE* out_stream;
-extern FILE* err_stream;
-
-// Reads every case from in_stream and writes the answers to out_stream.
-// Returns 0, or 1 after one error line on err_stream (answers of complete cases are flushed).
-int exitorder_run();
+// Reads every case from `in` and writes the answers to `out` (main gives it the process's
+// streams, tests and fuzzers streams in memory). Returns 0, or 1 after one error line on `err` (answers of
+// complete cases are flushed).
+int exitorder_run(FILE* in, FILE* out, FILE* err);

@@ -7,8 +7,5 @@ static char out_buffer[1 << 16];
 int main() {
     std::setvbuf(stdin, in_buffer, _IOFBF, sizeof in_buffer);
     std::setvbuf(stdout, out_buffer, _IOFBF, sizeof out_buffer);
-    in_stream = stdin;
-    out_stream = stdout;
-    err_stream = stderr;
-    return exitorder_run();
+    return exitorder_run(stdin, stdout, stderr);
 }

@@ -6,18 +6,22 @@
 
 #include "cover_tree.h"
 
-FILE* in_stream = stdin;
-FILE* out_stream = stdout;
-FILE* err_stream = stderr;
+using linestrike::MAX_RECTS;
+using linestrike::MAX_SHOTS;
+
+// Program-wide handles, bound by the entry function.
+static FILE* in_stream = stdin;
+static FILE* out_stream = stdout;
+static FILE* err_stream = stderr;
 
 // Slots 1..count hold a case and slot 0 is never filled; xs and ys keep two spare slots past the most
 // values a case can bring.
-Rect rects[MAX_RECTS + 1];
-Shot shots[MAX_SHOTS + 1];
-int32_t xs[MAX_AXIS_VALUES + 3];
-int32_t ys[MAX_AXIS_VALUES + 3];
-int32_t x_count;
-int32_t y_count;
+static Rect rects[MAX_RECTS + 1];
+static Shot shots[MAX_SHOTS + 1];
+static int32_t xs[MAX_AXIS_VALUES + 3];
+static int32_t ys[MAX_AXIS_VALUES + 3];
+static int32_t x_count;
+static int32_t y_count;
 static_assert(MAX_RECTS <= MAX_RECT_NO, "every rectangle number of a case must index struck");
 
 // 1-based position of the first of list[1..count] not less than value (count + 1 if none).
@@ -155,7 +159,10 @@ static int handle_case(int32_t case_no) {
     return 0;
 }
 
-int linestrike_run() {
+int linestrike_run(FILE* in, FILE* out, FILE* err) {
+    in_stream = in;
+    out_stream = out;
+    err_stream = err;
     if (input_is_blank()) return 0;
     int32_t case_count = 0;
     if (std::fscanf(in_stream, "%d", &case_count) != 1) return fail_read(0, "the case count");

@@ -19,13 +19,9 @@ struct Shot {
 };
 
 // Values one axis can collect in a case: both corners of every rectangle and every line.
-constexpr int32_t MAX_AXIS_VALUES = 2 * MAX_RECTS + MAX_SHOTS;
+constexpr int32_t MAX_AXIS_VALUES = 2 * linestrike::MAX_RECTS + linestrike::MAX_SHOTS;
 
-// Program-wide handles; main binds them to the process's streams, tests and fuzzers to memory.
-extern FILE* in_stream;
-extern FILE* out_stream;
-extern FILE* err_stream;
-
-// Reads every case from in_stream and writes one answer per line to out_stream.
-// Returns 0, or 1 after one error line on err_stream (answers of complete cases are flushed).
-int linestrike_run();
+// Reads every case from `in` and writes one answer per line to `out` (main gives it the process's
+// streams, tests and fuzzers streams in memory). Returns 0, or 1 after one error line on `err` (answers of
+// complete cases are flushed).
+int linestrike_run(FILE* in, FILE* out, FILE* err);

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace exitorder {
+
 struct ExitDeparture {
     int64_t time2;      // twice the time of leaving
     bool at_right_end;  // the end at L
@@ -108,3 +110,5 @@ inline int32_t exitorder_brute(int32_t length, int32_t k, const std::vector<int3
     assert(k >= 1 && static_cast<size_t>(k) <= positions.size());
     return exitorder_simulate(length, positions, labels).departures[static_cast<size_t>(k - 1)].label;
 }
+
+}  // namespace exitorder

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace exitorder {
+
 struct ExitorderCase {
     int32_t length = 0;
     int32_t k = 1;
@@ -25,3 +27,5 @@ inline std::string exitorder_format(const std::vector<ExitorderCase>& cases) {
     for (const ExitorderCase& c : cases) s += exitorder_format_case(c);
     return s;
 }
+
+}  // namespace exitorder

@@ -11,6 +11,8 @@
 #include "rng.h"
 #include "size_class.h"
 
+namespace exitorder {
+
 // n >= 1 items at distinct positions in 0..length (length >= n - 1), labels in -label_range..label_range and
 // nonzero unless allow_zero_label (label_range >= 1 then). A small length makes shared exit keys common.
 inline ExitorderCase exitorder_random_case(Rng& rng, int32_t n, int32_t length, int32_t label_range,
@@ -81,3 +83,5 @@ inline std::string exitorder_generate_input(const std::string& kind, SizeClass s
         cases.push_back(exitorder_kind_case(rng, kind, max ? MAX_ITEMS : draw_int(rng, 1, small ? 8 : 1000)));
     return exitorder_format(cases);
 }
+
+}  // namespace exitorder

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "exitorder_case.h"
-#include "shrink.h"
+#include "value_slot.h"
+
+namespace exitorder {
 
 inline size_t exitorder_item_count(const ExitorderCase& c) {
     return c.positions.size();
@@ -103,3 +105,5 @@ inline bool exitorder_set_value(ExitorderCase& c, size_t i, int64_t v) {
     }
     return true;
 }
+
+}  // namespace exitorder

@@ -4,6 +4,8 @@
 
 #include "exitorder_limits.h"
 
+namespace exitorder {
+
 namespace {
 
 // Positions are chosen by whoever writes the input; a mixed hash keeps crafted ones from colliding.
@@ -62,3 +64,4 @@ std::optional<Fault> exitorder_validate(std::string_view text, const std::string
     return read_text_cases(text, file, cases, read_case);
 }
 
+}  // namespace exitorder

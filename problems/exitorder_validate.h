@@ -10,6 +10,8 @@
 #include "fault.h"
 #include "validate_field.h"
 
+namespace exitorder {
+
 // None when valid, else the first fault, reading `in` as it goes: it stops at the first fault and holds one
 // token and one case's positions (and the case kept, when asked), never the input. strict: also the canonical
 // layout (validate_field.h): `T`, then per case `N L K` and N lines `position label`. Linear in the input.
@@ -20,3 +22,5 @@
 // The same on a text in memory; when valid and cases is not null, the parsed cases go there.
 [[nodiscard]] std::optional<Fault> exitorder_validate(std::string_view text, const std::string& file,
                                                        std::vector<ExitorderCase>* cases = nullptr);
+
+}  // namespace exitorder

@@ -7,6 +7,8 @@
 
 #include "linestrike_case.h"
 
+namespace linestrike {
+
 constexpr size_t LINESTRIKE_GONE_SHOWN = 8;
 
 struct LineStrike {
@@ -52,3 +54,5 @@ inline std::string linestrike_brute(const LinestrikeCase& c) {
     for (const LineStrike& s : linestrike_strikes(c)) out += std::to_string(s.answer) + "\n";
     return out;
 }
+
+}  // namespace linestrike

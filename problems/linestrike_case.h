@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace linestrike {
+
 // Corners as given: either corner may be the smaller on either axis.
 struct LinestrikeRect {
     int32_t x1 = 0;
@@ -43,3 +45,5 @@ inline std::string linestrike_format(const std::vector<LinestrikeCase>& cases) {
     for (const LinestrikeCase& c : cases) s += linestrike_format_case(c);
     return s;
 }
+
+}  // namespace linestrike

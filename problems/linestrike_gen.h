@@ -10,6 +10,8 @@
 #include "rng.h"
 #include "size_class.h"
 
+namespace linestrike {
+
 enum class LinestrikeShape {
     dense,   // few distinct coordinates: shared values, degenerate rectangles, repeated lines
     wide,    // coordinates spread over the 32-bit range, 7 lines in 10 on x: about 2n + 0.7m distinct x values
@@ -85,3 +87,5 @@ inline std::string linestrike_generate_input(const std::string& kind, SizeClass 
     }
     return linestrike_format(cases);
 }
+
+}  // namespace linestrike

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "linestrike_case.h"
-#include "shrink.h"
+#include "value_slot.h"
+
+namespace linestrike {
 
 inline size_t linestrike_item_count(const LinestrikeCase& c) {
     return c.rects.size() + c.lines.size();
@@ -124,3 +126,5 @@ inline bool linestrike_set_value(LinestrikeCase& c, size_t i, int64_t v) {
     *linestrike_value(c, i) = static_cast<int32_t>(v);
     return true;
 }
+
+}  // namespace linestrike

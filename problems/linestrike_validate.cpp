@@ -2,6 +2,8 @@
 
 #include "linestrike_limits.h"
 
+namespace linestrike {
+
 namespace {
 
 // One case, kept in *keep when keep is not null.
@@ -43,3 +45,5 @@ std::optional<Fault> validate_cases(TokenReader& in, const std::string& file, bo
 std::optional<Fault> linestrike_validate(std::string_view text, const std::string& file, std::vector<LinestrikeCase>* cases) {
     return read_text_cases(text, file, cases, read_case);
 }
+
+}  // namespace linestrike

@@ -10,6 +10,8 @@
 #include "linestrike_case.h"
 #include "validate_field.h"
 
+namespace linestrike {
+
 // None when valid, else the first fault, reading `in` as it goes: it stops at the first fault and holds one
 // token (and the case kept, when asked), never the input. strict: also the canonical layout
 // (validate_field.h): `T`, then per case `skipped n m`, n lines `x1 y1 x2 y2 weight` and m lines
@@ -21,3 +23,5 @@
 // The same on a text in memory; when valid and cases is not null, the parsed cases go there.
 [[nodiscard]] std::optional<Fault> linestrike_validate(std::string_view text, const std::string& file,
                                                         std::vector<LinestrikeCase>* cases = nullptr);
+
+}  // namespace linestrike

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace sweeptour {
+
 __extension__ typedef __int128 Wide;
 
 // Largest point count searched: the memo holds n * 2^n entries of 16 bytes (n = 20: 320 MiB).
@@ -52,3 +54,5 @@ inline int64_t sweeptour_brute(int32_t start, const std::vector<int64_t>& gaps) 
     const Wide cap = 9999999999999999;
     return static_cast<int64_t>(answer < cap ? answer : cap);
 }
+
+}  // namespace sweeptour

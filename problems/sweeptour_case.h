@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace sweeptour {
+
 struct SweeptourCase {
     int32_t start = 1;
     std::vector<int64_t> gaps;  // n - 1 of them
@@ -22,3 +24,5 @@ inline std::string sweeptour_format(const std::vector<SweeptourCase>& cases) {
     for (const SweeptourCase& c : cases) s += sweeptour_format_case(c);
     return s;
 }
+
+}  // namespace sweeptour

@@ -10,6 +10,8 @@
 #include "sweeptour_case.h"
 #include "sweeptour_limits.h"
 
+namespace sweeptour {
+
 // Gaps in 0..max_gap, a third of them 0 when zeros is set (points that share a position).
 inline SweeptourCase sweeptour_random_case(Rng& rng, int32_t n, int64_t max_gap, bool zeros) {
     SweeptourCase c;
@@ -45,3 +47,5 @@ inline std::string sweeptour_generate_input(const std::string& kind, SizeClass s
         cases.push_back(sweeptour_kind_case(rng, kind, max ? MAX_POINTS : draw_int(rng, 1, small ? 8 : MAX_POINTS)));
     return sweeptour_format(cases);
 }
+
+}  // namespace sweeptour

@@ -8,8 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "shrink.h"
 #include "sweeptour_case.h"
+#include "value_slot.h"
+
+namespace sweeptour {
 
 inline size_t sweeptour_item_count(const SweeptourCase& c) {
     return c.gaps.size() + 1;
@@ -80,3 +82,5 @@ inline bool sweeptour_set_value(SweeptourCase& c, size_t i, int64_t v) {
     c.gaps[i - 1] = v;
     return true;
 }
+
+}  // namespace sweeptour

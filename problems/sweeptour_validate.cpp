@@ -2,6 +2,8 @@
 
 #include "sweeptour_limits.h"
 
+namespace sweeptour {
+
 namespace {
 
 // One case, kept in *keep when keep is not null.
@@ -44,3 +46,5 @@ std::optional<Fault> validate_cases(TokenReader& in, const std::string& file, bo
 std::optional<Fault> sweeptour_validate(std::string_view text, const std::string& file, std::vector<SweeptourCase>* cases) {
     return read_text_cases(text, file, cases, read_case);
 }
+
+}  // namespace sweeptour

@@ -10,6 +10,8 @@
 #include "sweeptour_case.h"
 #include "validate_field.h"
 
+namespace sweeptour {
+
 // None when valid, else the first fault, reading `in` as it goes: it stops at the first fault and holds one
 // token (and the case kept, when asked), never the input. strict: also the canonical layout
 // (validate_field.h): `T`, then per case `n s` and its n - 1 gaps on one line (none for n = 1). Linear in the
@@ -20,3 +22,5 @@
 // The same on a text in memory; when valid and cases is not null, the parsed cases go there.
 [[nodiscard]] std::optional<Fault> sweeptour_validate(std::string_view text, const std::string& file,
                                                        std::vector<SweeptourCase>* cases = nullptr);
+
+}  // namespace sweeptour

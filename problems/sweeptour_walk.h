@@ -10,6 +10,8 @@
 
 #include "sweeptour_brute.h"
 
+namespace sweeptour {
+
 struct SweeptourVisit {
     int32_t point;  // 1-based
     Wide position;
@@ -91,3 +93,5 @@ inline SweeptourWalk sweeptour_walk(int32_t start, const std::vector<int64_t>& g
     walk.answer = static_cast<int64_t>(walk.total < cap ? walk.total : cap);
     return walk;
 }
+
+}  // namespace sweeptour

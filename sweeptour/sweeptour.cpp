@@ -2,20 +2,23 @@
 
 #include <cstring>
 
-FILE* in_stream = stdin;
-FILE* out_stream = stdout;
-FILE* err_stream = stderr;
+using sweeptour::MAX_POINTS;
+
+// Program-wide handles, bound by the entry function.
+static FILE* in_stream = stdin;
+static FILE* out_stream = stdout;
+static FILE* err_stream = stderr;
 
 // Indexed by point number 1..MAX_POINTS; slot, row and column 0 are never used.
 constexpr int32_t SLOTS = MAX_POINTS + 1;
-int64_t pos[SLOTS];
-int64_t cost_left[SLOTS][SLOTS];
-int64_t cost_right[SLOTS][SLOTS];
+static int64_t pos[SLOTS];
+static int64_t cost_left[SLOTS][SLOTS];
+static int64_t cost_right[SLOTS][SLOTS];
 // A state whose cost comes out as -1 (gaps outside the limits, or wrapped sums) would look unsolved
 // and be solved again by every caller, exponentially often; this marks states already solved.
-bool solved[SLOTS][SLOTS];
-int32_t n;
-int32_t s;
+static bool solved[SLOTS][SLOTS];
+static int32_t n;
+static int32_t s;
 
 // 64-bit two's-complement arithmetic that wraps without undefined behaviour.
 static int64_t wrap_add(int64_t a, int64_t b) {
@@ -132,7 +135,10 @@ static int handle_case(int32_t case_no) {
     return 0;
 }
 
-int sweeptour_run() {
+int sweeptour_run(FILE* in, FILE* out, FILE* err) {
+    in_stream = in;
+    out_stream = out;
+    err_stream = err;
     if (input_is_blank()) return 0;
     int32_t case_count = 0;
     if (std::fscanf(in_stream, "%d", &case_count) != 1) return fail_read(0, "the case count");

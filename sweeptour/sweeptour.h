@@ -8,11 +8,7 @@
 constexpr int64_t TOUR_INF = 9999999999999999;  // cost of an impossible move; answers are capped here
 constexpr int64_t NOT_DONE = -1;                // memo entry not worked out yet
 
-// Program-wide handles; main binds them to the process's streams, tests and fuzzers to memory.
-extern FILE* in_stream;
-extern FILE* out_stream;
-extern FILE* err_stream;
-
-// Reads every case from in_stream and writes one answer per case to out_stream.
-// Returns 0, or 1 after one error line on err_stream (answers of complete cases are flushed).
-int sweeptour_run();
+// Reads every case from `in` and writes one answer per case to `out` (main gives it the process's
+// streams, tests and fuzzers streams in memory). Returns 0, or 1 after one error line on `err` (answers of
+// complete cases are flushed).
+int sweeptour_run(FILE* in, FILE* out, FILE* err);

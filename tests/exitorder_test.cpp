@@ -17,6 +17,13 @@
 #include "in_process.h"
 #include "process.h"
 
+using exitorder::ExitorderCase;
+using exitorder::MAX_ITEMS;
+using exitorder::exitorder_brute;
+using exitorder::exitorder_format;
+using exitorder::exitorder_format_case;
+using exitorder::exitorder_random_case;
+
 namespace {
 
 TEST(ExitorderEndToEnd, Table) {
@@ -103,7 +110,7 @@ TEST(ExitorderDifferential, AgainstSimulation) {
     for (size_t i = 0; i < cases.size(); ++i) {
         const ExitorderCase& c = cases[i];
         std::string input = exitorder_format({c});
-        EntryRun r = run_in_process(in_stream, out_stream, err_stream, exitorder_run, input);
+        EntryRun r = run_in_process(exitorder_run, input);
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out, simulated_answer(c)) << "seed " << seed << " case " << i << " input:\n" << input;
     }
@@ -117,7 +124,7 @@ TEST(ExitorderDifferential, OneRunEqualsCasesAlone) {
     cases.insert(cases.begin(), exitorder_random_case(rng, 5000, 20000, 50, false));
     std::string alone;
     for (const ExitorderCase& c : cases)
-        alone += run_in_process(in_stream, out_stream, err_stream, exitorder_run, exitorder_format({c})).out;
+        alone += run_in_process(exitorder_run, exitorder_format({c})).out;
     ProcessResult r = run_process(PROGRAM_BIN, exitorder_format(cases));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, alone) << "seed " << seed;

@@ -16,6 +16,22 @@
 #include "process.h"
 #include "sweeptour_validate.h"
 
+using exitorder::ExitorderCase;
+using exitorder::ExitorderRun;
+using exitorder::exitorder_simulate;
+using exitorder::exitorder_validate;
+using linestrike::LineStrike;
+using linestrike::LinestrikeCase;
+using linestrike::linestrike_strikes;
+using linestrike::linestrike_validate;
+using sweeptour::SweeptourCase;
+using sweeptour::SweeptourVisit;
+using sweeptour::SweeptourWalk;
+using sweeptour::Wide;
+using sweeptour::sweeptour_brute;
+using sweeptour::sweeptour_validate;
+using sweeptour::sweeptour_walk;
+
 namespace {
 
 // Case case_no of a valid text input explained by its problem's descriptor.

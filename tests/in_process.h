@@ -4,8 +4,6 @@
 
 #include "run_entry.h"
 
-inline EntryRun run_in_process(FILE*& in_handle, FILE*& out_handle, FILE*& err_handle, int (*entry)(),
-                               const std::string& input) {
-    return run_entry_on_bytes(in_handle, out_handle, err_handle, entry,
-                              reinterpret_cast<const uint8_t*>(input.data()), input.size(), true);
+inline EntryRun run_in_process(Entry entry, const std::string& input) {
+    return run_entry_on_bytes(entry, reinterpret_cast<const uint8_t*>(input.data()), input.size(), true);
 }

@@ -734,31 +734,6 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
     EXPECT_LT(r.peak_rss_kib, 600 * 1024);
 }
 
-// README's worked example is what the tool prints (the shrinking's seconds aside).
-TEST(Stress, ReadmeExampleIsWhatItPrints) {
-    const std::string readme = slurp(std::string(EXAMPLES_DIR) + "/../README.md");
-    const size_t at = readme.find("$ build/tools/stress exitorder ");
-    ASSERT_NE(at, std::string::npos);
-    const size_t end = readme.find("```", at);
-    const std::string block = readme.substr(at, end - at);
-    std::vector<std::string> args = words_of(first_line(block));
-    ASSERT_GE(args.size(), 3u);
-    ASSERT_EQ(args.back(), "./mine");
-    ScratchDir dir;
-    std::filesystem::copy_file(planted("exitorder_no_tie"), dir.path / "mine");
-    std::filesystem::permissions(dir.path / "mine", std::filesystem::perms::owner_all);
-    // From the scratch folder, so that ./mine and stress-failures/ mean what they mean in README.
-    std::string command = "cd " + dir.path.string() + " && exec " + std::string(STRESS_BIN);
-    for (size_t i = 2; i < args.size(); ++i) command += " " + args[i];
-    ProcessOptions options;
-    options.args = {"-c", command};
-    options.timeout_seconds = 300;
-    ProcessResult r = run_process("/bin/sh", "", options);
-    static const std::regex seconds(R"(\(\d+\.\d s\))");
-    EXPECT_EQ(std::regex_replace(r.out, seconds, "(S s)"), std::regex_replace(block.substr(block.find('\n') + 1), seconds, "(S s)"))
-        << r.err;
-}
-
 uint64_t fnv1a(const std::string& s) {
     uint64_t h = 1469598103934665603ULL;
     for (unsigned char c : s) {

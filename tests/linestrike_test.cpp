@@ -14,6 +14,15 @@
 #include "linestrike_gen.h"
 #include "process.h"
 
+using linestrike::LinestrikeCase;
+using linestrike::LinestrikeShape;
+using linestrike::MAX_RECTS;
+using linestrike::MAX_SHOTS;
+using linestrike::linestrike_brute;
+using linestrike::linestrike_format;
+using linestrike::linestrike_format_case;
+using linestrike::linestrike_random_case;
+
 namespace {
 
 TEST(LinestrikeEndToEnd, Table) {
@@ -129,7 +138,7 @@ TEST(LinestrikeDifferential, AgainstDirectGeometry) {
     std::vector<LinestrikeCase> cases = random_cases(seed, 5000);
     for (size_t i = 0; i < cases.size(); ++i) {
         std::string input = linestrike_format({cases[i]});
-        EntryRun r = run_in_process(in_stream, out_stream, err_stream, linestrike_run, input);
+        EntryRun r = run_in_process(linestrike_run, input);
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out, linestrike_brute(cases[i])) << "seed " << seed << " case " << i << " input:\n" << input;
     }
@@ -141,7 +150,7 @@ TEST(LinestrikeDifferential, LargerCasesAgainstDirectGeometry) {
     for (int i = 0; i < 20; ++i) {
         LinestrikeCase c = linestrike_random_case(rng, 400, 400, i % 2 ? LinestrikeShape::dense : LinestrikeShape::thin, 60);
         std::string input = linestrike_format({c});
-        EntryRun r = run_in_process(in_stream, out_stream, err_stream, linestrike_run, input);
+        EntryRun r = run_in_process(linestrike_run, input);
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out, linestrike_brute(c)) << "seed " << seed << " case " << i;
     }
@@ -154,7 +163,7 @@ TEST(LinestrikeDifferential, OneRunEqualsCasesAlone) {
     cases.insert(cases.begin(), linestrike_random_case(rng, 3000, 3000, LinestrikeShape::wide));
     std::string alone;
     for (const LinestrikeCase& c : cases)
-        alone += run_in_process(in_stream, out_stream, err_stream, linestrike_run, linestrike_format({c})).out;
+        alone += run_in_process(linestrike_run, linestrike_format({c})).out;
     ProcessResult r = run_process(PROGRAM_BIN, linestrike_format(cases));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, alone) << "seed " << seed;

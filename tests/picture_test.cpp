@@ -31,6 +31,26 @@
 #include "sweeptour_gen.h"
 #include "sweeptour_validate.h"
 
+using exitorder::ExitorderCase;
+using exitorder::ExitorderRun;
+using exitorder::exitorder_format_case;
+using exitorder::exitorder_kind_case;
+using exitorder::exitorder_simulate;
+using linestrike::LineStrike;
+using linestrike::LinestrikeCase;
+using linestrike::LinestrikeLine;
+using linestrike::LinestrikeRect;
+using linestrike::linestrike_format_case;
+using linestrike::linestrike_kind_case;
+using linestrike::linestrike_strikes;
+using sweeptour::SweeptourCase;
+using sweeptour::SweeptourVisit;
+using sweeptour::SweeptourWalk;
+using sweeptour::sweeptour_format_case;
+using sweeptour::sweeptour_kind_case;
+using sweeptour::sweeptour_validate;
+using sweeptour::sweeptour_walk;
+
 namespace {
 
 // ---- What every picture must be ----

@@ -15,6 +15,12 @@
 #include "sweeptour_check.h"
 #include "sweeptour_gen.h"
 
+using sweeptour::SweeptourCase;
+using sweeptour::sweeptour_brute;
+using sweeptour::sweeptour_format;
+using sweeptour::sweeptour_format_case;
+using sweeptour::sweeptour_random_case;
+
 namespace {
 
 // One case of 104 points: 102 equal gaps, then the last one.
@@ -95,7 +101,7 @@ TEST(SweeptourDifferential, AgainstExhaustiveSearch) {
     std::vector<SweeptourCase> cases = random_cases(seed, 5000);
     for (size_t i = 0; i < cases.size(); ++i) {
         std::string input = sweeptour_format({cases[i]});
-        EntryRun r = run_in_process(in_stream, out_stream, err_stream, sweeptour_run, input);
+        EntryRun r = run_in_process(sweeptour_run, input);
         ASSERT_EQ(r.status, 0) << r.err;
         ASSERT_EQ(r.out, searched_answer(cases[i]))
             << "seed " << seed << " case " << i << " input:\n" << input;
@@ -111,7 +117,7 @@ TEST(SweeptourDifferential, OneRunEqualsCasesAlone) {
     for (const SweeptourCase& c : random_cases(seed + 1, 100)) cases.push_back(c);
     std::string alone;
     for (const SweeptourCase& c : cases)
-        alone += run_in_process(in_stream, out_stream, err_stream, sweeptour_run, sweeptour_format({c})).out;
+        alone += run_in_process(sweeptour_run, sweeptour_format({c})).out;
     ProcessResult r = run_process(PROGRAM_BIN, sweeptour_format(cases));
     EXPECT_EQ(r.status, 0);
     EXPECT_EQ(r.out, alone) << "seed " << seed;

@@ -20,6 +20,20 @@
 #include "token_reader.h"
 #include "validate_field.h"
 
+using exitorder::ExitorderCase;
+using exitorder::exitorder_format;
+using exitorder::exitorder_random_case;
+using exitorder::exitorder_validate;
+using linestrike::LinestrikeCase;
+using linestrike::LinestrikeShape;
+using linestrike::linestrike_format;
+using linestrike::linestrike_random_case;
+using linestrike::linestrike_validate;
+using sweeptour::SweeptourCase;
+using sweeptour::sweeptour_format;
+using sweeptour::sweeptour_random_case;
+using sweeptour::sweeptour_validate;
+
 namespace {
 
 std::string read_file(const std::string& path) {

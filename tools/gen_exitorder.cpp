@@ -4,6 +4,9 @@
 
 #include "exitorder_gen.h"
 
+using exitorder::exitorder_format_case;
+using exitorder::exitorder_random_case;
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr, "usage: gen_exitorder SEED CASES N [LENGTH] [LABEL_RANGE]\n");

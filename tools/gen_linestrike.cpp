@@ -6,6 +6,10 @@
 
 #include "linestrike_gen.h"
 
+using linestrike::LinestrikeShape;
+using linestrike::linestrike_format_case;
+using linestrike::linestrike_random_case;
+
 int main(int argc, char** argv) {
     if (argc < 6) {
         std::fprintf(stderr, "usage: gen_linestrike SEED CASES N M dense|wide|wide_x|thin [SPREAD]\n");

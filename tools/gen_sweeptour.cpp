@@ -4,6 +4,9 @@
 
 #include "sweeptour_gen.h"
 
+using sweeptour::sweeptour_format_case;
+using sweeptour::sweeptour_random_case;
+
 int main(int argc, char** argv) {
     if (argc < 4) {
         std::fprintf(stderr, "usage: gen_sweeptour SEED CASES N [MAX_GAP]\n");

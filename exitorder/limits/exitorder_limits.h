@@ -2,4 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace exitorder {
+
 constexpr int32_t MAX_ITEMS = 100000;
+
+}  // namespace exitorder

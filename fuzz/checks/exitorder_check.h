@@ -24,7 +24,8 @@ inline ExpectedRun exitorder_expected(const uint8_t* data, size_t size) {
     }
     for (int t = 1; t <= count && want.all_read; ++t) {
         int n = 0, length = 0, k = 0;
-        want.all_read = std::fscanf(in, "%d%d%d", &n, &length, &k) == 3 && n >= 1 && n <= MAX_ITEMS && k >= 1 && k <= n;
+        want.all_read = std::fscanf(in, "%d%d%d", &n, &length, &k) == 3 && n >= 1 && n <= exitorder::MAX_ITEMS &&
+                        k >= 1 && k <= n;
         if (!want.all_read) break;
         // No more items than the input can hold: a large N on a short input fails after a few reads.
         std::vector<int32_t> positions, labels;
@@ -42,18 +43,19 @@ inline ExpectedRun exitorder_expected(const uint8_t* data, size_t size) {
         bool simple = n <= 12 && length >= 0 && length <= 200 &&
                       std::adjacent_find(sorted.begin(), sorted.end()) == sorted.end() && sorted.front() >= 0 &&
                       sorted.back() <= length;
-        want.cases.push_back({1, simple ? std::to_string(exitorder_brute(length, k, positions, labels)) + "\n" : ""});
+        want.cases.push_back(
+            {1, simple ? std::to_string(exitorder::exitorder_brute(length, k, positions, labels)) + "\n" : ""});
     }
     std::fclose(in);
     return want;
 }
 
 inline std::string exitorder_check(const uint8_t* data, size_t size) {
-    EntryRun run = run_entry_on_bytes(in_stream, out_stream, err_stream, exitorder_run, data, size, true);
+    EntryRun run = run_entry_on_bytes(exitorder_run, data, size, true);
     if (run.status != 0 && run.status != 1) return "exit status " + std::to_string(run.status);
     // What the kit's validator accepts, the program reads whole: exit 0, one answer line per query.
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (!exitorder_validate(text, "-") && run.status != 0)
+    if (!exitorder::exitorder_validate(text, "-") && run.status != 0)
         return "validate accepts the input, but the program exits " + std::to_string(run.status) + ": " + run.err;
     return run_fault(run, exitorder_expected(data, size), "exitorder");
 }

@@ -22,8 +22,10 @@ struct EntryRun {
     std::string err;  // kept only when asked for
 };
 
-inline EntryRun run_entry_on_bytes(FILE*& in_handle, FILE*& out_handle, FILE*& err_handle, int (*entry)(),
-                                   const uint8_t* data, size_t size, bool keep_err = false) {
+// A program's entry function: it reads its cases from the first stream, answers on the second, errors on the third.
+using Entry = int (*)(FILE* in, FILE* out, FILE* err);
+
+inline EntryRun run_entry_on_bytes(Entry entry, const uint8_t* data, size_t size, bool keep_err = false) {
     static FILE* discard = std::fopen("/dev/null", "w");
     EntryRun run;
     char* out_buf = nullptr;
@@ -34,16 +36,10 @@ inline EntryRun run_entry_on_bytes(FILE*& in_handle, FILE*& out_handle, FILE*& e
     FILE* out = open_memstream(&out_buf, &out_len);
     FILE* err = keep_err ? open_memstream(&err_buf, &err_len) : discard;
     if (!in || !out || !err) std::abort();
-    in_handle = in;
-    out_handle = out;
-    err_handle = err;
-    run.status = entry();
+    run.status = entry(in, out, err);
     std::fclose(in);
     std::fclose(out);
     if (keep_err) std::fclose(err);
-    in_handle = stdin;
-    out_handle = stdout;
-    err_handle = stderr;
     run.out.assign(out_buf, out_len);
     std::free(out_buf);
     if (keep_err) {

@@ -23,7 +23,7 @@ inline ExpectedRun sweeptour_expected(const uint8_t* data, size_t size) {
     }
     for (int t = 1; t <= count && want.all_read; ++t) {
         int n = 0, s = 0;
-        want.all_read = std::fscanf(in, "%d", &n) == 1 && n >= 1 && n <= MAX_POINTS &&
+        want.all_read = std::fscanf(in, "%d", &n) == 1 && n >= 1 && n <= sweeptour::MAX_POINTS &&
                         std::fscanf(in, "%d", &s) == 1 && s >= 1 && s <= n;
         if (!want.all_read) break;
         std::vector<int64_t> gaps;
@@ -36,18 +36,18 @@ inline ExpectedRun sweeptour_expected(const uint8_t* data, size_t size) {
             if (v < 0 || v > 1000000000000000LL) simple = false;
         }
         if (!want.all_read) break;
-        want.cases.push_back({1, simple ? std::to_string(sweeptour_brute(s, gaps)) + "\n" : ""});
+        want.cases.push_back({1, simple ? std::to_string(sweeptour::sweeptour_brute(s, gaps)) + "\n" : ""});
     }
     std::fclose(in);
     return want;
 }
 
 inline std::string sweeptour_check(const uint8_t* data, size_t size) {
-    EntryRun run = run_entry_on_bytes(in_stream, out_stream, err_stream, sweeptour_run, data, size, true);
+    EntryRun run = run_entry_on_bytes(sweeptour_run, data, size, true);
     if (run.status != 0 && run.status != 1) return "exit status " + std::to_string(run.status);
     // What the kit's validator accepts, the program reads whole: exit 0, one answer line per query.
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (!sweeptour_validate(text, "-") && run.status != 0)
+    if (!sweeptour::sweeptour_validate(text, "-") && run.status != 0)
         return "validate accepts the input, but the program exits " + std::to_string(run.status) + ": " + run.err;
     return run_fault(run, sweeptour_expected(data, size), "sweeptour");
 }

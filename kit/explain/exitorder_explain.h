@@ -15,15 +15,15 @@ constexpr size_t EXITORDER_PICTURE_ITEMS = 50;
 
 // Case case_no (1-based, for the headings) traced and, when picture, drawn; refused (status 1) above the
 // limits. solution_answers: what a solution wrote for this case, noted beside our answer. O(N^2) time.
-Explanation exitorder_explain(const ExitorderCase& c, size_t case_no, bool picture,
+Explanation exitorder_explain(const exitorder::ExitorderCase& c, size_t case_no, bool picture,
                               const std::vector<std::string>* solution_answers = nullptr);
 
 // The trace of a run of the simulation of c: every departure in the order it counts, with its time, end and
 // label, the K-th marked, and the answer. O(N).
-std::string exitorder_trace(const ExitorderCase& c, const ExitorderRun& run, size_t case_no,
+std::string exitorder_trace(const exitorder::ExitorderCase& c, const exitorder::ExitorderRun& run, size_t case_no,
                             const std::vector<std::string>* solution_answers);
 
 // The segment 0..L across and time downward: each item's path (id "item-I", I 1-based in input order) turning
 // where it meets another, each departure marked with its rank and label (id "departure-D", D its rank), the
 // K-th highlighted; a legend and axes in the input's own coordinates. The whole SVG document; O(N + turns).
-std::string exitorder_picture(const ExitorderCase& c, const ExitorderRun& run);
+std::string exitorder_picture(const exitorder::ExitorderCase& c, const exitorder::ExitorderRun& run);

@@ -9,6 +9,11 @@
 #include "picture_parts.h"
 #include "words.h"
 
+using exitorder::ExitDeparture;
+using exitorder::ExitorderCase;
+using exitorder::ExitorderRun;
+using exitorder::PathPoint;
+
 namespace {
 
 const char* const HEADS_RIGHT = "#1f77b4";

@@ -5,6 +5,11 @@
 #include "number_text.h"
 #include "words.h"
 
+using exitorder::ExitDeparture;
+using exitorder::ExitorderCase;
+using exitorder::ExitorderRun;
+using exitorder::exitorder_simulate;
+
 std::string exitorder_trace(const ExitorderCase& c, const ExitorderRun& run, size_t case_no,
                             const std::vector<std::string>* solution_answers) {
     std::string trace = "exitorder, case " + std::to_string(case_no) + ": N = " + std::to_string(c.positions.size()) +

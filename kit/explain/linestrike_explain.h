@@ -15,16 +15,16 @@ constexpr size_t LINESTRIKE_PICTURE_ITEMS = 100;        // rectangles and lines 
 
 // Case case_no (1-based, for the headings) traced and, when picture, drawn; refused (status 1) above the
 // limits. solution_answers: what a solution wrote for this case, one per line, noted beside ours. O(n m) time.
-Explanation linestrike_explain(const LinestrikeCase& c, size_t case_no, bool picture,
+Explanation linestrike_explain(const linestrike::LinestrikeCase& c, size_t case_no, bool picture,
                                const std::vector<std::string>* solution_answers = nullptr);
 
 // The trace from the strikes of c (linestrike_strikes): each rectangle's corners as given and the ranges they
 // span, then each line with the rectangles it removes (numbers and weights), those it meets that were already
 // gone, and its answer. O(n + m).
-std::string linestrike_trace(const LinestrikeCase& c, const std::vector<LineStrike>& strikes, size_t case_no,
-                             const std::vector<std::string>* solution_answers);
+std::string linestrike_trace(const linestrike::LinestrikeCase& c, const std::vector<linestrike::LineStrike>& strikes,
+                             size_t case_no, const std::vector<std::string>* solution_answers);
 
 // The rectangles outlined (id "rect-R"), numbered, weight shown, each coloured by the line that removed it;
 // the lines across the picture (id "line-J"), numbered in input order, dashed when they removed nothing.
 // The whole SVG document; O((n + m) log(n + m)).
-std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineStrike>& strikes);
+std::string linestrike_picture(const linestrike::LinestrikeCase& c, const std::vector<linestrike::LineStrike>& strikes);

@@ -7,6 +7,11 @@
 #include "picture_parts.h"
 #include "words.h"
 
+using linestrike::LineStrike;
+using linestrike::LinestrikeCase;
+using linestrike::LinestrikeLine;
+using linestrike::LinestrikeRect;
+
 namespace {
 
 const char* const NEVER_REMOVED = "#9e9e9e";

@@ -5,6 +5,12 @@
 #include "linestrike_explain.h"
 #include "words.h"
 
+using linestrike::LineStrike;
+using linestrike::LinestrikeCase;
+using linestrike::LinestrikeLine;
+using linestrike::LinestrikeRect;
+using linestrike::linestrike_strikes;
+
 namespace {
 
 std::string line_name(const LinestrikeLine& line) {

@@ -14,19 +14,19 @@ constexpr size_t SWEEPTOUR_PICTURE_POINTS = 104;
 
 // Case case_no (1-based, for the headings) traced and, when picture, drawn; refused (status 1) above the
 // picture limit. solution_answers: what a solution wrote for this case, noted beside our total. O(n^2) time.
-Explanation sweeptour_explain(const SweeptourCase& c, size_t case_no, bool picture,
+Explanation sweeptour_explain(const sweeptour::SweeptourCase& c, size_t case_no, bool picture,
                               const std::vector<std::string>* solution_answers = nullptr);
 
 // The walk's turning points (where it starts, each turn, where it ends) without those where it has not moved
 // since the one before: the walk steps onto points that share its position at no distance, and such a step
 // counts as a move in the walk but is no turn a reader can see. O(n).
-std::vector<SweeptourVisit> sweeptour_turns(const SweeptourWalk& walk);
+std::vector<sweeptour::SweeptourVisit> sweeptour_turns(const sweeptour::SweeptourWalk& walk);
 
 // The trace of the walk of c: the points in the order they are first reached with positions and times, the
 // turning points, and the total (or the cap, with the exact least total beside it). O(n).
-std::string sweeptour_trace(const SweeptourCase& c, const SweeptourWalk& walk, size_t case_no,
+std::string sweeptour_trace(const sweeptour::SweeptourCase& c, const sweeptour::SweeptourWalk& walk, size_t case_no,
                             const std::vector<std::string>* solution_answers);
 
 // The points on a horizontal axis to scale (id "point-P"), the walk as a path going down in time (id "walk"),
 // each first arrival marked (id "arrival-P") with its time. The whole SVG document; O(n^2) for the labels.
-std::string sweeptour_picture(const SweeptourCase& c, const SweeptourWalk& walk);
+std::string sweeptour_picture(const sweeptour::SweeptourCase& c, const sweeptour::SweeptourWalk& walk);

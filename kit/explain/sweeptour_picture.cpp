@@ -8,6 +8,10 @@
 #include "sweeptour_explain.h"
 #include "words.h"
 
+using sweeptour::SweeptourCase;
+using sweeptour::SweeptourVisit;
+using sweeptour::SweeptourWalk;
+
 namespace {
 
 const char* const START = "#2ca02c";

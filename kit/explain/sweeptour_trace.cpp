@@ -3,6 +3,11 @@
 #include "sweeptour_explain.h"
 #include "words.h"
 
+using sweeptour::SweeptourCase;
+using sweeptour::SweeptourVisit;
+using sweeptour::SweeptourWalk;
+using sweeptour::sweeptour_walk;
+
 std::vector<SweeptourVisit> sweeptour_turns(const SweeptourWalk& walk) {
     std::vector<SweeptourVisit> turns;
     for (const SweeptourVisit& v : walk.turns)

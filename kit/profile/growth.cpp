@@ -7,6 +7,21 @@
 #include "linestrike_gen.h"
 #include "sweeptour_gen.h"
 
+using exitorder::ExitorderCase;
+using exitorder::MAX_ITEMS;
+using exitorder::exitorder_format;
+using exitorder::exitorder_kind_case;
+using linestrike::LinestrikeCase;
+using linestrike::LinestrikeRect;
+using linestrike::MAX_RECTS;
+using linestrike::MAX_SHOTS;
+using linestrike::linestrike_format;
+using linestrike::linestrike_kind_case;
+using sweeptour::MAX_POINTS;
+using sweeptour::SweeptourCase;
+using sweeptour::sweeptour_format;
+using sweeptour::sweeptour_kind_case;
+
 namespace {
 
 // sweeptour's cases hold at most 104 points, so a run of one case is over before it can be timed: a run holds

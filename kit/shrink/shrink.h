@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,19 @@
 #include <vector>
 
 #include "fault.h"
-#include "problem.h"
+#include "value_slot.h"
+
+// Whether a candidate input still fails as the original did; called once per candidate run. A candidate it
+// holds for is kept at once, so it may keep what it saw of that run.
+using StillFails = std::function<bool(const std::string&)>;
+
+// What shrinking aims at and how long it may go on.
+struct ShrinkGoal {
+    StillFails still_fails;
+    std::function<bool()> stop;  // true: end now and report what there is (a signal came); may be empty
+    double seconds = 10;         // the budget, checked before each candidate
+    size_t suspect_case = SIZE_MAX;  // 0-based: the case whose answers differ, tried alone first
+};
 
 struct ShrinkReport {
     std::string input;
@@ -25,13 +38,6 @@ struct ShrinkReport {
     bool one_minimal = false;
     bool out_of_time = false;  // the budget ended it first
     bool stopped = false;      // goal.stop ended it first
-};
-
-// A value of a case that shrinking may lower: where it stands, and the simplest value it may take. Lowering
-// moves it toward `least`, from above or from below.
-struct ValueSlot {
-    int64_t value = 0;
-    int64_t least = 0;
 };
 
 // One problem's model of its case record. Every candidate may still be invalid: the shrinker validates each

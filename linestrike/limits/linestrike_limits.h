@@ -2,5 +2,9 @@
 #pragma once
 #include <cstdint>
 
+namespace linestrike {
+
 constexpr int32_t MAX_RECTS = 100004;
 constexpr int32_t MAX_SHOTS = 100004;
+
+}  // namespace linestrike

@@ -2,4 +2,8 @@
 #pragma once
 #include <cstdint>
 
+namespace sweeptour {
+
 constexpr int32_t MAX_POINTS = 104;
+
+}  // namespace sweeptour

@@ -7,6 +7,8 @@
 
 #include "exitorder_brute.h"
 
+using exitorder::exitorder_brute;
+
 int main() {
     int t = 0;
     if (std::scanf("%d", &t) != 1) return 0;

@@ -6,6 +6,11 @@
 
 #include "linestrike_brute.h"
 
+using linestrike::LinestrikeCase;
+using linestrike::LinestrikeLine;
+using linestrike::LinestrikeRect;
+using linestrike::linestrike_brute;
+
 int main() {
     int t = 0;
     if (std::scanf("%d", &t) != 1) return 0;

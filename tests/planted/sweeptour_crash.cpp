@@ -6,6 +6,8 @@
 
 #include "sweeptour_brute.h"
 
+using sweeptour::sweeptour_brute;
+
 int main() {
     int t = 0;
     if (std::scanf("%d", &t) != 1) return 0;

@@ -6,6 +6,8 @@
 
 #include "sweeptour_walk.h"
 
+using sweeptour::sweeptour_walk;
+
 int main() {
     int t = 0;
     if (std::scanf("%d", &t) != 1) return 0;

@@ -7,6 +7,8 @@
 
 #include "sweeptour_walk.h"
 
+using sweeptour::sweeptour_walk;
+
 int main() {
     std::vector<int64_t> position(101);
     int t = 0;

@@ -9,6 +9,19 @@
 #include "sweeptour_explain.h"
 #include "problem_of.h"
 
+using sweeptour::SweeptourCase;
+using sweeptour::sweeptour_brute;
+using sweeptour::sweeptour_format_case;
+using sweeptour::sweeptour_generate_input;
+using sweeptour::sweeptour_item_count;
+using sweeptour::sweeptour_rewrite;
+using sweeptour::sweeptour_scale;
+using sweeptour::sweeptour_set_value;
+using sweeptour::sweeptour_slot;
+using sweeptour::sweeptour_slots;
+using sweeptour::sweeptour_validate;
+using sweeptour::sweeptour_without;
+
 namespace {
 
 struct SweeptourTraits {

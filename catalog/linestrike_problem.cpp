@@ -9,6 +9,19 @@
 #include "linestrike_explain.h"
 #include "problem_of.h"
 
+using linestrike::LinestrikeCase;
+using linestrike::linestrike_brute;
+using linestrike::linestrike_format_case;
+using linestrike::linestrike_generate_input;
+using linestrike::linestrike_item_count;
+using linestrike::linestrike_rewrite;
+using linestrike::linestrike_scale;
+using linestrike::linestrike_set_value;
+using linestrike::linestrike_slot;
+using linestrike::linestrike_slots;
+using linestrike::linestrike_validate;
+using linestrike::linestrike_without;
+
 namespace {
 
 struct LinestrikeTraits {

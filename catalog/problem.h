@@ -15,24 +15,13 @@
 #include "size_class.h"
 
 struct Explanation;
+struct ShrinkGoal;
 struct ShrinkReport;
 class TokenReader;
 
 struct InputSize {
     size_t cases = 0;
     size_t items = 0;  // exitorder: items; linestrike: rectangles plus lines; sweeptour: points
-};
-
-// Whether a candidate input still fails as the original did; called once per candidate run. A candidate it
-// holds for is kept at once, so it may keep what it saw of that run.
-using StillFails = std::function<bool(const std::string&)>;
-
-// What shrinking aims at and how long it may go on (see shrink.h).
-struct ShrinkGoal {
-    StillFails still_fails;
-    std::function<bool()> stop;  // true: end now and report what there is (a signal came); may be empty
-    double seconds = 10;         // the budget, checked before each candidate
-    size_t suspect_case = SIZE_MAX;  // 0-based: the case whose answers differ, tried alone first
 };
 
 // A valid input, parsed: only Problem::parse makes one, so nothing below runs on an input that was refused.

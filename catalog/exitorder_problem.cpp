@@ -9,6 +9,19 @@
 #include "exitorder_explain.h"
 #include "problem_of.h"
 
+using exitorder::ExitorderCase;
+using exitorder::exitorder_brute;
+using exitorder::exitorder_format_case;
+using exitorder::exitorder_generate_input;
+using exitorder::exitorder_item_count;
+using exitorder::exitorder_rewrite;
+using exitorder::exitorder_scale;
+using exitorder::exitorder_set_value;
+using exitorder::exitorder_slot;
+using exitorder::exitorder_slots;
+using exitorder::exitorder_validate;
+using exitorder::exitorder_without;
+
 namespace {
 
 struct ExitorderTraits {
