@@ -232,7 +232,9 @@ struct Part {
     const char* kind;
     int64_t number;
     int64_t count;
-    std::string operator()() const { return std::string(kind) + " " + std::to_string(number) + " of " + std::to_string(count); }
+    std::string operator()() const {
+        return std::string(kind) + " " + std::to_string(number) + " of " + std::to_string(count);
+    }
     struct Field {
         const Part* part;
         const char* name;
