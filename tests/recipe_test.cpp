@@ -52,7 +52,7 @@ TEST(Recipe, ValidateAndGen) {
     EXPECT_EQ(ok.status, 0) << ok.out << ok.err;
     ProcessResult bad = tool("validate", {"addup", "-"}, "1\n2\n5\n");
     EXPECT_EQ(bad.status, 1);
-    EXPECT_EQ(bad.err, "-:4:1: case 1: input ends inside the numbers\n");
+    EXPECT_EQ(bad.err, "-:4:1: case 1: input ends inside number 2 of 2\n");
     ProcessResult generated = tool("gen", {"addup", "7", "3", "5"});
     ASSERT_EQ(generated.status, 0) << generated.err;
     EXPECT_EQ(tool("validate", {"addup", "--strict", "-"}, generated.out).status, 0) << generated.out;

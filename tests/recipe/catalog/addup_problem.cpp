@@ -29,46 +29,32 @@ std::string format(const std::vector<AddupCase>& cases) {
     return s;
 }
 
+// One case: `N` on a line, then N numbers on one line; kept in *keep when keep is not null.
+std::optional<Fault> read_case(FieldReader& r, AddupCase* keep) {
+    int32_t n = 0;
+    if (auto fault = read_int_in(r, n, 1, ADDUP_MAX_ITEMS, Sep::line, "the case header N", "N")) return fault;
+    for (int32_t i = 1; i <= n; ++i) {
+        const Part part{"number", i, n};
+        int32_t v = 0;
+        if (auto fault = read_int_in(r, v, -ADDUP_MAX_VALUE, ADDUP_MAX_VALUE, i < n ? Sep::space : Sep::line, part,
+                                     part.field()))
+            return fault;
+        if (keep) keep->values.push_back(v);
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
-// Found by the descriptor template through its Case: a case is `N` on a line, then N numbers on one line.
+// Found by the descriptor template through its Case.
 std::optional<Fault> validate_cases(TokenReader& in, const std::string& file, bool strict, KeptCases<AddupCase>* kept) {
-    FieldReader r{in, file, strict, 0, std::nullopt, 0};
-    Token token;
-    int64_t case_count = 0;
-    if (auto fault = read_case_count(r, case_count)) return fault;
-    for (int64_t t = 1; t <= case_count; ++t) {
-        r.case_no = static_cast<int32_t>(t);
-        int64_t n = 0;
-        if (auto fault = read_field(r, 32, Sep::line, token, n, "the case header N", "N")) return fault;
-        if (n < 1 || n > ADDUP_MAX_ITEMS)
-            return fault_line(r, token, "N = " + std::to_string(n) + " is outside 1.." + std::to_string(ADDUP_MAX_ITEMS));
-        AddupCase c;
-        for (int64_t i = 1; i <= n; ++i) {
-            int64_t v = 0;
-            if (auto fault = read_field(r, 32, i < n ? Sep::space : Sep::line, token, v, "the numbers", "a number"))
-                return fault;
-            if (v < -ADDUP_MAX_VALUE || v > ADDUP_MAX_VALUE)
-                return fault_line(r, token, "number " + std::to_string(i) + " = " + std::to_string(v) + " is outside -" +
-                                                std::to_string(ADDUP_MAX_VALUE) + ".." + std::to_string(ADDUP_MAX_VALUE));
-            c.values.push_back(v);
-        }
-        if (kept && kept->keeps(t)) kept->cases.push_back(std::move(c));
-    }
-    r.case_no = 0;
-    if (auto fault = trailing_fault(r)) return fault;
-    if (kept) kept->read = case_count > 0 ? case_count : 0;
-    return std::nullopt;
+    return read_cases(in, file, strict, kept, read_case);
 }
 
 namespace {
 
 std::optional<Fault> validate(std::string_view text, const std::string& file, std::vector<AddupCase>* cases) {
-    TokenReader in(text);
-    KeptCases<AddupCase> kept;
-    std::optional<Fault> fault = validate_cases(in, file, false, cases ? &kept : nullptr);
-    if (!fault && cases) *cases = std::move(kept.cases);
-    return fault;
+    return read_text_cases(text, file, cases, read_case);
 }
 
 AddupCase kind_case(Rng& rng, const std::string& kind, int32_t n) {
