@@ -10,6 +10,7 @@
 
 #include "package_files.h"
 #include "problem.h"
+#include "our_programs.h"
 #include "process.h"
 #include "scratch.h"
 
@@ -22,12 +23,6 @@ ProcessResult package(const std::vector<std::string>& args) {
     options.args = args;
     options.timeout_seconds = 600;
     return run_process(PACKAGE_BIN, "", options);
-}
-
-std::string our_bin(const std::string& program) {
-    for (auto [name, bin] : {std::pair{"exitorder", EXITORDER_BIN}, {"linestrike", LINESTRIKE_BIN}, {"sweeptour", SWEEPTOUR_BIN}})
-        if (program == name) return bin;
-    return "";
 }
 
 std::string last_line(const std::string& s) {
@@ -98,7 +93,7 @@ TEST_P(EveryPackage, HoldsWhatTheFormatAsksAndPassesItsOwnCheck) {
     EXPECT_EQ(files.at("data/sample/1.in"), problem.example());
     for (const auto& [path, bytes] : files) {
         if (path.rfind("data/secret/", 0) == 0 && path.ends_with(".in")) {
-            EXPECT_EQ(files.at(path.substr(0, path.size() - 3) + ".ans"), run_process(our_bin(problem.name()), bytes).out) << path;
+            EXPECT_EQ(files.at(path.substr(0, path.size() - 3) + ".ans"), run_process(program_bin(problem.name()), bytes).out) << path;
         }
     }
     EXPECT_TRUE(files.count("submissions/accepted/" + problem.name() + ".cpp"));
@@ -200,10 +195,10 @@ TEST(Package, BadArgumentsGetOneLineAndStatus2) {
     } rows[] = {
         {{"sweeptour", "--out", out, "--format", "2023-07"}, "package: unknown --format '2023-07' (2025-09 or legacy)\n"},
         {{"sweeptour", "--out", out, "--tests", tests}, "package: " + tests + "/spaced.in:2:3: case 1: expected a single space, got another space\n"},
-        {{"sweeptour", "--out", out, "--time-limit", "0"}, "package: --time-limit takes a number of seconds above 0 and at most 3600, not '0'\n"},
-        {{"sweeptour", "--out", out, "--time-limit", "-1"}, "package: --time-limit takes a number of seconds above 0 and at most 3600, not '-1'\n"},
-        {{"sweeptour", "--out", out, "--time-limit", "nan"}, "package: --time-limit takes a number of seconds above 0 and at most 3600, not 'nan'\n"},
-        {{"sweeptour", "--out", out, "--time-limit", "1s"}, "package: --time-limit takes a number of seconds above 0 and at most 3600, not '1s'\n"},
+        {{"sweeptour", "--out", out, "--time-limit", "0"}, "package: --time-limit takes seconds above 0 up to 3600, not '0'\n"},
+        {{"sweeptour", "--out", out, "--time-limit", "-1"}, "package: --time-limit takes seconds above 0 up to 3600, not '-1'\n"},
+        {{"sweeptour", "--out", out, "--time-limit", "nan"}, "package: --time-limit takes seconds above 0 up to 3600, not 'nan'\n"},
+        {{"sweeptour", "--out", out, "--time-limit", "1s"}, "package: --time-limit takes seconds above 0 up to 3600, not '1s'\n"},
         {{"nosuch", "--out", out}, "package: unknown program 'nosuch' (exitorder, linestrike or sweeptour)\n"},
         {{"sweeptour"}, "package: --out is required\n"},
     };

@@ -260,7 +260,7 @@ int check_package(const std::string& path) {
     }
     if (error) {
         remove_work();
-        stop("package", 2, *error);
+        stop("package", ExitStatus::usage, *error);
     }
     Findings f;
     f.prefix = path + "/";

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "process.h"
+#include "signal_watch.h"
 #include "programs.h"
 #include "tool_support.h"
 #include "verdict.h"
@@ -44,6 +45,7 @@ int validator_status(const BuiltProgram& v, const fs::path& input, const std::ve
     options.timeout_seconds = 60;
     options.output_cap = 1 << 20;
     const ProcessResult r = run_process(v.command[0], "", options);
+    SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
     return r.end == RunEnd::exited ? r.status : -1;
 }
 

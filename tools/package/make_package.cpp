@@ -17,6 +17,7 @@
 #include "package_content.h"
 #include "package_files.h"
 #include "process.h"
+#include "signal_watch.h"
 #include "programs.h"
 #include "sources_table.h"
 #include "token_reader.h"
@@ -35,7 +36,7 @@ struct Test {
 // The work folder (programs.h), removed however the tool ends.
 fs::path work;
 
-[[noreturn]] void fail(int status, const std::string& message) {
+[[noreturn]] void fail(ExitStatus status, const std::string& message) {
     remove_work();
     stop("package", status, message);
 }
@@ -44,8 +45,9 @@ std::string answer_of(const std::string& ours, const std::string& input, const s
     ProcessOptions options;
     options.timeout_seconds = 120;
     const ProcessResult r = run_process(ours, input, options);
+    SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
     if (r.end != RunEnd::exited || r.status != 0)
-        fail(3, "internal error: our program failed on " + name + ": " + last_line(r.err));
+        fail(ExitStatus::fault_of_ours, "internal error: our program failed on " + name + ": " + last_line(r.err));
     return r.out;
 }
 
@@ -60,22 +62,22 @@ std::vector<Test> tests_from_folder(const PackageRequest& r, const std::string& 
     std::error_code ec;
     for (fs::directory_iterator it(r.tests, ec), end; !ec && it != end; it.increment(ec))
         if (it->path().extension() == ".in") inputs.push_back(it->path());
-    if (ec) fail(2, "cannot read " + r.tests + ": " + ec.message());
-    if (inputs.empty()) fail(2, r.tests + " holds no NAME.in");
+    if (ec) fail(ExitStatus::usage, "cannot read " + r.tests + ": " + ec.message());
+    if (inputs.empty()) fail(ExitStatus::usage, r.tests + " holds no NAME.in");
     std::sort(inputs.begin(), inputs.end());
     std::vector<Test> tests;
     for (const fs::path& p : inputs) {
         const std::string stem = p.stem().string();
-        if (!is_format_name(stem)) fail(2, p.string() + ": a name the package format does not allow");
+        if (!is_format_name(stem)) fail(ExitStatus::usage, p.string() + ": a name the package format does not allow");
         const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
-        if (fd < 0) fail(2, "cannot open " + p.string() + ": " + std::strerror(errno));
+        if (fd < 0) fail(ExitStatus::usage, "cannot open " + p.string() + ": " + std::strerror(errno));
         TokenReader in(fd);
         const std::optional<Fault> fault = r.problem->validate_stream(in, p.string(), true);
         close(fd);
-        if (in.read_errno() != 0) fail(2, "cannot read " + p.string() + ": " + std::strerror(in.read_errno()));
-        if (fault) fail(2, fault->text());
+        if (in.read_errno() != 0) fail(ExitStatus::usage, "cannot read " + p.string() + ": " + std::strerror(in.read_errno()));
+        if (fault) fail(ExitStatus::usage, fault->text());
         Test t{"data/secret/" + stem, "", ""};
-        if (std::optional<std::string> error = read_input(p.string(), t.input)) fail(2, *error);
+        if (std::optional<std::string> error = read_input(p.string(), t.input)) fail(ExitStatus::usage, *error);
         t.answer = answer_of(ours, t.input, p.string());
         tests.push_back(std::move(t));
     }
@@ -85,14 +87,15 @@ std::vector<Test> tests_from_folder(const PackageRequest& r, const std::string& 
 // The secret tests: testset's set, written into the work folder.
 std::vector<Test> tests_from_testset(const PackageRequest& r) {
     const std::string testset = our_program_path("testset");
-    if (testset.empty()) fail(2, "cannot find testset beside this tool");
+    if (testset.empty()) fail(ExitStatus::usage, "cannot find testset beside this tool");
     ProcessOptions options;
     options.args = {r.problem->name(), "--out", (work / "testset").string()};
     options.timeout_seconds = 1800;
     const ProcessResult run = run_process(testset, "", options);
-    if (run.end != RunEnd::exited || run.status != 0) fail(3, "internal error: testset failed: " + last_line(run.err));
+    SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
+    if (run.end != RunEnd::exited || run.status != 0) fail(ExitStatus::fault_of_ours, "internal error: testset failed: " + last_line(run.err));
     PackageFiles set;
-    if (std::optional<std::string> error = read_tree(work / "testset", set)) fail(3, "internal error: " + *error);
+    if (std::optional<std::string> error = read_tree(work / "testset", set)) fail(ExitStatus::fault_of_ours, "internal error: " + *error);
     std::vector<Test> tests;
     for (const auto& [name, text] : set) {
         if (!name.ends_with(".in")) continue;
@@ -128,20 +131,21 @@ std::vector<TestRun> run_all(const BuiltProgram& program, const std::vector<Test
 // of ours.
 void check_our_validator(const fs::path& root, const std::vector<Test>& tests, const std::vector<Invalid>& invalid) {
     const BuiltProgram validator = build_program(root, root / "input_validators/validate.cpp", work);
-    if (!validator.checked()) fail(3, "internal error: the validator " + validator.error);
+    if (!validator.checked()) fail(ExitStatus::fault_of_ours, "internal error: the validator " + validator.error);
     auto verdict_of = [&](const std::string& input_path) {
         ProcessOptions options;
         options.stdin_path = input_path;
         options.timeout_seconds = 60;
         const ProcessResult run = run_process(validator.command[0], "", options);
+        SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
         return run.end == RunEnd::exited ? run.status : -1;
     };
     for (const Test& t : tests)
-        if (verdict_of((root / (t.path + ".in")).string()) != 42) fail(3, "internal error: the validator refuses " + t.path + ".in");
+        if (verdict_of((root / (t.path + ".in")).string()) != 42) fail(ExitStatus::fault_of_ours, "internal error: the validator refuses " + t.path + ".in");
     for (const Invalid& c : invalid) {
         const fs::path p = work / ("invalid-" + c.name);
-        if (std::optional<std::string> error = write_file(p, c.input)) fail(1, *error);
-        if (verdict_of(p.string()) != 43) fail(3, "internal error: the validator does not refuse " + c.name);
+        if (std::optional<std::string> error = write_file(p, c.input)) fail(ExitStatus::finding, *error);
+        if (verdict_of(p.string()) != 43) fail(ExitStatus::fault_of_ours, "internal error: the validator does not refuse " + c.name);
     }
 }
 
@@ -155,9 +159,9 @@ bool keep_submission(const NamedSource& s, Outcome meant, const std::vector<Test
     const fs::path file = work / "candidates" / path;
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
-    if (std::optional<std::string> error = write_file(file, std::string(s.text))) fail(1, *error);
+    if (std::optional<std::string> error = write_file(file, std::string(s.text))) fail(ExitStatus::finding, *error);
     const BuiltProgram built = build_program(work / "candidates", file, work);
-    if (!built.checked()) fail(3, "internal error: " + path + " " + built.error);
+    if (!built.checked()) fail(ExitStatus::fault_of_ours, "internal error: " + path + " " + built.error);
     bool met = false;
     std::string other;
     const std::vector<TestRun> runs = run_all(built, tests, root, seconds, jobs);
@@ -182,18 +186,19 @@ int make_package(const PackageRequest& r) {
     std::string foreign;
     const OutFolder target = inspect_out(r.out, foreign);
     if (target == OutFolder::foreign && !r.force)
-        fail(2, r.shown_out + (foreign == r.out.filename().string() ? " exists and is not a folder"
+        fail(ExitStatus::usage, r.shown_out + (foreign == r.out.filename().string() ? " exists and is not a folder"
                                                                       : " holds " + foreign + ", which package did not write") +
                     "; --force replaces it");
-    if (target == OutFolder::foreign && !fs::is_directory(r.out)) fail(2, r.shown_out + " exists and is not a folder");
+    if (target == OutFolder::foreign && !fs::is_directory(r.out)) fail(ExitStatus::usage, r.shown_out + " exists and is not a folder");
     std::error_code ec;
-    if (!r.zip.empty() && fs::is_directory(r.zip, ec)) fail(2, "--zip " + r.zip + " is a folder");
+    if (!r.zip.empty() && fs::is_directory(r.zip, ec)) fail(ExitStatus::usage, "--zip " + r.zip + " is a folder");
     const ProblemSources* sources = nullptr;
     for (const ProblemSources& s : package_sources())
         if (s.problem == problem.name()) sources = &s;
-    if (!sources) fail(3, "internal error: no package sources of " + problem.name());
+    if (!sources || problem.statement().empty() || problem.uuid().empty())
+        fail(ExitStatus::usage, "no package is made of " + problem.name() + ": it has no statement, uuid or package sources");
     const std::string ours = our_program_path(problem.name());
-    if (ours.empty()) fail(2, "cannot find our " + problem.name() + " beside this tool");
+    if (ours.empty()) fail(ExitStatus::usage, "cannot find our " + problem.name() + " beside this tool");
 
     work = make_work("package-work");
     const fs::path root = work / "package";
@@ -222,22 +227,22 @@ int make_package(const PackageRequest& r) {
             break;
         }
     }
-    if (invalid.size() < 5) fail(3, "internal error: only " + std::to_string(invalid.size()) + " invalid inputs");
+    if (invalid.size() < 5) fail(ExitStatus::fault_of_ours, "internal error: only " + std::to_string(invalid.size()) + " invalid inputs");
     const std::string name = problem.name();
     files["input_validators/validate.cpp"] = std::string(sources->validator);
     files["submissions/accepted/" + name + ".cpp"] = std::string(sources->solution);
     if (r.legacy) files["problem_statement/problem.en.tex"] = latex_statement(std::string(problem.statement()));
     else files["statement/problem.en.md"] = std::string(problem.statement());
-    if (std::optional<std::string> error = write_tree(root, files)) fail(1, *error);
+    if (std::optional<std::string> error = write_tree(root, files)) fail(ExitStatus::finding, *error);
 
     check_our_validator(root, tests, invalid);
 
     // The time limit: our program as the judge builds it, its slowest test, times the format's multiplier.
     const BuiltProgram accepted = build_program(root, root / ("submissions/accepted/" + name + ".cpp"), work);
-    if (!accepted.checked()) fail(3, "internal error: our program " + accepted.error);
+    if (!accepted.checked()) fail(ExitStatus::fault_of_ours, "internal error: our program " + accepted.error);
     double slowest = 0;
     for (const TestRun& run : run_all(accepted, tests, root, 60, 1)) {
-        if (run.outcome != Outcome::accepted) fail(3, "internal error: our program gets " + std::string(outcome_name(run.outcome)) + ": " + run.detail);
+        if (run.outcome != Outcome::accepted) fail(ExitStatus::fault_of_ours, "internal error: our program gets " + std::string(outcome_name(run.outcome)) + ": " + run.detail);
         slowest = std::max(slowest, run.seconds);
     }
     // 2025-09: ac_to_time_limit 2.0, resolution 1 s; legacy packages state the same multiplier.
@@ -269,10 +274,10 @@ int make_package(const PackageRequest& r) {
     {
         // A signal from here on waits until the package is in place, and says so.
         std::lock_guard<std::mutex> guard(commit_lock());
-        if (std::optional<std::string> error = write_tree(r.out, files)) fail(1, *error);
+        if (std::optional<std::string> error = write_tree(r.out, files)) fail(ExitStatus::finding, *error);
         set_done(r.shown_out + " holds the new package" + (r.zip.empty() ? "" : ", " + r.zip + " perhaps not"));
         if (!r.zip.empty())
-            if (std::optional<std::string> error = write_zip(r.zip, files)) fail(1, *error);
+            if (std::optional<std::string> error = write_zip(r.zip, files)) fail(ExitStatus::finding, *error);
         set_done(r.shown_out + " holds the new package" + (r.zip.empty() ? "" : " and " + r.zip + " its zip"));
     }
     remove_work();

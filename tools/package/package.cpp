@@ -1,18 +1,19 @@
 // package PROGRAM --out DIR [--format 2025-09|legacy] [--tests TESTDIR] [--zip FILE] [--time-limit S] [--force]:
 // a problem package of one of our problems in the format judges import (make_package.h); package --check DIR:
 // whether a package, ours or anyone's, holds what the format asks (check_package.h).
-#include <cmath>
 #include <filesystem>
 
 #include "check_package.h"
 #include "command_line.h"
 #include "make_package.h"
 #include "programs.h"
+#include "signal_watch.h"
 #include "tool_support.h"
 
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+    SignalWatch signals;
     std::string program, out, format = "2025-09", tests, zip, time_limit, check;
     bool force = false;
     CLI::App app{"Writes a problem package of PROGRAM in the format judges import (2025-09 or legacy): problem.yaml, "
@@ -29,34 +30,25 @@ int main(int argc, char** argv) {
     app.add_flag("--force", force, "replace a non-empty folder that package did not write");
     app.add_option("--check", check, "check this package (a folder or a zip) instead of writing one");
     parse_command_line(app, argc, argv, "package");
-    watch_signals();
+    signals.watch(end_by_signal);
     if (!check.empty()) {
-        if (!program.empty() || !out.empty()) stop("package", 2, "--check takes no PROGRAM and no --out");
+        if (!program.empty() || !out.empty()) stop("package", ExitStatus::usage, "--check takes no PROGRAM and no --out");
         return check_package(check);
     }
-    if (program.empty()) stop("package", 2, "PROGRAM is required (or --check DIR)");
-    if (out.empty()) stop("package", 2, "--out is required");
+    if (program.empty()) stop("package", ExitStatus::usage, "PROGRAM is required (or --check DIR)");
+    if (out.empty()) stop("package", ExitStatus::usage, "--out is required");
     PackageRequest request;
     request.problem = &problem_or_stop("package", program);
-    if (format != "2025-09" && format != "legacy") stop("package", 2, "unknown --format '" + format + "' (2025-09 or legacy)");
+    if (format != "2025-09" && format != "legacy") stop("package", ExitStatus::usage, "unknown --format '" + format + "' (2025-09 or legacy)");
     request.legacy = format == "legacy";
-    if (!time_limit.empty()) {
-        size_t used = 0;
-        double seconds = 0;
-        try {
-            seconds = std::stod(time_limit, &used);
-        } catch (const std::exception&) {
-            used = 0;
-        }
-        if (used != time_limit.size() || !std::isfinite(seconds) || seconds <= 0 || seconds > 3600)
-            stop("package", 2, "--time-limit takes a number of seconds above 0 and at most 3600, not '" + time_limit + "'");
-        request.time_limit = seconds;
-    }
+    if (!time_limit.empty())
+        request.time_limit = decimal_option("package", "--time-limit", time_limit, true, 3600,
+                                            decimal_range("seconds", true, 3600));
     std::error_code ec;
-    if (!tests.empty() && !fs::is_directory(tests, ec)) stop("package", 2, "--tests " + tests + " is not a folder");
+    if (!tests.empty() && !fs::is_directory(tests, ec)) stop("package", ExitStatus::usage, "--tests " + tests + " is not a folder");
     request.tests = tests;
     request.out = fs::weakly_canonical(fs::absolute(out), ec);
-    if (ec) stop("package", 2, "cannot use " + out + ": " + ec.message());
+    if (ec) stop("package", ExitStatus::usage, "cannot use " + out + ": " + ec.message());
     if (request.out.filename().empty()) request.out = request.out.parent_path();
     request.shown_out = out;
     request.force = force;

@@ -1,7 +1,5 @@
 #include "programs.h"
 
-#include <pthread.h>
-#include <signal.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -19,6 +17,7 @@
 #include <sstream>
 
 #include "process.h"
+#include "signal_watch.h"
 #include "tool_support.h"
 
 namespace fs = std::filesystem;
@@ -58,7 +57,7 @@ std::string done_text = "nothing written";
 
 fs::path make_work(const std::string& stem) {
     std::string temp = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
-    if (!mkdtemp(temp.data())) stop("package", 1, "cannot create a work folder: " + std::string(std::strerror(errno)));
+    if (!mkdtemp(temp.data())) stop("package", ExitStatus::finding, "cannot create a work folder: " + std::string(std::strerror(errno)));
     std::lock_guard<std::mutex> guard(work_lock);
     work_folder = temp;
     return work_folder;
@@ -71,19 +70,10 @@ void remove_work() {
     work_folder.clear();
 }
 
-void watch_signals() {
-    static sigset_t signals;
-    sigemptyset(&signals);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, sig);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    std::thread([] {
-        int sig = 0;
-        while (sigwait(&signals, &sig) != 0) {}
-        commit_lock().lock();  // never released: the tool ends here
-        kill_all_runs();
-        remove_work();
-        stop("package", 128 + sig, "interrupted: " + done_text);
-    }).detach();
+void end_by_signal(int sig) {
+    commit_lock().lock();  // never released: the tool ends here
+    remove_work();
+    stop("package", ended_by_signal(sig), "interrupted: " + done_text);
 }
 
 std::mutex& commit_lock() {
@@ -154,6 +144,7 @@ BuiltProgram build_program(const fs::path& root, const fs::path& path, const fs:
     for (const char* a : {"-o", exe.c_str()}) options.args.push_back(a);
     if (language == "C") options.args.push_back("-lm");
     const ProcessResult r = run_process(language == "C" ? "cc" : "c++", "", options);
+    SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
     if (r.end != RunEnd::exited || r.status != 0) {
         const std::string err = last_line(r.err);
         built.command.clear();
@@ -250,6 +241,7 @@ TestRun run_test(const std::vector<std::string>& command, const fs::path& in, co
     limits.memory_bytes = memory_mib << 20;
     TestRun t;
     const ProcessResult run = run_solution(command, "", limits, in.string());
+    SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
     t.seconds = run.wall_seconds;
     const std::string expected = read_all(ans);
     const Verdict v = judge(run, expected, limits);
@@ -282,6 +274,7 @@ TestRun run_test(const std::vector<std::string>& command, const fs::path& in, co
     options.stdin_path = output.string();
     options.timeout_seconds = 60;
     const ProcessResult v_run = run_process(comparison.custom[0], "", options);
+    SignalWatch::hold_if_stopping(v_run.end == RunEnd::stopped);
     fs::remove(output, ec);
     const std::string judge_message = read_all(feedback / "judgemessage.txt");
     fs::remove_all(feedback, ec);

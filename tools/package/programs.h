@@ -12,9 +12,9 @@
 // A fresh folder for builds and runs (mkdtemp under $TMPDIR), removed by remove_work or by a signal; one at a time.
 std::filesystem::path make_work(const std::string& stem);
 void remove_work();
-// Called in main before any thread starts: SIGINT, SIGTERM and SIGHUP then end every run, remove the work folder
-// and end the tool with 128 + N, saying that nothing was written.
-void watch_signals();
+// The farewell of the tool's SignalWatch, once every run has ended: it waits for a package going into place,
+// removes the work folder and ends the tool with 128 + sig, saying what was written.
+[[noreturn]] void end_by_signal(int sig);
 // Held while the results go into place, which a signal then waits for: they are in place whole or not at all.
 // done: what the signal's message says was written, set while held.
 std::mutex& commit_lock();
