@@ -47,8 +47,16 @@ struct ExitorderTraits {
         return exitorder_explain(c, case_no, picture, answers);
     }
     static CaseMoves<Case> moves() {
-        return {exitorder_item_count, exitorder_without, 2, exitorder_rewrite, exitorder_scale, exitorder_slots,
-                exitorder_slot, exitorder_set_value, exitorder_format_case, exitorder_validate};
+        return {.items = exitorder_item_count,
+                .without = exitorder_without,
+                .rewrites = 2,
+                .rewrite = exitorder_rewrite,
+                .scale = exitorder_scale,
+                .slots = exitorder_slots,
+                .slot = exitorder_slot,
+                .set_value = exitorder_set_value,
+                .format_case = exitorder_format_case,
+                .validate = exitorder_validate};
     }
 };
 

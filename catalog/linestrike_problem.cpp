@@ -45,8 +45,16 @@ struct LinestrikeTraits {
         return linestrike_explain(c, case_no, picture, answers);
     }
     static CaseMoves<Case> moves() {
-        return {linestrike_item_count, linestrike_without, 3, linestrike_rewrite, linestrike_scale, linestrike_slots,
-                linestrike_slot, linestrike_set_value, linestrike_format_case, linestrike_validate};
+        return {.items = linestrike_item_count,
+                .without = linestrike_without,
+                .rewrites = 3,
+                .rewrite = linestrike_rewrite,
+                .scale = linestrike_scale,
+                .slots = linestrike_slots,
+                .slot = linestrike_slot,
+                .set_value = linestrike_set_value,
+                .format_case = linestrike_format_case,
+                .validate = linestrike_validate};
     }
 };
 

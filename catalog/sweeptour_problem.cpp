@@ -45,8 +45,16 @@ struct SweeptourTraits {
         return sweeptour_explain(c, case_no, picture, answers);
     }
     static CaseMoves<Case> moves() {
-        return {sweeptour_item_count, sweeptour_without, 2, sweeptour_rewrite, sweeptour_scale, sweeptour_slots,
-                sweeptour_slot, sweeptour_set_value, sweeptour_format_case, sweeptour_validate};
+        return {.items = sweeptour_item_count,
+                .without = sweeptour_without,
+                .rewrites = 2,
+                .rewrite = sweeptour_rewrite,
+                .scale = sweeptour_scale,
+                .slots = sweeptour_slots,
+                .slot = sweeptour_slot,
+                .set_value = sweeptour_set_value,
+                .format_case = sweeptour_format_case,
+                .validate = sweeptour_validate};
     }
 };
 

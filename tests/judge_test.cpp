@@ -316,6 +316,7 @@ TEST(Judge, BadUsageIsOneLineAndExitTwo) {
         {{"exitorder", s, "--timeout", "inf", "--", "/bin/cat"}, "judge: --timeout takes seconds above 0, up to 86400"},
         {{"exitorder", s, "--timeout", "0", "--", "/bin/cat"}, "judge: --timeout takes seconds above 0, up to 86400"},
         {{"exitorder", s, "--timeout", "-1", "--", "/bin/cat"}, "judge: --timeout takes seconds above 0, up to 86400"},
+        {{"exitorder", s, "--timeout", "1e3", "--", "/bin/cat"}, "judge: --timeout takes seconds above 0, up to 86400"},
         {{"exitorder", s, "--memory", "-5", "--", "/bin/cat"}, "judge: --memory takes megabytes above 0, up to 16777216"},
         {{"exitorder", s, "--memory", "1e30", "--", "/bin/cat"}, "judge: --memory takes megabytes above 0, up to 16777216"},
         {{"exitorder", s, "-j", "0", "--", "/bin/cat"}, "judge: -j takes 1..4096"},

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "fnv1a.h"
 #include "generate.h"
 #include "problem.h"
 #include "process.h"
@@ -748,15 +749,6 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
     ASSERT_TRUE(std::regex_search(r.out, m, summary)) << r.out;
     EXPECT_LT(std::stod(m[1]), 3 + 10) << "far past the budget";
     EXPECT_LT(r.peak_rss_kib, 600 * 1024);
-}
-
-uint64_t fnv1a(const std::string& s) {
-    uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return h;
 }
 
 // A seed means the same inputs with every compiler and standard library (the suite runs under gcc and clang),

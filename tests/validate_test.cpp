@@ -18,6 +18,7 @@
 #include "process.h"
 #include "sweeptour_validate.h"
 #include "token_reader.h"
+#include "validate_field.h"
 
 using exitorder::ExitorderCase;
 using exitorder::exitorder_format;
@@ -167,6 +168,47 @@ TEST(Validate, InvalidInputsNameTheFirstFault) {
     for (const Invalid& row : invalid_rows()) {
         EXPECT_EQ(validate_input(row.program, row.input, "t.in"), row.line) << row.program << " on:\n" << row.input;
     }
+}
+
+// One field read by the call that states its range, at column 2 of "t.in": the message, or "" with the value
+// stored; a refused value leaves the field as it was.
+template <typename Int>
+std::string read_one(const std::string& token, Bound lo, Bound hi, Int& value) {
+    const std::string input = " " + token + "\n";
+    TokenReader in(input);
+    FieldReader r{in, "t.in", false, 0, std::nullopt, 0, Token{}};
+    return fault_text(read_int_in(r, value, lo, hi, Sep::line, "the line", "x"));
+}
+
+TEST(ValidateField, RangeIsStatedByTheCall) {
+    struct Row {
+        std::string token;
+        Bound lo;
+        Bound hi;
+        std::string fault;
+    };
+    const Row rows[] = {
+        {"1", 1, 10, ""},
+        {"10", 1, 10, ""},
+        {"0", 1, 10, "t.in:1:2: x = 0 is outside 1..10"},
+        {"11", 1, {10, "N"}, "t.in:1:2: x = 11 is outside 1..N (N = 10)"},
+        {"3", {4, "A"}, {9, "B"}, "t.in:1:2: x = 3 is outside A..B (A = 4, B = 9)"},
+        {"7", 5, 4, "t.in:1:2: x = 7 is outside 5..4"},
+        {"-1", 0, INT32_MAX, "t.in:1:2: x = -1 is negative"},
+        {"2", 3, INT32_MAX, "t.in:1:2: x = 2 is below 3"},
+        {"2147483647", 0, INT32_MAX, ""},
+        {"2147483648", 0, INT64_MAX, "t.in:1:2: x = 2147483648 does not fit in a signed 32-bit integer"},
+        {"1x", 0, 1, "t.in:1:2: not a decimal integer in the line: \"1x\""},
+    };
+    for (const Row& row : rows) {
+        int32_t value = -5;
+        EXPECT_EQ(read_one(row.token, row.lo, row.hi, value), row.fault) << row.token;
+        EXPECT_EQ(value, row.fault.empty() ? std::stoll(row.token) : -5) << row.token;
+    }
+    int64_t wide = -5;
+    EXPECT_EQ(read_one("-9223372036854775808", 0, INT64_MAX, wide), "t.in:1:2: x = -9223372036854775808 is negative");
+    EXPECT_EQ(read_one("9223372036854775807", {0, "L"}, INT64_MAX, wide), "");
+    EXPECT_EQ(wide, INT64_MAX);
 }
 
 std::string program_bin(const std::string& program) {
