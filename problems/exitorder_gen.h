@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cassert>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -64,12 +65,14 @@ inline ExitorderCase exitorder_kind_case(Rng& rng, const std::string& kind, int3
         if (n > 1) c.positions[1] = length;
         return c;
     }
-    // ties: a short segment and few labels, so exit keys are often shared. One draw per statement: the order
-    // in which a call's arguments are worked out differs between compilers.
-    assert(kind == "ties");
-    const int32_t length = n - 1 + draw_int(rng, 0, 6);
-    const int32_t labels = draw_chance(rng, 4) ? 1000000 : 6;
-    return exitorder_random_case(rng, n, length, labels, false);
+    if (kind == "ties") {
+        // A short segment and few labels, so exit keys are often shared. One draw per statement: the order in
+        // which a call's arguments are worked out differs between compilers.
+        const int32_t length = n - 1 + draw_int(rng, 0, 6);
+        const int32_t labels = draw_chance(rng, 4) ? 1000000 : 6;
+        return exitorder_random_case(rng, n, length, labels, false);
+    }
+    throw std::invalid_argument("no generator kind '" + kind + "' for exitorder");
 }
 
 // One whole input of test `test` of a run with `seed`: a case count and its cases.

@@ -2,6 +2,7 @@
 #pragma once
 #include <cassert>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -32,8 +33,8 @@ inline SweeptourCase sweeptour_kind_case(Rng& rng, const std::string& kind, int3
         if (max_gap > INT64_MAX / 3 / steps / steps) max_gap = INT64_MAX / 3 / steps / steps;
         return sweeptour_random_case(rng, n, max_gap, false);
     }
-    assert(kind == "zeros");
-    return sweeptour_random_case(rng, n, draw_int(rng, 1, 20), true);
+    if (kind == "zeros") return sweeptour_random_case(rng, n, draw_int(rng, 1, 20), true);
+    throw std::invalid_argument("no generator kind '" + kind + "' for sweeptour");
 }
 
 // One whole input of test `test` of a run with `seed`: a case count and its cases.

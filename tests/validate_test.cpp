@@ -10,12 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "exitorder_gen.h"
 #include "exitorder_validate.h"
-#include "explain.h"
+#include "explanation.h"
 #include "generate.h"
+#include "linestrike_gen.h"
 #include "linestrike_validate.h"
+#include "our_programs.h"
 #include "problem.h"
 #include "process.h"
+#include "sweeptour_gen.h"
 #include "sweeptour_validate.h"
 #include "token_reader.h"
 #include "validate_field.h"
@@ -211,12 +215,6 @@ TEST(ValidateField, RangeIsStatedByTheCall) {
     EXPECT_EQ(wide, INT64_MAX);
 }
 
-std::string program_bin(const std::string& program) {
-    if (program == "exitorder") return EXITORDER_BIN;
-    if (program == "linestrike") return LINESTRIKE_BIN;
-    return SWEEPTOUR_BIN;
-}
-
 // Each field at the ends of what it may hold, and white space of every kind; the programs agree.
 TEST(Validate, EdgesOfTheLimitsAreValid) {
     std::string zero_gaps;
@@ -366,7 +364,7 @@ std::vector<Mutable> mutations(const std::string& program, const std::string& in
             out.push_back(any({"100005", "-1"}, t));
             for (size_t v = 0; v < 5 * c.rects.size() + 2 * c.lines.size(); ++v) out.push_back(any({"-2147483649"}, t));
         }
-    } else {
+    } else if (program == "sweeptour") {
         std::vector<SweeptourCase> cases;
         EXPECT_FALSE(sweeptour_validate(input, "-", &cases)) << input;
         for (int32_t t = 1; t <= static_cast<int32_t>(cases.size()); ++t) {
@@ -377,6 +375,8 @@ std::vector<Mutable> mutations(const std::string& program, const std::string& in
             // Above INT64_MAX / 3, the bound for every n >= 2, whatever the position before it.
             for (size_t g = 0; g < c.gaps.size(); ++g) out.push_back(any({"-1", "3074457345618258603"}, t));
         }
+    } else {
+        ADD_FAILURE() << "no mutations of " << program << "'s fields here: add them";
     }
     return out;
 }
@@ -411,7 +411,13 @@ TEST(Validate, MutatedTokenIsRejectedWhereItStands) {
 
 TEST(Validate, UnknownProgramIsNamed) {
     EXPECT_EQ(find_problem("exitorders"), nullptr);
-    EXPECT_EQ(unknown_problem("exitorders"), "unknown program 'exitorders' (exitorder, linestrike or sweeptour)");
+    EXPECT_EQ(unknown_problem("exitorders"), "unknown program 'exitorders' (" + problem_names() + ")");
+    // Every problem's name, in the list's order: "a, b or c".
+    std::string names;
+    for (const Problem* p : all_problems()) names += (names.empty() ? "" : ", ") + p->name();
+    const size_t last = names.rfind(", ");
+    if (last != std::string::npos) names.replace(last, 2, " or ");
+    EXPECT_EQ(problem_names(), names);
 }
 
 // The command line, end to end.
@@ -424,8 +430,8 @@ TEST(ValidateTool, BadUsageIsOneLineAndExitTwo) {
     const std::string dir = std::filesystem::temp_directory_path().string();
     const Usage rows[] = {
         {{}, "validate: program is required"},
-        {{"foo"}, "validate: unknown program 'foo' (exitorder, linestrike or sweeptour)"},
-        {{"foo", "x.in"}, "validate: unknown program 'foo' (exitorder, linestrike or sweeptour)"},
+        {{"foo"}, "validate: unknown program 'foo' (" + problem_names() + ")"},
+        {{"foo", "x.in"}, "validate: unknown program 'foo' (" + problem_names() + ")"},
         {{"exitorder", "--bogus"}, "validate: The following argument was not expected: --bogus"},
         {{"exitorder", "/nonexistent/x.in"}, "validate: cannot open /nonexistent/x.in: No such file or directory"},
         {{"exitorder", dir}, "validate: cannot read " + dir + ": Is a directory"},
