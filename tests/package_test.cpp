@@ -73,7 +73,7 @@ TEST_P(EveryPackage, HoldsWhatTheFormatAsksAndPassesItsOwnCheck) {
     const fs::path zip = scratch.path / (problem.name() + ".zip");
     // A limit well above our program's time, so that a loaded machine cannot move a run across it.
     const ProcessResult made = package({problem.name(), "--out", out.string(), "--tests", (scratch.path / "tests").string(),
-                                        "--zip", zip.string(), "--format", legacy ? "legacy" : "2025-09", "--time-limit", "3"});
+                                        "--zip", zip.string(), "--format", legacy ? "legacy" : "2025-09", "--time-limit", "2"});
     ASSERT_EQ(made.status, 0) << made.err;
     const PackageFiles files = tree(out);
 
@@ -86,7 +86,7 @@ TEST_P(EveryPackage, HoldsWhatTheFormatAsksAndPassesItsOwnCheck) {
         EXPECT_EQ(count_under(files, "data/invalid_input/", ""), 0u);
     } else {
         EXPECT_EQ(files.at("statement/problem.en.md"), problem.statement());
-        EXPECT_NE(yaml.find("  time_limit: 3\n"), std::string::npos);
+        EXPECT_NE(yaml.find("  time_limit: 2\n"), std::string::npos);
         EXPECT_GE(count_under(files, "data/invalid_input/", ".in"), 5u);
         EXPECT_EQ(count_under(files, "data/invalid_input/", ".in"), count_under(files, "data/invalid_input/", ".yaml"));
     }
