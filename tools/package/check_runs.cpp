@@ -163,7 +163,8 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
     if (!rules.legacy && !folders.count("accepted")) f.fault("submissions/accepted", "no accepted submission");
 
     const unsigned long memory = static_cast<unsigned long>(rules.memory_mib);
-    auto judge_all = [&](const Submission& s, double seconds, int jobs) {
+    // Each test under `seconds` of CPU time and `wall` of wall time.
+    auto judge_all = [&](const Submission& s, double seconds, double wall, int jobs) {
         std::vector<TestRun> runs(tests.size());
         std::atomic<size_t> next{0};
         Comparison c = comparison;
@@ -172,7 +173,7 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
                 Comparison here = c;
                 here.arguments = tests[i].settings.output_args;
                 runs[i] = run_test(s.program.command, root / (tests[i].path + ".in"), root / (tests[i].path + ".ans"),
-                                   seconds, memory, here, work);
+                                   seconds, wall, memory, here, work);
             }
         };
         std::vector<std::thread> threads;
@@ -186,7 +187,8 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
     double slowest = 0;
     for (const Submission& s : submissions) {
         if (s.meant != Outcome::accepted) continue;
-        const std::vector<TestRun> runs = judge_all(s, rules.time_limit ? *rules.time_limit : 60, 1);
+        const double seconds = rules.time_limit ? *rules.time_limit : 60;
+        const std::vector<TestRun> runs = judge_all(s, seconds, 2 * seconds + 1, 1);
         for (size_t i = 0; i < runs.size(); ++i) {
             if (runs[i].outcome != Outcome::accepted) {
                 f.fault(s.program.name, std::string(outcome_name(runs[i].outcome)) + " on " + tests[i].path + ": " + runs[i].detail);
@@ -210,7 +212,8 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
         if (s.meant == Outcome::accepted) continue;
         const bool slow = s.meant == Outcome::time_limit_exceeded;
         // A time-out submission runs up to the margin the format wants it to exceed.
-        const std::vector<TestRun> runs = judge_all(s, slow ? limit * rules.tle_factor : limit, jobs);
+        const double seconds = slow ? limit * rules.tle_factor : limit;
+        const std::vector<TestRun> runs = judge_all(s, seconds, slow ? seconds : 2 * seconds + 1, jobs);
         bool met = false;
         std::string other;
         for (size_t i = 0; i < runs.size(); ++i) {

@@ -110,15 +110,16 @@ struct Invalid {
     std::string input;
 };
 
-// Runs `program` on every test under `seconds`, `jobs` at once; outcomes in test order.
+// Runs `program` on every test under `seconds` of CPU time and `wall` of wall time, `jobs` at once; outcomes in
+// test order.
 std::vector<TestRun> run_all(const BuiltProgram& program, const std::vector<Test>& tests, const fs::path& root,
-                             double seconds, int jobs) {
+                             double seconds, double wall, int jobs) {
     std::vector<TestRun> runs(tests.size());
     std::atomic<size_t> next{0};
     auto worker = [&] {
         for (size_t i; (i = next++) < tests.size();)
             runs[i] = run_test(program.command, root / (tests[i].path + ".in"), root / (tests[i].path + ".ans"),
-                               seconds, 2048, Comparison{}, work);
+                               seconds, wall, 2048, Comparison{}, work);
     };
     std::vector<std::thread> threads;
     for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
@@ -164,7 +165,8 @@ bool keep_submission(const NamedSource& s, Outcome meant, const std::vector<Test
     if (!built.checked()) fail(ExitStatus::fault_of_ours, "internal error: " + path + " " + built.error);
     bool met = false;
     std::string other;
-    const std::vector<TestRun> runs = run_all(built, tests, root, seconds, jobs);
+    // A wrong one gets room on the wall clock beyond its CPU limit; a slow one runs to the margin it must pass.
+    const std::vector<TestRun> runs = run_all(built, tests, root, seconds, slow ? seconds : 2 * seconds + 1, jobs);
     for (size_t i = 0; i < runs.size(); ++i) {
         if (runs[i].outcome == meant) met = true;
         else if (runs[i].outcome != Outcome::accepted && other.empty())
@@ -241,7 +243,7 @@ int make_package(const PackageRequest& r) {
     const BuiltProgram accepted = build_program(root, root / ("submissions/accepted/" + name + ".cpp"), work);
     if (!accepted.checked()) fail(ExitStatus::fault_of_ours, "internal error: our program " + accepted.error);
     double slowest = 0;
-    for (const TestRun& run : run_all(accepted, tests, root, 60, 1)) {
+    for (const TestRun& run : run_all(accepted, tests, root, 60, 60, 1)) {
         if (run.outcome != Outcome::accepted) fail(ExitStatus::fault_of_ours, "internal error: our program gets " + std::string(outcome_name(run.outcome)) + ": " + run.detail);
         slowest = std::max(slowest, run.seconds);
     }

@@ -235,14 +235,19 @@ std::string default_compare(const std::string& expected, const std::string& got,
 }
 
 TestRun run_test(const std::vector<std::string>& command, const fs::path& in, const fs::path& ans, double seconds,
-                 unsigned long memory_mib, const Comparison& comparison, const fs::path& work) {
+                 double wall_seconds, unsigned long memory_mib, const Comparison& comparison, const fs::path& work) {
     Limits limits;
-    limits.timeout_seconds = seconds;
+    limits.timeout_seconds = wall_seconds;
     limits.memory_bytes = memory_mib << 20;
     TestRun t;
     const ProcessResult run = run_solution(command, "", limits, in.string());
     SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
-    t.seconds = run.wall_seconds;
+    t.seconds = run.cpu_seconds;
+    if (run.end == RunEnd::exited && run.cpu_seconds > seconds) {
+        t.outcome = Outcome::time_limit_exceeded;
+        t.detail = "CPU time " + std::to_string(run.cpu_seconds) + " s";
+        return t;
+    }
     const std::string expected = read_all(ans);
     const Verdict v = judge(run, expected, limits);
     switch (v.kind) {

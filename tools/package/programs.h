@@ -49,14 +49,15 @@ struct Comparison {
 
 struct TestRun {
     Outcome outcome = Outcome::accepted;
-    double seconds = 0;  // wall time of the run
+    double seconds = 0;  // the run's CPU time, its own, whatever else the machine runs
     std::string detail;  // what differed, or how it ended
 };
 
-// One run of `command` on `in` (answer `ans`) under the time limit `seconds` and `memory_mib` (0: none), its
-// output judged by `comparison` (a custom validator gets a feedback folder under `work`).
+// One run of `command` on `in` (answer `ans`) under the time limit `seconds` of CPU time, ended at `wall_seconds`
+// of wall time (a time-out too), and `memory_mib` (0: none); its output judged by `comparison` (a custom validator
+// gets a feedback folder under `work`). CPU time decides, as judges time: a loaded machine slows the wall clock.
 TestRun run_test(const std::vector<std::string>& command, const std::filesystem::path& in,
-                 const std::filesystem::path& ans, double seconds, unsigned long memory_mib,
+                 const std::filesystem::path& ans, double seconds, double wall_seconds, unsigned long memory_mib,
                  const Comparison& comparison, const std::filesystem::path& work);
 
 // Whether `got` matches `expected` under the default output validator's rules; "" when it does, else the first
