@@ -1,5 +1,6 @@
-// explain: the traces of the problems' own examples line by line, the traces' answers against our programs
-// on many random cases with their internal consistency, and bad usage and oversized cases.
+// explain: the traces of the problems' own examples line by line, the steps of a trace and the picture's
+// elements they light, the traces' answers against our programs on many random cases with their internal
+// consistency, and bad usage and oversized cases.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -156,6 +157,82 @@ TEST(ExplainTrace, SolutionAnswersNotedBesideOurs) {
     const std::vector<std::string> short_output;
     e = explain_text("sweeptour", "1\n3 2\n1 10\n", 1, &short_output);
     EXPECT_NE(e.trace.find("total: 13 (the solution wrote nothing here)"), std::string::npos) << e.trace;
+}
+
+// The ids a trace's line lights, found through the steps' offsets; lines that are no step are left out.
+std::map<std::string, std::vector<std::string>> lit_lines(const Explanation& e) {
+    std::map<std::string, std::vector<std::string>> lit;
+    for (const TraceStep& step : e.steps)
+        lit[e.trace.substr(step.offset, e.trace.find('\n', step.offset) - step.offset)] = step.ids;
+    return lit;
+}
+
+// A step lights the picture's elements that its line is about; a line about none is no step.
+TEST(ExplainSteps, LightWhatTheirLinesAreAbout) {
+    const char* const exitorder = "1\n3 10 3\n1 -1\n4 2\n5 -3\n";
+    const char* const linestrike = "1\n0 2 3\n0 0 4 2 5\n2 1 6 5 8\n3 1\n1 1\n4 0\n";
+    const char* const sweeptour = "1\n3 2\n1 10\n";
+    const struct {
+        const char* program;
+        const char* input;
+        std::string line;
+        std::vector<std::string> ids;
+    } rows[] = {
+        {"exitorder", exitorder, "  3.   t = 6           right end (L)  label -3   <- the K-th", {"departure-3"}},
+        {"exitorder", exitorder, "answer: -3", {}},
+        {"exitorder", exitorder, "exitorder, case 1: N = 3, L = 10, K = 3", {}},
+        {"linestrike", linestrike, "  rectangle 2: 2 1 6 5 -> x 2..6, y 1..5, weight 8", {"rect-2"}},
+        {"linestrike", linestrike, "line 1 (x = 3): removes rectangle 1 (weight 5), rectangle 2 (weight 8); answer 8",
+         {"line-1", "rect-1", "rect-2"}},
+        // What a line meets that was removed before is not its doing.
+        {"linestrike", linestrike, "line 2 (x = 1): removes nothing; meets rectangle 1, already removed; answer 0", {"line-2"}},
+        {"linestrike", linestrike, "rectangles, corners as given (x1 y1 x2 y2) -> the ranges they cover:", {}},
+        {"sweeptour", sweeptour, "  point 2    at 1                    t = 0 (the start)", {"point-2", "arrival-2"}},
+        {"sweeptour", sweeptour, "turning points: point 2 at 1 (t = 0), point 1 at 0 (t = 1), point 3 at 11 (t = 12)", {"walk"}},
+        {"sweeptour", sweeptour, "total: 13", {}},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.line);
+        const Explanation e = explain_text(row.program, row.input, 1);
+        ASSERT_NE(e.trace.find(row.line + "\n"), std::string::npos) << e.trace;
+        const auto lit = lit_lines(e);
+        const auto it = lit.find(row.line);
+        EXPECT_EQ(it == lit.end() ? std::vector<std::string>{} : it->second, row.ids);
+    }
+}
+
+// Every step begins a line of its trace, in order, and lights only elements its picture has; each problem's
+// example has steps to take. Every kind's small cases, and the bundled examples.
+TEST(ExplainSteps, LightElementsOfThePicture) {
+    for (const Problem* problem : all_problems()) {
+        std::vector<std::string> inputs{std::string(problem->example())};
+        for (const std::string& kind : problem->kinds())
+            for (uint64_t test = 1; test <= 40; ++test) inputs.push_back(problem->generate(kind, SizeClass::small, 5, test));
+        for (size_t k = 0; k < inputs.size(); ++k) {
+            const std::unique_ptr<ParsedInput> parsed = problem->parse(inputs[k], "-").input;
+            ASSERT_NE(parsed, nullptr) << inputs[k];
+            for (size_t c = 1; c <= parsed->size().cases; ++c) {
+                const std::string context = problem->name() + " case " + std::to_string(c) + " of:\n" + inputs[k];
+                const Explanation e = parsed->explain(c, true, nullptr);
+                if (e.status != 0 && k > 0) continue;  // a generated case too large to draw
+                ASSERT_EQ(e.status, 0) << e.error << context;
+                for (size_t s = 0; s < e.steps.size(); ++s) {
+                    const size_t at = e.steps[s].offset;
+                    ASSERT_LT(at, e.trace.size()) << context;
+                    ASSERT_TRUE(at == 0 || e.trace[at - 1] == '\n') << at << "\n" << e.trace << context;
+                    if (s > 0) {
+                        ASSERT_LT(e.steps[s - 1].offset, at) << context;
+                    }
+                    ASSERT_FALSE(e.steps[s].ids.empty()) << context;
+                    for (const std::string& id : e.steps[s].ids)
+                        ASSERT_NE(e.svg.find("id=\"" + id + "\""), std::string::npos) << id << "\n" << e.trace << context;
+                }
+                if (k == 0) {
+                    EXPECT_GE(e.steps.size(), 2u) << e.trace << context;
+                }
+            }
+        }
+    }
 }
 
 // The last number of the answer line of a trace ("answer: -3", "total: 13 ...").

@@ -1,6 +1,6 @@
 // The report page of a failure: the first difference where the verdict finds it, every hostile byte escaped,
 // huge texts cut down around the difference, the picture kept to its drawing and nothing loaded from elsewhere,
-// trace lines pointing at the picture's elements; then in Chromium, the page as the browser builds it holds the
+// the trace's steps carrying the picture's ids; then in Chromium, the page as the browser builds it holds the
 // picture, the input and the marked difference, and its script steps through the trace.
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -17,6 +17,8 @@
 #include "explain.h"
 #include "problem.h"
 #include "process.h"
+#include "escape.h"
+#include "page_svg.h"
 #include "report.h"
 #include "scratch.h"
 #include "verdict.h"
@@ -49,78 +51,90 @@ std::string text_of_id(const std::string& html, const std::string& id) {
     return text;
 }
 
-// first_difference's wording up to its first token, from the report's difference.
-std::string as_verdict_says(const AnswerDifference& d, const std::string& expected, const std::string& received) {
-    if (!d.differs) return "";
-    const std::string want = expected.substr(d.expected_offset, d.expected_length);
-    const std::string got = received.substr(d.received_offset, d.received_length);
-    if (d.received_length == 0) return "line " + std::to_string(d.expected_line) + ": expected " + want + ", got end of output";
-    if (d.expected_length == 0) return "line " + std::to_string(d.received_line) + ": expected end of output, got " + got;
-    return "line " + std::to_string(d.expected_line) + ": expected " + want + ", got " + got;
-}
-
-// The first difference is the token the verdict names, on the line it names, whatever the white space; a
-// table of the edges, then random texts of few symbols, where the edges meet often.
-TEST(ReportDifference, IsTheTokenTheVerdictNames) {
-    const struct {
-        const char* expected;
-        const char* received;
-        bool differs;
-        size_t expected_line, received_line;
-    } rows[] = {
-        {"1\n2\n3\n", "1\n2\n3\n", false, 0, 0},
-        {"1\n2\n3\n", "1 2\n3", false, 0, 0},          // white space between answers does not matter
-        {"1\r\n2\r\n", "1\n2\n", false, 0, 0},         // nor the carriage returns of CRLF lines
-        {"-1\n", "1\n", true, 1, 1},
-        {"5\n8\n0\n", "5\n\n\n8 7\n", true, 3, 4},     // each text's own line
-        {"1\n2\n", "1\n", true, 2, 2},                 // the received ends: ours' line on both sides
-        {"1\n2\n", "", true, 1, 1},
-        {"", "7\n", true, 1, 1},                       // the expected ends: the received's line
-        {"1\n", "1\n\n\n2\n", true, 4, 4},
-        {"1\n", "1\v\f2", true, 1, 1},                 // vertical tab and form feed are white space too
-        {"12\n", "1\n", true, 1, 1},                   // a prefix is no match
-    };
-    for (const auto& row : rows) {
-        SCOPED_TRACE(std::string("expected '") + row.expected + "', received '" + row.received + "'");
-        const AnswerDifference d = answer_difference(row.expected, row.received);
-        EXPECT_EQ(d.differs, row.differs);
-        if (row.differs) {
-            EXPECT_EQ(d.expected_line, row.expected_line);
-            EXPECT_EQ(d.received_line, row.received_line);
-        }
-        EXPECT_EQ(first_difference(row.expected, row.received).rfind(as_verdict_says(d, row.expected, row.received), 0), 0u)
-            << first_difference(row.expected, row.received);
-    }
-    // A NUL is part of a token, not white space: "1\0" is not "1".
-    const std::string with_nul("1\0", 2);
-    EXPECT_TRUE(answer_difference("1\n", with_nul).differs);
-    EXPECT_EQ(first_difference("1\n", with_nul).empty(), false);
-
-    const char* symbols[] = {"1", "2", "12", " ", "\n", "\r\n", "\t", "x"};
-    std::mt19937_64 rng(7);
-    for (int trial = 0; trial < 5000; ++trial) {
-        std::string a, b;
-        const size_t na = rng() % 10, nb = rng() % 10;
-        for (size_t i = 0; i < na; ++i) a += symbols[rng() % 8];
-        b = rng() % 3 == 0 ? a : "";
-        for (size_t i = 0; i < nb; ++i) b += symbols[rng() % 8];
-        const AnswerDifference d = answer_difference(a, b);
-        ASSERT_EQ(first_difference(a, b).rfind(as_verdict_says(d, a, b), 0), 0u)
-            << "trial " << trial << ": '" << a << "' / '" << b << "': " << first_difference(a, b);
-        ASSERT_EQ(d.differs, !first_difference(a, b).empty());
-    }
-}
-
 ReportPage plain_page() {
     ReportPage page;
     page.title = "exitorder-seed-1-test-1";
-    page.program = "exitorder";
     page.verdict = {"test 1: wrong answer: line 1: expected -1, got 1"};
     page.replay = "stress exitorder --seed 1 --test 1 -- ./mine";
     page.input = "1\n2 1 1\n1 -1\n0 1\n";
     page.expected = "-1\n";
     page.received = "1\n";
     return page;
+}
+
+// The number of the answers table's row holding the element with that id; 0 when there is none.
+size_t row_of_id(const std::string& html, const std::string& id) {
+    const size_t at = html.find("id=\"" + id + "\"");
+    const size_t row = at == std::string::npos ? std::string::npos : html.rfind("<td class=\"n\">", at);
+    return row == std::string::npos ? 0 : std::stoul(html.substr(row + 14));
+}
+
+ReportPage answers_page(const std::string& expected, const std::string& received) {
+    ReportPage page = plain_page();
+    page.expected = expected;
+    page.received = received;
+    return page;
+}
+
+// The page marks the tokens the verdict names ("line L: expected A, got B"), A on line L where ours goes on,
+// B on line L where only the solution's does. B may be followed by how many lines more it wrote.
+void expect_marks_what_the_verdict_names(const std::string& expected, const std::string& received) {
+    static const std::regex named(R"(line ([0-9]+): expected (.*), got (.*?)( \([0-9]+ lines? more than expected\))?)");
+    const std::string html = report_html(answers_page(expected, received));
+    const std::string verdict = first_difference(expected, received);
+    if (verdict.empty()) {
+        EXPECT_EQ(html.find("id=\"first-difference"), std::string::npos);
+        return;
+    }
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(verdict, m, named)) << verdict;
+    const auto shown = [](const std::string& token) { return token == "end of output" ? "(end of output)" : token; };
+    EXPECT_EQ(text_of_id(html, "first-difference-expected"), shown(m[2])) << verdict;
+    EXPECT_EQ(text_of_id(html, "first-difference"), shown(m[3])) << verdict;
+    EXPECT_EQ(row_of_id(html, m[2] == "end of output" ? "first-difference" : "first-difference-expected"), std::stoul(m[1]))
+        << verdict;
+}
+
+// The page marks the token the verdict names, in each text on its own line, whatever the white space: a table
+// of the edges, then random texts of few symbols, where the edges meet often.
+TEST(ReportDifference, MarksWhatTheVerdictNames) {
+    const struct {
+        std::string expected;
+        std::string received;
+        size_t expected_line, received_line;  // of the marks; 0: none
+    } rows[] = {
+        {"1\n2\n3\n", "1\n2\n3\n", 0, 0},
+        {"1\n2\n3\n", "1 2\n3", 0, 0},          // white space between answers does not matter
+        {"1\r\n2\r\n", "1\n2\n", 0, 0},         // nor the carriage returns of CRLF lines
+        {"-1\n", "1\n", 1, 1},
+        {"5\n8\n0\n", "5\n\n\n8 7\n", 3, 4},     // each text's own line
+        {"1\n2\n", "1\n", 2, 2},                 // the received ends: ours' line on both sides
+        {"1\n2\n", "1\n\n\n", 2, 2},             // also after blank lines of its own
+        {"1\n2\n", "", 1, 1},
+        {"", "7\n", 1, 1},                       // the expected ends: the received's line
+        {"1\n", "1\n\n\n2\n", 4, 4},
+        {"1\n", "1\v\f2", 1, 1},                 // vertical tab and form feed are white space too
+        {"12\n", "1\n", 1, 1},                   // a prefix is no match
+        {"1\n", std::string("1\0", 2), 1, 1},    // a NUL is part of a token, not white space
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("expected '" + row.expected + "', received '" + row.received + "'");
+        const std::string html = report_html(answers_page(row.expected, row.received));
+        EXPECT_EQ(row_of_id(html, "first-difference-expected"), row.expected_line);
+        EXPECT_EQ(row_of_id(html, "first-difference"), row.received_line);
+        expect_marks_what_the_verdict_names(row.expected, row.received);
+    }
+    const char* symbols[] = {"1", "2", "12", " ", "\n", "\r\n", "\t", "x"};
+    std::mt19937_64 rng(7);
+    for (int trial = 0; trial < 3000 && !HasFailure(); ++trial) {
+        std::string a, b;
+        const size_t na = rng() % 10, nb = rng() % 10;
+        for (size_t i = 0; i < na; ++i) a += symbols[rng() % 8];
+        b = rng() % 3 == 0 ? a : "";
+        for (size_t i = 0; i < nb; ++i) b += symbols[rng() % 8];
+        SCOPED_TRACE("trial " + std::to_string(trial) + ": '" + a + "' / '" + b + "'");
+        expect_marks_what_the_verdict_names(a, b);
+    }
 }
 
 // Whatever a solution writes, the page shows it as text: markup as references, control bytes and invisible or
@@ -249,7 +263,6 @@ TEST(ReportPage, ScriptHashIsSha256) {
 // the solution's with one answer changed, explain's trace and picture with the solution's answers noted.
 ReportPage example_page(const std::string& program, size_t wrong_line, const std::string& wrong_answer) {
     ReportPage page;
-    page.program = program;
     page.title = program + "-example-test-1";
     const Problem* problem = find_problem(program);
     page.input = std::string(problem->example());
@@ -267,6 +280,7 @@ ReportPage example_page(const std::string& program, size_t wrong_line, const std
     for (std::string token; case_answers.size() < first_case_lines && got >> token;) case_answers.push_back(token);
     const Explanation why = parsed.input->explain(1, true, &case_answers);
     page.trace = why.trace;
+    page.steps = why.steps;
     page.svg = why.svg;
     page.verdict = {"test 1: wrong answer: " + first_difference(page.expected, page.received), "original test: the same"};
     page.replay = "stress " + program + " --seed 1 --test 1 -- ./mine";
@@ -288,29 +302,17 @@ const Example EXAMPLES[] = {
     {"sweeptour", 1, "14", "13", "1 10", "point-1"},
 };
 
-// Every trace line that names an element of the picture names one that is there, and each problem's trace has
-// such lines: the stepping of the page depends on it.
-TEST(ReportTrace, LinesPointAtThePicturesElements) {
-    for (const Example& e : EXAMPLES) {
-        SCOPED_TRACE(e.program);
-        const Problem* problem = find_problem(e.program);
-        Problem::Parsed parsed = problem->parse(problem->example(), "example");
-        for (size_t c = 1; c <= parsed.input->size().cases; ++c) {
-            const Explanation why = parsed.input->explain(c, true, nullptr);
-            ASSERT_EQ(why.status, 0) << why.error;
-            size_t steps = 0;
-            std::istringstream lines(why.trace);
-            for (std::string line; std::getline(lines, line);) {
-                const std::vector<std::string> ids = trace_line_ids(e.program, line);
-                steps += !ids.empty();
-                for (const std::string& id : ids) EXPECT_NE(why.svg.find("id=\"" + id + "\""), std::string::npos) << id << " of: " << line;
-            }
-            EXPECT_GE(steps, 2u) << "case " << c << ":\n" << why.trace;
-        }
-    }
-    EXPECT_EQ(trace_line_ids("linestrike", "line 3 (y = 4): removes rectangle 3 (weight 2); meets rectangle 2, already removed; answer 2"),
-              (std::vector<std::string>{"line-3", "rect-3"}));
-    EXPECT_EQ(trace_line_ids("exitorder", "answer: -3"), std::vector<std::string>{});
+// The trace lines that are steps carry their ids, and no other line does: the page's script steps by them.
+TEST(ReportTrace, StepsCarryTheirIds) {
+    ReportPage page = plain_page();
+    page.trace = "heading\n  first <step>\nbetween\nlast\n";
+    page.steps = {{8, {"item-1", "departure-2"}}, {31, {"walk"}}};
+    const std::string html = report_html(page);
+    EXPECT_EQ(count_of(html, "data-ids="), 2u);
+    EXPECT_NE(html.find("<div class=\"tl\" data-ids=\"item-1 departure-2\">  first &lt;step&gt;</div>"), std::string::npos)
+        << html;
+    EXPECT_NE(html.find("<div class=\"tl\" data-ids=\"walk\">last</div>"), std::string::npos);
+    EXPECT_NE(html.find("<div class=\"tl\">between</div>"), std::string::npos);
 }
 
 // Nothing in a page comes from elsewhere: no file, no address, no style sheet; the one script is the page's,

@@ -1,21 +1,13 @@
 #include "failure_report.h"
 
-#include <sstream>
-
 #include "explain.h"
 #include "report.h"
+#include "verdict.h"
 
 namespace {
 
 // Larger inputs are shown on the page but not parsed for a trace: no case that big can be traced anyway.
 constexpr size_t TRACED_INPUT_BYTES = 8u << 20;
-
-std::vector<std::string> tokens_of(const std::string& text) {
-    std::vector<std::string> tokens;
-    std::istringstream in(text);
-    for (std::string t; in >> t;) tokens.push_back(t);
-    return tokens;
-}
 
 }  // namespace
 
@@ -24,7 +16,6 @@ std::string failure_report(const Problem& problem, const std::string& title, con
                            const std::string& received) {
     ReportPage page;
     page.title = title;
-    page.program = problem.name();
     page.verdict = verdict;
     page.replay = replay;
     page.input = input;
@@ -39,21 +30,23 @@ std::string failure_report(const Problem& problem, const std::string& title, con
         page.picture_note = parsed.input ? "the input holds no case" : "the input is not valid: " + fault_text(parsed.fault);
         return report_html(page);
     }
-    // Answers are one token a line, so the first differing token's index is its answer's index.
-    const AnswerDifference diff = answer_difference(expected, received);
+    // Answers are one token a line, so the first differing token's index is its answer's index. When every
+    // token agrees (the run failed otherwise), the first case is explained.
+    const Difference diff = compare_answers(expected, received);
+    const size_t wrong = diff.token == SIZE_MAX ? 0 : diff.token;
     const std::vector<size_t> lines = parsed.input->answer_lines();
     size_t case_no = lines.size();
     size_t first = 0;
     for (size_t c = 0, seen = 0; c < lines.size(); seen += lines[c], ++c) {
-        if (diff.token < seen + lines[c] || c + 1 == lines.size()) {
+        if (wrong < seen + lines[c] || c + 1 == lines.size()) {
             case_no = c + 1;
             first = seen;
             break;
         }
     }
-    const std::vector<std::string> got = tokens_of(received);
+    const std::vector<std::string_view> got = answer_tokens(received);
     std::vector<std::string> answers;
-    for (size_t i = first; i < got.size() && i < first + lines[case_no - 1]; ++i) answers.push_back(got[i]);
+    for (size_t i = first; i < got.size() && i < first + lines[case_no - 1]; ++i) answers.emplace_back(got[i]);
     Explanation e = parsed.input->explain(case_no, true, &answers);
     if (e.status != 0) {
         page.picture_note = e.error;
@@ -61,6 +54,7 @@ std::string failure_report(const Problem& problem, const std::string& title, con
     }
     if (e.status == 0) {
         page.trace = e.trace;
+        page.steps = e.steps;
         page.svg = e.svg;
     } else {
         page.picture_note = e.error;

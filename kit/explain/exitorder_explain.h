@@ -19,11 +19,16 @@ Explanation exitorder_explain(const exitorder::ExitorderCase& c, size_t case_no,
                               const std::vector<std::string>* solution_answers = nullptr);
 
 // The trace of a run of the simulation of c: every departure in the order it counts, with its time, end and
-// label, the K-th marked, and the answer. O(N).
-std::string exitorder_trace(const exitorder::ExitorderCase& c, const exitorder::ExitorderRun& run, size_t case_no,
+// label, the K-th marked, and the answer; each departure's line a step lighting its mark. O(N).
+Explanation exitorder_trace(const exitorder::ExitorderCase& c, const exitorder::ExitorderRun& run, size_t case_no,
                             const std::vector<std::string>* solution_answers);
 
 // The segment 0..L across and time downward: each item's path (id "item-I", I 1-based in input order) turning
-// where it meets another, each departure marked with its rank and label (id "departure-D", D its rank), the
+// where it meets another, each departure marked with its rank and label (exitorder_departure_id), the
 // K-th highlighted; a legend and axes in the input's own coordinates. The whole SVG document; O(N + turns).
 std::string exitorder_picture(const exitorder::ExitorderCase& c, const exitorder::ExitorderRun& run);
+
+// The id of the mark of the departure of that rank (1-based): "departure-D".
+inline std::string exitorder_departure_id(size_t rank) {
+    return "departure-" + std::to_string(rank);
+}

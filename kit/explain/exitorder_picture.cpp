@@ -127,7 +127,7 @@ std::string exitorder_picture(const ExitorderCase& c, const ExitorderRun& run) {
             const std::string rank = std::to_string(ranks[q] + 1);
             const std::string tip = "departure " + rank + ": label " + std::to_string(dep.label) + " at t = " +
                                     half_text(dep.time2) + (end == 1 ? " by the end at L" : " by the end at 0");
-            SvgAttrs mark{{"id", "departure-" + rank}};
+            SvgAttrs mark{{"id", exitorder_departure_id(ranks[q] + 1)}};
             if (kth) mark.insert(mark.end(), {{"stroke", "#ffffff"}, {"stroke-width", "1.5"}});
             svg += picture_circle(x, ys[q], kth ? 7 : 3.5, kth ? HIGHLIGHT : INK, mark, tip);
             if (std::fabs(label_ys[q] - ys[q]) > 1) svg += picture_line(x + dir * 5, ys[q], x + dir * 9, label_ys[q], FAINT, 0.8);

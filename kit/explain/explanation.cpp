@@ -1,10 +1,18 @@
 #include "explanation.h"
 
+#include <utility>
+
 Explanation explanation_refused(const std::string& error) {
     Explanation e;
     e.status = 1;
     e.error = error;
     return e;
+}
+
+void add_trace_line(Explanation& e, const std::string& line, std::vector<std::string> ids) {
+    if (!ids.empty()) e.steps.push_back({e.trace.size(), std::move(ids)});
+    e.trace += line;
+    e.trace += '\n';
 }
 
 std::string too_big(size_t case_no, size_t size, const std::string& what, size_t limit, const std::string& made) {

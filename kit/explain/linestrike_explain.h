@@ -20,11 +20,20 @@ Explanation linestrike_explain(const linestrike::LinestrikeCase& c, size_t case_
 
 // The trace from the strikes of c (linestrike_strikes): each rectangle's corners as given and the ranges they
 // span, then each line with the rectangles it removes (numbers and weights), those it meets that were already
-// gone, and its answer. O(n + m).
-std::string linestrike_trace(const linestrike::LinestrikeCase& c, const std::vector<linestrike::LineStrike>& strikes,
+// gone, and its answer. A rectangle's line is a step lighting it; a line's lights that line and the rectangles
+// it removes. O(n + m).
+Explanation linestrike_trace(const linestrike::LinestrikeCase& c, const std::vector<linestrike::LineStrike>& strikes,
                              size_t case_no, const std::vector<std::string>* solution_answers);
 
-// The rectangles outlined (id "rect-R"), numbered, weight shown, each coloured by the line that removed it;
-// the lines across the picture (id "line-J"), numbered in input order, dashed when they removed nothing.
+// The rectangles outlined (linestrike_rect_id), numbered, weight shown, each coloured by the line that removed
+// it; the lines across the picture (linestrike_line_id), numbered in input order, dashed when they removed nothing.
 // The whole SVG document; O((n + m) log(n + m)).
 std::string linestrike_picture(const linestrike::LinestrikeCase& c, const std::vector<linestrike::LineStrike>& strikes);
+
+// The ids of rectangle r's outline and line j's stroke, both numbered from 1 in input order: "rect-R", "line-J".
+inline std::string linestrike_rect_id(size_t r) {
+    return "rect-" + std::to_string(r);
+}
+inline std::string linestrike_line_id(size_t j) {
+    return "line-" + std::to_string(j);
+}

@@ -138,7 +138,7 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
                                 ".." + std::to_string(std::max(q.y1, q.y2)) + ", weight " + std::to_string(q.weight) +
                                 (removed ? ", removed by line " + std::to_string(remover[r] + 1) : ", never removed");
         svg += svg_titled("rect",
-                          {{"id", "rect-" + std::to_string(r + 1)}, svg_number("x", xa), svg_number("y", ya),
+                          {{"id", linestrike_rect_id(r + 1)}, svg_number("x", xa), svg_number("y", ya),
                            svg_number("width", xb - xa), svg_number("height", yb - ya), {"fill", colour},
                            {"fill-opacity", "0.22"}, {"stroke", colour}, {"stroke-width", "1.5"}},
                           tip);
@@ -181,7 +181,7 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
                                 (dead ? ", removed nothing" : ", removed " + std::to_string(strikes[j].removed.size()));
         const double x1 = vertical ? px(c.lines[j].coord) : left, x2 = vertical ? x1 : right;
         const double y1 = vertical ? top : py(c.lines[j].coord), y2 = vertical ? bottom : y1;
-        SvgAttrs attrs{{"id", "line-" + std::to_string(j + 1)}, svg_number("x1", x1), svg_number("y1", y1),
+        SvgAttrs attrs{{"id", linestrike_line_id(j + 1)}, svg_number("x1", x1), svg_number("y1", y1),
                        svg_number("x2", x2), svg_number("y2", y2), {"stroke", colour_of(j)}, {"stroke-width", "1.6"}};
         if (dead) attrs.push_back(DASHED);
         svg += svg_titled("line", attrs, tip);

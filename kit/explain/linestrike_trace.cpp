@@ -1,6 +1,7 @@
 // The trace of a linestrike case, and the entry that adds its picture.
 #include <algorithm>
 #include <cstdint>
+#include <utility>
 
 #include "linestrike_explain.h"
 #include "words.h"
@@ -35,19 +36,22 @@ std::string range_text(const char* axis, int32_t first, int32_t second) {
 
 }  // namespace
 
-std::string linestrike_trace(const LinestrikeCase& c, const std::vector<LineStrike>& strikes, size_t case_no,
+Explanation linestrike_trace(const LinestrikeCase& c, const std::vector<LineStrike>& strikes, size_t case_no,
                              const std::vector<std::string>* solution_answers) {
-    std::string trace = "linestrike, case " + std::to_string(case_no) + ": " +
-                        counted(c.rects.size(), "rectangle", "rectangles") + ", " + counted(c.lines.size(), "line", "lines") +
-                        "\n";
+    Explanation e;
+    add_trace_line(e, "linestrike, case " + std::to_string(case_no) + ": " +
+                          counted(c.rects.size(), "rectangle", "rectangles") + ", " +
+                          counted(c.lines.size(), "line", "lines"));
     // The corners as the input gives them beside the ranges they span: a solution that takes x1..x2 as it
     // comes sees here where that goes wrong.
-    if (!c.rects.empty()) trace += "rectangles, corners as given (x1 y1 x2 y2) -> the ranges they cover:\n";
+    if (!c.rects.empty()) add_trace_line(e, "rectangles, corners as given (x1 y1 x2 y2) -> the ranges they cover:");
     for (size_t k = 0; k < c.rects.size(); ++k) {
         const LinestrikeRect& r = c.rects[k];
-        trace += "  rectangle " + std::to_string(k + 1) + ": " + std::to_string(r.x1) + " " + std::to_string(r.y1) + " " +
-                 std::to_string(r.x2) + " " + std::to_string(r.y2) + " -> " + range_text("x", r.x1, r.x2) + ", " +
-                 range_text("y", r.y1, r.y2) + ", weight " + std::to_string(r.weight) + "\n";
+        add_trace_line(e,
+                       "  rectangle " + std::to_string(k + 1) + ": " + std::to_string(r.x1) + " " + std::to_string(r.y1) +
+                           " " + std::to_string(r.x2) + " " + std::to_string(r.y2) + " -> " + range_text("x", r.x1, r.x2) +
+                           ", " + range_text("y", r.y1, r.y2) + ", weight " + std::to_string(r.weight),
+                       {linestrike_rect_id(k + 1)});
     }
     for (size_t j = 0; j < c.lines.size(); ++j) {
         const LineStrike& s = strikes[j];
@@ -59,9 +63,11 @@ std::string linestrike_trace(const LinestrikeCase& c, const std::vector<LineStri
                 line += " and " + std::to_string(s.already_gone_count - s.already_gone.size()) + " more";
             line += ", already removed";
         }
-        trace += line + "; answer " + std::to_string(s.answer) + solution_note(solution_answers, j) + "\n";
+        std::vector<std::string> lit{linestrike_line_id(j + 1)};
+        for (size_t k : s.removed) lit.push_back(linestrike_rect_id(k + 1));
+        add_trace_line(e, line + "; answer " + std::to_string(s.answer) + solution_note(solution_answers, j), std::move(lit));
     }
-    return trace;
+    return e;
 }
 
 Explanation linestrike_explain(const LinestrikeCase& c, size_t case_no, bool picture,
@@ -77,8 +83,7 @@ Explanation linestrike_explain(const LinestrikeCase& c, size_t case_no, bool pic
         return explanation_refused(
             too_big(case_no, items, "rectangles and lines", LINESTRIKE_PICTURE_ITEMS, "pictures are drawn"));
     const std::vector<LineStrike> strikes = linestrike_strikes(c);
-    Explanation e;
-    e.trace = linestrike_trace(c, strikes, case_no, solution_answers);
+    Explanation e = linestrike_trace(c, strikes, case_no, solution_answers);
     if (picture) e.svg = linestrike_picture(c, strikes);
     return e;
 }

@@ -23,10 +23,22 @@ Explanation sweeptour_explain(const sweeptour::SweeptourCase& c, size_t case_no,
 std::vector<sweeptour::SweeptourVisit> sweeptour_turns(const sweeptour::SweeptourWalk& walk);
 
 // The trace of the walk of c: the points in the order they are first reached with positions and times, the
-// turning points, and the total (or the cap, with the exact least total beside it). O(n).
-std::string sweeptour_trace(const sweeptour::SweeptourCase& c, const sweeptour::SweeptourWalk& walk, size_t case_no,
+// turning points, and the total (or the cap, with the exact least total beside it). A first arrival's line is
+// a step lighting the point and its arrival mark; the turning points' line lights the walk. O(n).
+Explanation sweeptour_trace(const sweeptour::SweeptourCase& c, const sweeptour::SweeptourWalk& walk, size_t case_no,
                             const std::vector<std::string>* solution_answers);
 
-// The points on a horizontal axis to scale (id "point-P"), the walk as a path going down in time (id "walk"),
-// each first arrival marked (id "arrival-P") with its time. The whole SVG document; O(n^2) for the labels.
+// The points on a horizontal axis to scale (sweeptour_point_id), the walk as a path going down in time
+// (SWEEPTOUR_WALK_ID), each first arrival marked (sweeptour_arrival_id) with its time. The whole SVG document;
+// O(n^2) for the labels.
 std::string sweeptour_picture(const sweeptour::SweeptourCase& c, const sweeptour::SweeptourWalk& walk);
+
+// The ids of point p's mark on the axis and of its first arrival's mark (p from 1): "point-P", "arrival-P";
+// and of the walk's path.
+inline std::string sweeptour_point_id(size_t p) {
+    return "point-" + std::to_string(p);
+}
+inline std::string sweeptour_arrival_id(size_t p) {
+    return "arrival-" + std::to_string(p);
+}
+inline constexpr const char* SWEEPTOUR_WALK_ID = "walk";

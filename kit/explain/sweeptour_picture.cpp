@@ -88,7 +88,7 @@ std::string sweeptour_picture(const SweeptourCase& c, const SweeptourWalk& walk)
     }
     // The start last, so that points sharing its position do not hide it.
     auto point_mark = [&](size_t p) {
-        return picture_circle(px(at[p - 1]), axis_y, p == s ? 5 : 3, p == s ? START : INK, {{"id", "point-" + std::to_string(p)}},
+        return picture_circle(px(at[p - 1]), axis_y, p == s ? 5 : 3, p == s ? START : INK, {{"id", sweeptour_point_id(p)}},
                               "point " + std::to_string(p) + " at " + wide_text(at[p - 1]));
     };
     for (size_t p = 1; p <= n; ++p)
@@ -105,7 +105,7 @@ std::string sweeptour_picture(const SweeptourCase& c, const SweeptourWalk& walk)
 
     std::vector<std::pair<double, double>> points;
     for (const SweeptourVisit& v : sweeptour_turns(walk)) points.push_back({px(v.position), py(v.time)});
-    svg += picture_polyline(points, WALK, 2, {{"id", "walk"}}, "the walk, total " + total);
+    svg += picture_polyline(points, WALK, 2, {{"id", SWEEPTOUR_WALK_ID}}, "the walk, total " + total);
 
     // Arrivals: a mark each; the time as text wherever it keeps clear of the texts already placed.
     std::vector<LabelBox> boxes;
@@ -118,7 +118,7 @@ std::string sweeptour_picture(const SweeptourCase& c, const SweeptourWalk& walk)
         // The start's mark goes on top of the marks of points that share its place.
         (first ? start_mark : marks) += picture_circle(
             x, y, first ? 5.5 : 3.5, first ? START : "#ffffff",
-            {{"id", "arrival-" + std::to_string(v.point)}, {"stroke", first ? START : INK}, {"stroke-width", "1.5"}},
+            {{"id", sweeptour_arrival_id(static_cast<size_t>(v.point))}, {"stroke", first ? START : INK}, {"stroke-width", "1.5"}},
             "point " + std::to_string(v.point) + " first reached at t = " + time_text);
         // Points reached together at one place share one mark's label.
         const SweeptourVisit* before = first ? nullptr : &walk.visits[q - 1];

@@ -11,25 +11,19 @@ bool is_space(unsigned char c) {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
+// The answer token at or after s[at]: its bytes and line (1-based), `line` counting the line ends skipped
+// before it. Empty at the end of s, at s.size().
 struct AnswerToken {
-    std::string_view text;
+    size_t offset;
+    size_t length;
     size_t line;
 };
 
-std::vector<AnswerToken> tokens_with_lines(const std::string& s) {
-    std::vector<AnswerToken> tokens;
-    size_t line = 1;
-    for (size_t i = 0; i < s.size();) {
-        if (is_space(static_cast<unsigned char>(s[i]))) {
-            if (s[i] == '\n') ++line;
-            ++i;
-            continue;
-        }
-        const size_t b = i;
-        while (i < s.size() && !is_space(static_cast<unsigned char>(s[i]))) ++i;
-        tokens.push_back({std::string_view(s).substr(b, i - b), line});
-    }
-    return tokens;
+AnswerToken next_token(std::string_view s, size_t at, size_t& line) {
+    while (at < s.size() && is_space(static_cast<unsigned char>(s[at]))) line += s[at++] == '\n';
+    size_t end = at;
+    while (end < s.size() && !is_space(static_cast<unsigned char>(s[end]))) ++end;
+    return {at, end - at, line};
 }
 
 std::string shown(std::string_view s, size_t cut) {
@@ -97,9 +91,17 @@ std::string last_line(std::string_view err) {
     return "";
 }
 
+std::vector<std::string_view> answer_tokens(std::string_view out) {
+    std::vector<std::string_view> tokens;
+    size_t line = 1;
+    for (AnswerToken t = next_token(out, 0, line); t.length > 0; t = next_token(out, t.offset + t.length, line))
+        tokens.push_back(out.substr(t.offset, t.length));
+    return tokens;
+}
+
 std::vector<std::string> shown_tokens(const std::string& out) {
     std::vector<std::string> tokens;
-    for (const AnswerToken& t : tokens_with_lines(out)) tokens.push_back(shown_token(t.text));
+    for (std::string_view t : answer_tokens(out)) tokens.push_back(shown_token(t));
     return tokens;
 }
 
@@ -122,32 +124,43 @@ ProcessResult run_solution(const std::vector<std::string>& command, const std::s
     return run_process(command.front(), input, options);
 }
 
-Difference compare_answers(const std::string& expected, const std::string& got) {
-    const std::vector<AnswerToken> want = tokens_with_lines(expected);
-    const std::vector<AnswerToken> have = tokens_with_lines(got);
-    for (size_t i = 0; i < want.size() || i < have.size(); ++i) {
-        if (i >= have.size())
-            return {i, "line " + std::to_string(want[i].line) + ": expected " + std::string(want[i].text) +
-                           ", got end of output"};
-        if (i >= want.size()) {
-            size_t lines = 0;
-            for (size_t j = i, last = 0; j < have.size(); ++j)
-                if (have[j].line != last) {
-                    ++lines;
-                    last = have[j].line;
-                }
-            return {i, "line " + std::to_string(have[i].line) + ": expected end of output, got " +
-                           shown_token(have[i].text) + " (" + std::to_string(lines) +
-                           (lines == 1 ? " line" : " lines") + " more than expected)"};
+Difference compare_answers(std::string_view expected, std::string_view got) {
+    size_t want_line = 1, have_line = 1, want_at = 0, have_at = 0;
+    for (size_t i = 0;; ++i) {
+        const AnswerToken want = next_token(expected, want_at, want_line);
+        const AnswerToken have = next_token(got, have_at, have_line);
+        const std::string_view want_text = expected.substr(want.offset, want.length);
+        const std::string_view have_text = got.substr(have.offset, have.length);
+        if (want_text == have_text) {
+            if (want.length == 0) return {};  // both ended together
+            want_at = want.offset + want.length;
+            have_at = have.offset + have.length;
+            continue;
         }
-        if (want[i].text != have[i].text)
-            return {i, "line " + std::to_string(want[i].line) + ": expected " + std::string(want[i].text) + ", got " +
-                           shown_token(have[i].text)};
+        // A text that ended is placed on the other's line: that is where a reader looks for what is missing.
+        Difference d{i, "", {want.offset, want.length, want.length == 0 ? have.line : want.line},
+                     {have.offset, have.length, have.length == 0 ? want.line : have.line}};
+        if (have.length == 0) {
+            d.text = "line " + std::to_string(want.line) + ": expected " + std::string(want_text) + ", got end of output";
+        } else if (want.length == 0) {
+            // The lines holding what it wrote past our last answer.
+            size_t lines = 0, last = 0, line = have.line;
+            for (AnswerToken t = have; t.length > 0; t = next_token(got, t.offset + t.length, line))
+                if (t.line != last) {
+                    ++lines;
+                    last = t.line;
+                }
+            d.text = "line " + std::to_string(have.line) + ": expected end of output, got " + shown_token(have_text) +
+                     " (" + std::to_string(lines) + (lines == 1 ? " line" : " lines") + " more than expected)";
+        } else {
+            d.text = "line " + std::to_string(want.line) + ": expected " + std::string(want_text) + ", got " +
+                     shown_token(have_text);
+        }
+        return d;
     }
-    return {};
 }
 
-std::string first_difference(const std::string& expected, const std::string& got) {
+std::string first_difference(std::string_view expected, std::string_view got) {
     return compare_answers(expected, got).text;
 }
 

@@ -54,14 +54,28 @@ Verdict run_and_judge(const std::vector<std::string>& command, const std::string
 // the like of a few other runtimes. An assertion or a message that merely says "memory" is not one.
 bool failed_allocation(const std::string& err);
 
+// Where one text's token lies: bytes [offset, offset + length), on a 1-based line.
+struct TokenPlace {
+    size_t offset = 0;
+    size_t length = 0;
+    size_t line = 0;
+};
+
 struct Difference {
     size_t token = SIZE_MAX;  // index of the first token that differs; SIZE_MAX: none
     std::string text;         // "line 3: expected -3, got 2", or "" when the token lists are equal
+    // That token in each text. A text that ended there has length 0, its offset at its end, and the other
+    // text's line. All zero when none differs.
+    TokenPlace expected, got;
 };
 
-// The first difference of got from expected, token by token. Linear in the two texts.
-Difference compare_answers(const std::string& expected, const std::string& got);
-std::string first_difference(const std::string& expected, const std::string& got);
+// The first difference of got from expected, token by token, white space as the formatted reads skip it (a NUL
+// is part of a token). Linear in the two texts; keeps nothing of them.
+Difference compare_answers(std::string_view expected, std::string_view got);
+std::string first_difference(std::string_view expected, std::string_view got);
+
+// The answer tokens of a text, as compare_answers reads them. Views into out.
+std::vector<std::string_view> answer_tokens(std::string_view out);
 
 // The answer tokens of a solution's output, each shown as shown_token shows it.
 std::vector<std::string> shown_tokens(const std::string& out);
