@@ -5,6 +5,7 @@
 // Safe to call from many threads at once.
 #pragma once
 #include <cstddef>
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -20,22 +21,34 @@ struct ProcessOptions {
     bool ignore_sigpipe = false;       // start the child with SIGPIPE ignored instead of at its default
 };
 
+// How a run ended. When several apply, the first in this order: not_started, stopped, timed_out,
+// output_capped, then how the process itself ended.
+enum class RunEnd {
+    not_started,    // start_error says why
+    stopped,        // killed by kill_all_runs (or it ended while every run was being stopped)
+    timed_out,      // killed at timeout_seconds
+    output_capped,  // killed for writing more than output_cap bytes
+    signaled,       // ended by `signal`, not one we sent for the reasons above
+    exited,         // exited with `status`; -1 when it was reaped elsewhere (a wait for any child in this
+                    // process; the runner needs none), which tells nothing
+};
+
+// "not started", "stopped", "timed out", "output capped", "signaled", "exited": for messages and tests.
+const char* run_end_name(RunEnd end);
+std::ostream& operator<<(std::ostream& os, RunEnd end);
+
 struct ProcessResult {
-    std::string out;
-    std::string err;             // the last err_tail bytes of standard error
-    size_t err_dropped = 0;      // bytes of standard error before the kept tail
-    int status = -1;             // exit status, or -1 when it died on a signal, never started, or was reaped
-                                 // elsewhere (a wait for any child in this process; the runner needs none)
-    int signal = 0;              // the signal that ended it, if any
-    bool timed_out = false;
-    bool output_capped = false;  // killed for writing more than output_cap bytes
-    bool ended_leftovers = false;  // after the main process exited, processes it left were still running and were
+    RunEnd end = RunEnd::not_started;
+    int status = -1;             // its exit status if it exited (whatever `end` says), else -1
+    int signal = 0;              // the signal that ended it, if one did (SIGKILL when we killed it)
+    bool ended_leftovers = false;  // it exited or was signaled, and processes it left were still running and were
                                    // killed (holding the output past the grace, or, under become_subreaper, any
                                    // left in its group or holding its pipes, and, while it was the only run, any
                                    // at all); the output read until then is kept
-    bool stopped = false;        // ended by kill_all_runs
-    bool started = false;
     std::string start_error;     // why it did not start (strerror of exec's errno)
+    std::string out;
+    std::string err;             // the last err_tail bytes of standard error
+    size_t err_dropped = 0;      // bytes of standard error before the kept tail
     double wall_seconds = 0;
     double cpu_seconds = 0;      // user + system time of the child and the descendants it waited for
     long peak_rss_kib = 0;       // peak resident memory of the child, or of a descendant it waited for if larger
@@ -45,6 +58,8 @@ struct ProcessResult {
 // nothing falls back to /bin/sh), with or without an address limit. Input that the child does not read is dropped.
 // When the main process exits, whatever it left gets leftover_grace_seconds to close the output, then is killed.
 // SIGCHLD, if this process ignores it, is set back to its default: the kernel would reap our children otherwise.
+// Needs timeout_seconds and leftover_grace_seconds not negative. Costs the run's own time, a pidfd and a poll per
+// burst of output; a run that left processes behind costs up to about a second more (see leftovers.h).
 ProcessResult run_process(const std::string& exe, const std::string& input, const ProcessOptions& options = {});
 
 // Empty when the command can be started, else why not, from a real start on empty input (at most about a
@@ -58,9 +73,9 @@ std::string start_check(const std::vector<std::string>& command);
 bool become_subreaper();
 
 // Kills every running solution (each group, each leader, what holds their output, and under become_subreaper
-// every orphan) and refuses to start new ones: later runs come back with started false. Returns once every leader
+// every orphan) and refuses to start new ones: later runs come back not_started. Returns once every leader
 // is dead and no orphan is left (at most about two seconds), so the tool may exit then; runs in progress return
-// soon after with stopped set. It takes the runner's locks, so it is not for a signal handler: block SIGINT,
+// soon after, ended stopped. It takes the runner's locks, so it is not for a signal handler: block SIGINT,
 // SIGTERM and SIGHUP in main before starting threads, and call it from a thread that waits for them with sigwait.
 void kill_all_runs();
 

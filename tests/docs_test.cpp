@@ -152,7 +152,7 @@ TEST(Docs, EveryExampleIsWhatItPrints) {
             for (const Command& c : ex.commands) {
                 SCOPED_TRACE(name + ":" + std::to_string(c.line) + ": $ " + c.text);
                 const ProcessResult r = shell(dir.path, c.text);
-                ASSERT_TRUE(r.started && !r.timed_out) << r.start_error;
+                ASSERT_TRUE(r.end != RunEnd::not_started && r.end != RunEnd::timed_out) << r.start_error;
                 EXPECT_EQ(compared(lines_of(r.out), ex.varies), compared(c.shown, ex.varies)) << "got, as printed:\n" << r.out;
             }
         }

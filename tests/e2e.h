@@ -19,7 +19,7 @@ struct Row {
 
 inline void check_row(const std::string& program, const Row& row, const ProcessResult& r) {
     SCOPED_TRACE(row.name);
-    EXPECT_FALSE(r.timed_out);
+    EXPECT_NE(r.end, RunEnd::timed_out);
     EXPECT_EQ(r.status, row.status) << "input:\n" << row.input;
     EXPECT_EQ(r.out, row.out) << "input:\n" << row.input;
     if (row.err_part.empty()) {

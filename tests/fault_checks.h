@@ -103,7 +103,7 @@ inline void check_every_prefix(const std::string& bin, const std::string& progra
         ProcessResult r = run_process(bin, input.substr(0, cut), options);
         CutOutcome want = outcome_of_cut(layout, cut);
         std::string context = program + " on the first " + std::to_string(cut) + " bytes of:\n" + input;
-        ASSERT_FALSE(r.timed_out) << context;
+        ASSERT_NE(r.end, RunEnd::timed_out) << context;
         ASSERT_EQ(r.signal, 0) << context;
         EXPECT_EQ(r.status, want.status) << context << "\n" << r.err;
         EXPECT_EQ(r.out, want.out) << context;
@@ -162,7 +162,7 @@ inline void check_closed_reader(const std::string& bin, const std::string& progr
         options.timeout_seconds = 60;
         options.ignore_sigpipe = ignored;
         ProcessResult r = run_process("/bin/bash", "", options);
-        EXPECT_FALSE(r.timed_out);
+        EXPECT_NE(r.end, RunEnd::timed_out);
         EXPECT_EQ(r.status, 0) << r.err;
         if (!ignored) {
             EXPECT_EQ(r.out, "141\n") << "the program's status, 128 + SIGPIPE expected";

@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "fnv1a.h"
 #include "generate.h"
 #include "problem.h"
 #include "process.h"
@@ -671,11 +672,22 @@ TEST(Verdicts, OfOneRun) {
     limited.memory_bytes = 256ul << 20;
     auto run = [](int status, int signal, const std::string& out, const std::string& err) {
         ProcessResult r;
-        r.started = true;
+        r.end = signal != 0 ? RunEnd::signaled : RunEnd::exited;
         r.status = status;
         r.signal = signal;
         r.out = out;
         r.err = err;
+        return r;
+    };
+    // Right answers, but the run ended another way.
+    auto ended = [&](RunEnd end, bool leftovers = false) {
+        ProcessResult r = run(end == RunEnd::exited ? 0 : -1, end == RunEnd::exited ? 0 : SIGKILL, "1\n2\n", "");
+        r.end = end;
+        r.ended_leftovers = leftovers;
+        if (end == RunEnd::not_started) {
+            r = ProcessResult{};
+            r.start_error = "Exec format error";
+        }
         return r;
     };
     struct Row {
@@ -702,6 +714,11 @@ TEST(Verdicts, OfOneRun) {
         {"out of memory words", run(1, 0, "", "not enough memory for the table\n\n"), limited, VerdictKind::crash,
          "exit status 1: not enough memory for the table"},
         {"crash after right answers", run(-1, SIGSEGV, "1\n2\n", ""), Limits{}, VerdictKind::crash, "SIGSEGV"},
+        {"did not start", ended(RunEnd::not_started), Limits{}, VerdictKind::crash, "could not start: Exec format error"},
+        {"timed out", ended(RunEnd::timed_out), Limits{}, VerdictKind::time_out, "still running after 2 s"},
+        {"output capped", ended(RunEnd::output_capped), Limits{}, VerdictKind::output_limit, "more than 64 MiB of output"},
+        {"left processes running", ended(RunEnd::exited, true), Limits{}, VerdictKind::crash,
+         "exit status 0, but processes it started were still running (ended with the run)"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -732,15 +749,6 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
     ASSERT_TRUE(std::regex_search(r.out, m, summary)) << r.out;
     EXPECT_LT(std::stod(m[1]), 3 + 10) << "far past the budget";
     EXPECT_LT(r.peak_rss_kib, 600 * 1024);
-}
-
-uint64_t fnv1a(const std::string& s) {
-    uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return h;
 }
 
 // A seed means the same inputs with every compiler and standard library (the suite runs under gcc and clang),

@@ -618,7 +618,7 @@ bool png_size(const std::string& png, uint32_t& width, uint32_t& height) {
 TEST(PictureRender, RsvgConvertDrawsThePictureSize) {
     ProcessOptions version;
     version.args = {"--version"};
-    if (!run_process("rsvg-convert", "", version).started)
+    if (run_process("rsvg-convert", "", version).end == RunEnd::not_started)
         GTEST_SKIP() << "rsvg-convert is missing: apt-get install --no-install-recommends librsvg2-bin";
     std::vector<Drawn> drawn = examples();
     for (auto* more : {largest, edges})

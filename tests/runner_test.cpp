@@ -76,7 +76,7 @@ TEST(Runner, TimeOutKillsTheWholePipeline) {
     options.args = {"-c", "(exec -a " + marker + " sleep 300) | (exec -a " + marker + " sleep 300); true"};
     options.timeout_seconds = 0.5;
     ProcessResult r = run_process("/bin/bash", "", options);
-    EXPECT_TRUE(r.timed_out);
+    EXPECT_EQ(r.end, RunEnd::timed_out);
     EXPECT_EQ(r.signal, SIGKILL);
     EXPECT_LT(r.wall_seconds, 10);
     EXPECT_EQ(count_after_a_moment(marker), 0) << "a pipeline stage outlived the time-out";
@@ -87,7 +87,7 @@ TEST(Runner, TimeOutEndsALeaderWhereverItsGroupWent) {
     for (const char* how : {"plain", "setsid", "join"}) {
         const std::string marker = marker_for(how);
         ProcessResult r = run_hostile({"spin", how, marker}, 0.3);
-        EXPECT_TRUE(r.timed_out) << how;
+        EXPECT_EQ(r.end, RunEnd::timed_out) << how;
         EXPECT_EQ(r.signal, SIGKILL) << how;
         EXPECT_LT(r.wall_seconds, 10) << how;
         EXPECT_EQ(count_with(marker), 0) << how;
@@ -99,9 +99,9 @@ TEST(Runner, OutputCapStopsAFlood) {
     ProcessOptions options;
     options.output_cap = 1 << 20;
     ProcessResult r = run_process("yes", "", options);
-    EXPECT_TRUE(r.output_capped);
+    EXPECT_EQ(r.end, RunEnd::output_capped);
     EXPECT_EQ(r.out.size(), options.output_cap);
-    EXPECT_FALSE(r.timed_out);
+    EXPECT_NE(r.end, RunEnd::timed_out);
 }
 
 TEST(Runner, InputAndOutputBothWays) {
@@ -125,7 +125,7 @@ TEST(Runner, InputFromAFile) {
         EXPECT_EQ(r.out, std::string(3 << 20, 'y') + "end\n") << limit;
         options.stdin_path = path + ".missing";
         r = run_process("cat", "", options);
-        EXPECT_FALSE(r.started) << limit;
+        EXPECT_EQ(r.end, RunEnd::not_started) << limit;
         EXPECT_EQ(r.start_error, "No such file or directory") << limit;
     }
     std::remove(path.c_str());
@@ -136,7 +136,7 @@ TEST(Runner, CommandThatCannotStart) {
         ProcessOptions options;
         options.address_limit = limit;
         ProcessResult r = run_process("/no/such/program", "", options);
-        EXPECT_FALSE(r.started);
+        EXPECT_EQ(r.end, RunEnd::not_started);
         EXPECT_EQ(r.start_error, "No such file or directory");
     }
 }
@@ -159,7 +159,7 @@ TEST(Runner, EscapedDescendantsEndWithTheirRun) {
                 const std::string row = std::string(how) + " " + leader + " " + output;
                 ProcessResult r = run_hostile({"escape", how, leader, output, marker}, 0.5);
                 EXPECT_GT(printed_pid(r.out), 0) << row << ": " << r.out << r.err;
-                EXPECT_EQ(r.timed_out, std::string(leader) == "spins") << row;
+                EXPECT_EQ(r.end == RunEnd::timed_out, std::string(leader) == "spins") << row;
                 EXPECT_LT(r.wall_seconds, 10) << row;
                 EXPECT_EQ(count_with(marker), 0) << row << ": a descendant outlived its run";
                 if (std::string(leader) == "exits") {
@@ -187,7 +187,7 @@ TEST(Runner, DaemonHoldingTheOutputIsEndedAfterTheGrace) {
         EXPECT_GT(daemon, 0) << subreaper;
         EXPECT_EQ(r.status, 0) << subreaper << r.err;
         EXPECT_EQ(r.out, answer) << subreaper;
-        EXPECT_FALSE(r.timed_out) << subreaper;
+        EXPECT_NE(r.end, RunEnd::timed_out) << subreaper;
         EXPECT_TRUE(r.ended_leftovers) << subreaper;
         EXPECT_LT(r.wall_seconds, 10) << subreaper;
         EXPECT_EQ(count_after_a_moment(marker), 0) << subreaper;
@@ -242,7 +242,7 @@ TEST(Runner, StandardErrorKeepsABoundedTail) {
         options.err_tail = row.tail;
         ProcessResult r = run_process("/bin/bash", "", options);
         EXPECT_EQ(r.status, 0) << row.flood;
-        EXPECT_FALSE(r.timed_out) << row.flood;
+        EXPECT_NE(r.end, RunEnd::timed_out) << row.flood;
         EXPECT_EQ(r.out, "out\n");
         EXPECT_EQ(r.err.size(), row.tail) << row.flood;
         EXPECT_EQ(r.err.substr(r.err.size() - 4), "end\n") << "the tail, not the head";
@@ -295,7 +295,7 @@ TEST(Runner, WhatTheKernelCannotRunIsRefused) {
                 options.address_limit = limit;
                 const std::string exe = by_name ? row.name : (dir / row.name).string();
                 ProcessResult r = run_process(exe, "", options);
-                EXPECT_FALSE(r.started) << context;
+                EXPECT_EQ(r.end, RunEnd::not_started) << context;
                 EXPECT_EQ(r.start_error, row.error) << context;
                 EXPECT_EQ(r.out + r.err, "") << context;
                 EXPECT_EQ(start_check({exe}), row.error) << context;
@@ -454,7 +454,7 @@ TEST(Runner, NoSignalAfterItsTargetIsReaped) {
         options.output_cap = row.cap;
         options.timeout_seconds = row.timeout;
         ProcessResult r = run_process(row.exe, "", options);
-        EXPECT_TRUE(r.started) << row.exe;
+        EXPECT_NE(r.end, RunEnd::not_started) << row.exe;
     }
     checking_kills = false;
     EXPECT_GT(kills_seen, 0) << "the wrapper saw none: is the test linked with --wrap=kill?";
@@ -496,13 +496,13 @@ TEST(Runner, NoSignalAfterItsTargetIsReaped) {
     for (std::thread& t : threads) t.join();
     for (size_t i = 0; i < runs.size(); ++i) {
         const std::string name = runs[i][0] + " " + runs[i][1];
-        expect(results[i].started && results[i].stopped, name + ": stopped");
-        expect(results[i].signal == SIGKILL && !results[i].timed_out, name + ": killed");
+        expect(results[i].end == RunEnd::stopped, name + ": stopped");
+        expect(results[i].signal == SIGKILL && results[i].end != RunEnd::timed_out, name + ": killed");
         expect(results[i].wall_seconds < 30, name + ": ended at once");
     }
     expect(count_with(marker) == 0, "nothing left");
     ProcessResult after = run_process("true", "");
-    expect(!after.started && !after.start_error.empty(), "nothing started after");
+    expect(after.end == RunEnd::not_started && !after.start_error.empty(), "nothing started after");
     end_strays(marker);
     std::fflush(stderr);
     _exit(failures == 0 ? 0 : 1);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "async_run.h"
+#include "fnv1a.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"
@@ -37,12 +38,7 @@ ProcessResult testset(const std::vector<std::string>& args) {
 // What stands for a file's bytes in comparisons: its size and a hash (a test's files are megabytes, too many to
 // print when two folders differ).
 std::string digest(const std::string& bytes) {
-    uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(h);
+    return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(fnv1a(bytes));
 }
 
 // Every file of a folder by name, with the digest of its bytes.

@@ -617,14 +617,14 @@ TEST(ValidateStream, EndlessInputsRefusedAtTheirFirstFault) {
                               [] { std::string s; for (int i = 0; i < 24; ++i) s += "\\x00"; return s; }() + "...\"\n";
     for (const char* tool : {VALIDATE_BIN, EXPLAIN_BIN}) {
         ProcessResult r = run_tool(tool, {"exitorder", "/dev/zero"});
-        EXPECT_FALSE(r.timed_out) << tool;
+        EXPECT_NE(r.end, RunEnd::timed_out) << tool;
         EXPECT_EQ(r.status, 1) << tool << ": " << r.err;
         EXPECT_EQ(r.err, zeros) << tool;
         ProcessOptions sh;
         sh.args = {"-c", std::string("{ printf '1\\n1 1 1\\n'; exec tr '\\0' 1 < /dev/zero; } | exec ") + tool + " exitorder"};
         sh.timeout_seconds = 20;
         ProcessResult endless = run_process("/bin/sh", "", sh);
-        EXPECT_FALSE(endless.timed_out) << tool;
+        EXPECT_NE(endless.end, RunEnd::timed_out) << tool;
         EXPECT_EQ(endless.status, 1) << tool << ": " << endless.err;
         EXPECT_EQ(endless.err, "-:3:1: case 1: position of item 1 = 111111111111111111111111... is longer than 64 characters\n")
             << tool;

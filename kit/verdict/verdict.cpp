@@ -166,13 +166,13 @@ std::string first_difference(std::string_view expected, std::string_view got) {
 
 Verdict judge(const ProcessResult& run, const std::string& expected, const Limits& limits) {
     Verdict v;
-    if (!run.started) {
+    if (run.end == RunEnd::not_started) {
         v = {VerdictKind::crash, "could not start: " + run.start_error};
-    } else if (run.timed_out) {
+    } else if (run.end == RunEnd::timed_out) {
         char seconds[32];
         std::snprintf(seconds, sizeof seconds, "%g", limits.timeout_seconds);
         v = {VerdictKind::time_out, std::string("still running after ") + seconds + " s"};
-    } else if (run.output_capped) {
+    } else if (run.end == RunEnd::output_capped) {
         v = {VerdictKind::output_limit, "more than " + std::to_string(limits.output_cap >> 20) + " MiB of output"};
     } else if (failed(run) && limits.memory_bytes != 0 && failed_allocation(run.err)) {
         v = {VerdictKind::memory_limit, how_it_ended(run) + " (under a limit of " + megabytes(limits.memory_bytes) + " MB)"};
@@ -192,7 +192,7 @@ Verdict judge(const ProcessResult& run, const std::string& expected, const Limit
 
 Verdict confirm_memory_limit(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
                              const ProcessResult& run, Verdict v, const std::string& input_file) {
-    if (v.kind != VerdictKind::memory_limit || run.stopped) return v;
+    if (v.kind != VerdictKind::memory_limit || run.end == RunEnd::stopped) return v;
     // Without the limit, a program that runs on until the time-out may take all the memory it can: the run is
     // kept short, and only one runs at a time.
     static std::mutex one_at_a_time;
@@ -201,7 +201,7 @@ Verdict confirm_memory_limit(const std::vector<std::string>& command, const std:
     unlimited.memory_bytes = 0;
     unlimited.timeout_seconds = std::min(limits.timeout_seconds, std::max(0.25, 3 * run.wall_seconds));
     const ProcessResult again = run_solution(command, input, unlimited, input_file);
-    if (again.stopped || !(failed(again) && failed_allocation(again.err))) return v;
+    if (again.end == RunEnd::stopped || !(failed(again) && failed_allocation(again.err))) return v;
     v.kind = VerdictKind::crash;
     v.detail = how_it_ended(run) + " (the same without a memory limit)";
     return v;

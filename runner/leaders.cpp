@@ -1,0 +1,140 @@
+#include "leaders.h"
+
+#include <errno.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <cassert>
+
+#include "process.h"
+
+namespace runner {
+
+namespace {
+
+thread_local bool holding_lock = false;
+thread_local bool holding_starts = false;
+thread_local bool holding_starts_shared = false;
+
+}  // namespace
+
+std::atomic<bool> subreaper_on{false};
+std::atomic<bool> stopping_now{false};
+
+Registry& registry() {
+    static Registry r;
+    return r;
+}
+
+LeadersLocked::LeadersLocked() {
+    assert(!holding_lock);
+    registry().lock.lock();
+    holding_lock = true;
+}
+
+LeadersLocked::~LeadersLocked() {
+    holding_lock = false;
+    registry().lock.unlock();
+}
+
+StartsHeld::StartsHeld(bool try_only) {
+    assert(!holding_lock && !holding_starts && !holding_starts_shared);
+    Registry& reg = registry();
+    if (try_only) {
+        owns_ = reg.starting.try_lock();
+    } else {
+        reg.starting.lock();
+        owns_ = true;
+    }
+    holding_starts = owns_;
+}
+
+StartsHeld::~StartsHeld() {
+    if (!owns_) return;
+    holding_starts = false;
+    registry().starting.unlock();
+}
+
+StartsShared::StartsShared() {
+    assert(!holding_lock && !holding_starts && !holding_starts_shared);
+    registry().starting.lock_shared();
+    holding_starts_shared = true;
+}
+
+StartsShared::~StartsShared() {
+    holding_starts_shared = false;
+    registry().starting.unlock_shared();
+}
+
+bool holds_leaders_lock() {
+    return holding_lock;
+}
+
+bool holds_starts() {
+    return holding_starts;
+}
+
+bool holds_starts_shared() {
+    return holding_starts_shared;
+}
+
+void register_leader(pid_t pid, Leader entry) {
+    assert(holding_starts_shared && pid > 0);
+    Registry& reg = registry();
+    LeadersLocked locked;
+    if (reg.stopping) {
+        entry.stopped = entry.group_killed = true;
+        kill(-pid, SIGKILL);
+        kill(pid, SIGKILL);
+    }
+    reg.leaders[pid] = entry;
+}
+
+// The leader is not reaped yet (only its own run reaps it, after this), so neither number can be another's.
+void kill_group(pid_t pid) {
+    Registry& reg = registry();
+    LeadersLocked locked;
+    const auto it = reg.leaders.find(pid);
+    assert(it != reg.leaders.end());
+    Leader& leader = it->second;
+    if (leader.lost) return;
+    leader.group_killed = true;
+    kill(-pid, SIGKILL);
+    kill(pid, SIGKILL);  // it may have moved to another group
+}
+
+LeaderState leader_state(pid_t pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+        return errno == ECHILD ? LeaderState::lost : LeaderState::running;
+    return info.si_pid == pid ? LeaderState::exited : LeaderState::running;
+}
+
+void mark_lost(pid_t pid) {
+    Registry& reg = registry();
+    LeadersLocked locked;
+    assert(reg.leaders.count(pid));
+    reg.leaders[pid].lost = true;
+}
+
+Reaped reap_leader(pid_t pid, bool lost) {
+    Registry& reg = registry();
+    Reaped r;
+    LeadersLocked locked;
+    const auto it = reg.leaders.find(pid);
+    assert(it != reg.leaders.end());
+    r.reaped = !lost && wait4(pid, &r.wstatus, 0, &r.usage) == pid;
+    r.stopped = it->second.stopped;
+    reg.leaders.erase(it);
+    return r;
+}
+
+}  // namespace runner
+
+// A subreaper and not a cgroup: this machine mixes cgroup v1 and v2 and delegates neither to us.
+bool become_subreaper() {
+    if (prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) return false;
+    runner::subreaper_on = true;
+    return true;
+}
