@@ -10,7 +10,7 @@
 #include <string>
 
 #include "command_line.h"
-#include "explain.h"
+#include "explanation.h"
 #include "token_reader.h"
 #include "tool_support.h"
 

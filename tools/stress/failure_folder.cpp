@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-#include "explain.h"
+#include "explanation.h"
 #include "failure_report.h"
 #include "fnv1a.h"
 #include "options.h"
