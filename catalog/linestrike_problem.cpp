@@ -43,6 +43,8 @@ struct LinestrikeTraits {
     using Case = LinestrikeCase;
     static constexpr const char* name = "linestrike";
     static constexpr const char* example = linestrike_example;
+    static constexpr const char* statement = linestrike_statement;
+    static constexpr const char* uuid = "78a416cc-fc83-4784-8110-6f8d829c7520";
     static const std::vector<std::string>& kinds() {
         static const std::vector<std::string> all{"dense", "wide", "thin"};
         return all;

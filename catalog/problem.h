@@ -53,6 +53,11 @@ public:
     virtual const std::vector<std::string>& kinds() const = 0;
     // The bundled example, examples/NAME.in.
     virtual std::string_view example() const = 0;
+    // The statement a judge's package carries, problems/NAME_statement.md: Markdown, its first line "# TITLE";
+    // empty for a problem of which no package is made.
+    virtual std::string_view statement() const = 0;
+    // The problem's UUID in a judge's package: the same on every run and across renames; empty as above.
+    virtual std::string_view uuid() const = 0;
     // None when text is a well-formed input within the program's limits and the problem's preconditions, else
     // the first fault, named as in `file`. Linear in the text's length; keeps no cases.
     [[nodiscard]] virtual std::optional<Fault> validate(std::string_view text, const std::string& file) const = 0;

@@ -1,7 +1,7 @@
 // A Problem built from one problem's traits: its case record and the functions on it. Only the files that
 // build the descriptors include this.
 //
-// Traits T provides: Case; name; kinds(); example; validate(text, file, cases*) as the validators declare it;
+// Traits T provides: Case; name; kinds(); example; statement and uuid (optional, for a judge's package); validate(text, file, cases*) as the validators declare it;
 // generate(kind, size, seed, test); items(case); answer_lines(case); brute(case) (the answers of one case);
 // explain(case, case_no, picture, answers); moves() (CaseMoves<Case>); format(cases) (a whole input);
 // profile_plan(); profile_case(rng, kind, step) (one case of a step's size); startup_case(); gen_usage,
@@ -80,6 +80,15 @@ public:
     const std::string& name() const override { return name_; }
     const std::vector<std::string>& kinds() const override { return T::kinds(); }
     std::string_view example() const override { return T::example; }
+    // A problem that no judge's package is made of (the tests' own) has neither.
+    std::string_view statement() const override {
+        if constexpr (requires { T::statement; }) return T::statement;
+        else return "";
+    }
+    std::string_view uuid() const override {
+        if constexpr (requires { T::uuid; }) return T::uuid;
+        else return "";
+    }
 
     std::optional<Fault> validate(std::string_view text, const std::string& file) const override {
         return T::validate(text, file, nullptr);

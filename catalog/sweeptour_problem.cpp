@@ -38,6 +38,8 @@ struct SweeptourTraits {
     using Case = SweeptourCase;
     static constexpr const char* name = "sweeptour";
     static constexpr const char* example = sweeptour_example;
+    static constexpr const char* statement = sweeptour_statement;
+    static constexpr const char* uuid = "39bfdb77-1e0a-48a9-95d1-075ad0b855b0";
     static const std::vector<std::string>& kinds() {
         static const std::vector<std::string> all{"zeros", "short", "cap", "wide"};
         return all;
