@@ -21,6 +21,8 @@
 #include "scratch.h"
 #include "verdict.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -136,7 +138,8 @@ TEST(Judge, NamesExactlyTheTestsAWrongSolutionFails) {
                       0u)
                 << last;
         }
-        ProcessResult ours = judge({program, dir.string()}, {program_bin(program)});
+        // Our program's verdicts, not its speed: a sanitizer build on a loaded machine takes 2 s on the largest.
+        ProcessResult ours = judge({program, dir.string(), "--timeout", "20"}, {program_bin(program)});
         EXPECT_EQ(ours.status, 0) << ours.out << ours.err;
         for (const TestLine& t : test_lines(ours.out)) EXPECT_EQ(t.verdict, "ok") << t.name;
     }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace kit {
+
 namespace {
 
 // Length of the valid UTF-8 sequence at s[i] and its code point, or 0 when it is not one.
@@ -120,3 +122,4 @@ bool valid_utf8(std::string_view s) {
     }
     return true;
 }
+}  // namespace kit

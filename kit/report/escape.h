@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace kit {
+
 // text as HTML character data and attribute values: & < > " ' as references, tab and newline kept, every other
 // control byte, DEL, each byte of a malformed or invisible UTF-8 sequence (C1 controls, bidirectional and zero-width
 // marks) as <span class="esc">\xNN</span>; printable UTF-8 kept. Linear in text.
@@ -19,3 +21,4 @@ std::string terminal_text(std::string_view text);
 
 // Whether text is well-formed UTF-8 throughout.
 bool valid_utf8(std::string_view text);
+}  // namespace kit
