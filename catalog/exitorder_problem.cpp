@@ -27,6 +27,9 @@ using exitorder::exitorder_slot;
 using exitorder::exitorder_slots;
 using exitorder::exitorder_validate;
 using exitorder::exitorder_without;
+using kit::CaseMoves;
+using kit::Explanation;
+using kit::exitorder_explain;
 
 namespace {
 

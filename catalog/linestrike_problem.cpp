@@ -14,6 +14,9 @@
 #include "linestrike_explain.h"
 #include "problem_of.h"
 
+using kit::CaseMoves;
+using kit::Explanation;
+using kit::linestrike_explain;
 using linestrike::LinestrikeCase;
 using linestrike::LinestrikeRect;
 using linestrike::LinestrikeShape;

@@ -15,9 +15,11 @@
 #include "profile_plan.h"
 #include "size_class.h"
 
+namespace kit {
 struct Explanation;
 struct ShrinkGoal;
 struct ShrinkReport;
+}  // namespace kit
 class TokenReader;
 
 struct InputSize {
@@ -38,9 +40,9 @@ public:
     // Case case_no (1-based) explained by a trace and, when asked, a picture; refused (status 1, error set) when
     // there is no such case or the case is above what traces and pictures take. answers: what a solution wrote
     // for this case, noted beside ours.
-    virtual Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const = 0;
+    virtual kit::Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const = 0;
     // A smaller valid input on which goal.still_fails holds, from this one, within goal.seconds (see shrink.h).
-    virtual ShrinkReport shrink(const ShrinkGoal& goal) const = 0;
+    virtual kit::ShrinkReport shrink(const kit::ShrinkGoal& goal) const = 0;
 };
 
 class Problem {

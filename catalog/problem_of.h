@@ -48,10 +48,10 @@ public:
         return out;
     }
 
-    Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const override {
+    kit::Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const override {
         if (case_no < 1 || case_no > case_count_ || case_no < first_case_ || case_no - first_case_ >= cases_.size()) {
             const size_t count = case_count_;
-            Explanation refused;
+            kit::Explanation refused;
             refused.status = 1;
             refused.error = count == 0 ? file_ + " announces no cases"
                             : case_no >= 1 && case_no <= count
@@ -63,7 +63,9 @@ public:
         return T::explain(cases_[case_no - first_case_], case_no, picture, answers);
     }
 
-    ShrinkReport shrink(const ShrinkGoal& goal) const override { return shrink_cases(cases_, T::moves(), goal); }
+    kit::ShrinkReport shrink(const kit::ShrinkGoal& goal) const override {
+        return kit::shrink_cases(cases_, T::moves(), goal);
+    }
 
 private:
     std::vector<typename T::Case> cases_;

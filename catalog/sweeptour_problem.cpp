@@ -12,6 +12,9 @@
 #include "sweeptour_explain.h"
 #include "problem_of.h"
 
+using kit::CaseMoves;
+using kit::Explanation;
+using kit::sweeptour_explain;
 using sweeptour::MAX_POINTS;
 using sweeptour::SweeptourCase;
 using sweeptour::sweeptour_brute;

@@ -14,6 +14,8 @@
 #include "process.h"
 #include "scratch.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 namespace {

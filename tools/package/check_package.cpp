@@ -16,6 +16,8 @@
 #include "tool_support.h"
 #include "verdict.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 void Findings::fault(const std::string& where, const std::string& what) {

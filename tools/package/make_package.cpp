@@ -23,6 +23,8 @@
 #include "token_reader.h"
 #include "tool_support.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 namespace {

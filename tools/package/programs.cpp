@@ -20,6 +20,8 @@
 #include "signal_watch.h"
 #include "tool_support.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 namespace {
