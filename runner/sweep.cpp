@@ -41,12 +41,11 @@ Leader* owner_of(Registry& reg, pid_t orphan, const ProcStat& st) {
 
 }  // namespace
 
-// The kernel hands an orphan to the first living thread of its reaper, our main thread, whose list is all this
-// reads; a worker's list holds only its own children. A child that main is starting counts as unknown (the
-// caller then looks closer, exactly), and a sweep now and then is the backstop should main ever be gone.
+// Every thread's list, not only main's: an orphan is handed to our main thread, but a process that a solution
+// made with clone(CLONE_PARENT) is a child of the thread that started the solution, and is listed there alone.
+// A child being started counts as unknown (the caller then looks closer, exactly).
 bool unknown_children() {
-    std::vector<pid_t> children;
-    if (!main_thread_children(children)) return true;  // a kernel without the lists: every run looks closer
+    const std::vector<pid_t> children = list_children();
     if (children.empty()) return false;
     Registry& reg = registry();
     LeadersLocked locked;

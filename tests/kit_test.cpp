@@ -430,6 +430,26 @@ TEST(Stress, LeftoverHoldingTheOutputIsNotPassed) {
     end_strays(marker);
 }
 
+// A solution that answers right but leaves a sibling (clone(CLONE_PARENT): a child of stress itself) that calls
+// setsid, closes its output and sleeps is a crash with one job, and its replay says the same.
+TEST(Stress, SiblingOfTheSolutionIsACrashInTheRunAndItsReplay) {
+    ScratchDir dir;
+    const std::string marker = marker_for("sibling");
+    const std::vector<std::string> solution{"--", HOSTILE_BIN, "sibling", marker, EXITORDER_BIN};
+    std::vector<std::string> run{"exitorder", "--seed", "1", "--tests", "5", "-j", "1", "--no-shrink", "--out",
+                                 dir.path.string() + "/out"};
+    std::vector<std::string> replay{"exitorder", "--seed", "1", "--test", "1"};
+    for (std::vector<std::string>* args : {&run, &replay}) {
+        args->insert(args->end(), solution.begin(), solution.end());
+        ProcessResult r = stress(*args, 120);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("crash: exit status 0, but processes it started were still running"), std::string::npos)
+            << r.out;
+        EXPECT_TRUE(none_left(marker)) << "the sibling outlived stress";
+        end_strays(marker);
+    }
+}
+
 // SIGINT, SIGTERM and SIGHUP end every running solution, say how many tests ran, and exit 128 + the signal.
 TEST(Stress, SignalsEndEveryRun) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {

@@ -171,6 +171,21 @@ TEST(Runner, EscapedDescendantsEndWithTheirRun) {
             }
 }
 
+// A sibling made with clone(CLONE_PARENT) is a child of this process itself, listed under the thread that started
+// the run (a worker, as in the kit), not the main one; it calls setsid and closes its output, and is still put
+// down to its run.
+TEST(Runner, SiblingOfTheSolutionEndsWithItsRun) {
+    ASSERT_TRUE(become_subreaper());
+    const std::string marker = marker_for("sibling");
+    ProcessResult r;
+    std::thread([&] { r = run_hostile({"sibling", marker}); }).join();
+    EXPECT_EQ(r.end, RunEnd::exited) << r.err;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.ended_leftovers) << "the sibling was not put down to its run";
+    EXPECT_EQ(count_with(marker), 0) << "the sibling outlived its run";
+    end_strays(marker);
+}
+
 // A daemon that keeps standard output open once the main process exits is ended after the grace, not at the
 // time limit; what the main process wrote is all there. Without become_subreaper the daemon is found by the pipe
 // it holds; with it, among the orphans.
