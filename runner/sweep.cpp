@@ -14,6 +14,7 @@
 
 #include "process.h"
 #include "procfs.h"
+#include "spawner.h"
 
 namespace runner {
 
@@ -50,7 +51,7 @@ bool unknown_children() {
     Registry& reg = registry();
     LeadersLocked locked;
     for (pid_t child : children) {
-        if (reg.leaders.count(child)) continue;
+        if (reg.leaders.count(child) || is_spawner(child)) continue;
         // Reaped since the list was read (reaping happens under `lock`): not ours any more.
         siginfo_t info{};
         if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD)
@@ -65,7 +66,7 @@ size_t sweep_orphans_locked(const Leader* run, size_t* of_run) {
     Registry& reg = registry();
     size_t acted = 0;
     for (pid_t child : list_children()) {
-        if (reg.leaders.count(child)) continue;
+        if (reg.leaders.count(child) || is_spawner(child)) continue;
         ProcStat st;
         if (!read_stat(child, st)) continue;  // reaped meanwhile, or not ours any more
         if (st.state != 'Z' && st.state != 'X') {
@@ -131,7 +132,7 @@ std::vector<pollfd> children_of_run(pid_t leader) {
     const Leader* mine = &reg.leaders[leader];
     for (pid_t child : list_children()) {
         ProcStat st;
-        if (reg.leaders.count(child) || !read_stat(child, st) || st.state == 'Z' || st.state == 'X' ||
+        if (reg.leaders.count(child) || is_spawner(child) || !read_stat(child, st) || st.state == 'Z' || st.state == 'X' ||
             owner_of(reg, child, st) != mine)
             continue;
         // Unreaped, so the pidfd is of that child.

@@ -450,6 +450,22 @@ TEST(Stress, SiblingOfTheSolutionIsACrashInTheRunAndItsReplay) {
     }
 }
 
+// stress killed outright can say nothing, but its solutions die with it.
+TEST(Stress, KilledStressTakesItsSolutionsWithIt) {
+    const std::string marker = marker_for("killed");
+    ScratchDir out;
+    Child stress_run({"exitorder", "--seed", "1", "--tests", "50", "-j", "3", "--timeout", "60", "--out",
+                      out.path.string(), "--", HOSTILE_BIN, "spin", "plain", marker});
+    ASSERT_TRUE(stress_run.read_until("seed 1\n", 30)) << stress_run.seen;
+    for (int i = 0; i < 500 && processes_with(marker).size() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(processes_with(marker).size(), 4u);
+    kill(stress_run.pid, SIGKILL);
+    stress_run.wait_exit(30);
+    EXPECT_TRUE(none_left(marker)) << "a solution outlived stress";
+    end_strays(marker);
+}
+
 // SIGINT, SIGTERM and SIGHUP end every running solution, say how many tests ran, and exit 128 + the signal.
 TEST(Stress, SignalsEndEveryRun) {
     for (int sig : {SIGINT, SIGTERM, SIGHUP}) {
