@@ -77,7 +77,8 @@ bool become_subreaper();
 // every orphan) and refuses to start new ones: later runs come back not_started. Returns once every leader
 // is dead and no orphan is left (at most about two seconds), so the tool may exit then; runs in progress return
 // soon after, ended stopped. It takes the runner's locks, so it is not for a signal handler: block SIGINT,
-// SIGTERM, SIGHUP and SIGQUIT in main before starting threads, and call it from a thread that waits for them with sigwait.
+// SIGTERM, SIGHUP and SIGQUIT in main before starting threads, and call it from a thread that waits for them
+// with sigwait.
 void kill_all_runs();
 
 // "SIGSEGV" and so on, or "signal N" for one without a name here.

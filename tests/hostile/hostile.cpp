@@ -99,8 +99,10 @@ int escape(const std::string& how, const std::string& leader, const std::string&
         escapee(how, output == "keeps", ready[1]);
     }
     close(ready[1]);
+    // The end of the pipe without a word is an escapee the runner killed already: while several runs go, one
+    // that left its group and closed its output names no run, and any run's sweep may end it.
     char byte;
-    if (read(ready[0], &byte, 1) != 1) return 3;
+    if (read(ready[0], &byte, 1) < 0) return 3;
     if (how == "double" || how == "leapfrog") waitpid(child, nullptr, 0);
     if (leader == "spins") spin();
     return 0;
