@@ -1,7 +1,9 @@
 // exitorder's seeded generator: shared by the tests, the fuzz checks, the benchmarks and the checking kit.
 #pragma once
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -12,10 +14,12 @@
 
 namespace exitorder {
 
-// n items at distinct positions in 0..length (length >= n - 1), labels in -label_range..label_range and
-// nonzero unless allow_zero_label. A small length makes shared exit keys common.
+// n >= 1 items at distinct positions in 0..length (length >= n - 1), labels in -label_range..label_range and
+// nonzero unless allow_zero_label (label_range >= 1 then). A small length makes shared exit keys common.
 inline ExitorderCase exitorder_random_case(Rng& rng, int32_t n, int32_t length, int32_t label_range,
                                            bool allow_zero_label) {
+    assert(n >= 1 && static_cast<int64_t>(length) >= static_cast<int64_t>(n) - 1);
+    assert(label_range >= (allow_zero_label ? 0 : 1));
     ExitorderCase c;
     c.length = length;
     std::vector<int32_t> slots;
@@ -42,6 +46,7 @@ inline ExitorderCase exitorder_random_case(Rng& rng, int32_t n, int32_t length, 
     return c;
 }
 
+// A case of `kind`, one of the descriptor's kinds.
 inline ExitorderCase exitorder_kind_case(Rng& rng, const std::string& kind, int32_t n) {
     if (kind == "spread") return exitorder_random_case(rng, n, draw_int(rng, n - 1, 1000000000), 1000000000, false);
     if (kind == "oneway") {
@@ -60,11 +65,14 @@ inline ExitorderCase exitorder_kind_case(Rng& rng, const std::string& kind, int3
         if (n > 1) c.positions[1] = length;
         return c;
     }
-    // ties: a short segment and few labels, so exit keys are often shared. One draw per statement: the order
-    // in which a call's arguments are worked out differs between compilers.
-    const int32_t length = n - 1 + draw_int(rng, 0, 6);
-    const int32_t labels = draw_chance(rng, 4) ? 1000000 : 6;
-    return exitorder_random_case(rng, n, length, labels, false);
+    if (kind == "ties") {
+        // A short segment and few labels, so exit keys are often shared. One draw per statement: the order in
+        // which a call's arguments are worked out differs between compilers.
+        const int32_t length = n - 1 + draw_int(rng, 0, 6);
+        const int32_t labels = draw_chance(rng, 4) ? 1000000 : 6;
+        return exitorder_random_case(rng, n, length, labels, false);
+    }
+    throw std::invalid_argument("no generator kind '" + kind + "' for exitorder");
 }
 
 // One whole input of test `test` of a run with `seed`: a case count and its cases.

@@ -1,6 +1,8 @@
 // linestrike's seeded generator: shared by the tests, the fuzz checks, the benchmarks and the checking kit.
 #pragma once
+#include <cassert>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -63,10 +65,12 @@ inline LinestrikeCase linestrike_random_case(Rng& rng, int32_t n, int32_t m, Lin
     return c;
 }
 
+// A case of `kind`, one of the descriptor's kinds.
 inline LinestrikeCase linestrike_kind_case(Rng& rng, const std::string& kind, int32_t n, int32_t m) {
     if (kind == "wide") return linestrike_random_case(rng, n, m, LinestrikeShape::wide);
     if (kind == "thin") return linestrike_random_case(rng, n, m, LinestrikeShape::thin);
-    return linestrike_random_case(rng, n, m, LinestrikeShape::dense, draw_int(rng, 1, 8 + n / 4));
+    if (kind == "dense") return linestrike_random_case(rng, n, m, LinestrikeShape::dense, draw_int(rng, 1, 8 + n / 4));
+    throw std::invalid_argument("no generator kind '" + kind + "' for linestrike");
 }
 
 // One whole input of test `test` of a run with `seed`: a case count and its cases.

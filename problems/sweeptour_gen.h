@@ -1,6 +1,8 @@
 // sweeptour's seeded generator: shared by the tests, the fuzz checks, the benchmarks and the checking kit.
 #pragma once
+#include <cassert>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -19,6 +21,7 @@ inline SweeptourCase sweeptour_random_case(Rng& rng, int32_t n, int64_t max_gap,
     return c;
 }
 
+// A case of `kind`, one of the descriptor's kinds.
 inline SweeptourCase sweeptour_kind_case(Rng& rng, const std::string& kind, int32_t n) {
     if (kind == "short") return sweeptour_random_case(rng, n, draw_int(rng, 1, 12), false);
     if (kind == "wide") return sweeptour_random_case(rng, n, 1000000000, false);
@@ -30,7 +33,8 @@ inline SweeptourCase sweeptour_kind_case(Rng& rng, const std::string& kind, int3
         if (max_gap > INT64_MAX / 3 / steps / steps) max_gap = INT64_MAX / 3 / steps / steps;
         return sweeptour_random_case(rng, n, max_gap, false);
     }
-    return sweeptour_random_case(rng, n, draw_int(rng, 1, 20), true);
+    if (kind == "zeros") return sweeptour_random_case(rng, n, draw_int(rng, 1, 20), true);
+    throw std::invalid_argument("no generator kind '" + kind + "' for sweeptour");
 }
 
 // One whole input of test `test` of a run with `seed`: a case count and its cases.

@@ -14,6 +14,8 @@
 
 #include "spawner.h"
 
+namespace kit {
+
 namespace runner {
 
 namespace {
@@ -166,3 +168,5 @@ bool start_child(const std::string& exe, const ProcessOptions& options, Child& c
 }
 
 }  // namespace runner
+
+}  // namespace kit

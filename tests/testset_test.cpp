@@ -12,17 +12,16 @@
 
 #include "async_run.h"
 #include "fnv1a.h"
+#include "our_programs.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string our_bin(const std::string& program) {
-    return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
-}
 
 std::string fault_of(const std::string& program, const std::string& input, const std::string& file) {
     return fault_text(find_problem(program)->validate(input, file));
@@ -74,7 +73,7 @@ TEST(Testset, SameFilesTwiceEveryInputValidAnswersOurs) {
             EXPECT_EQ(fault_of(program, input, name.string()), "") << name;
             fs::path answer = entry.path();
             answer.replace_extension(".ans");
-            EXPECT_EQ(slurp(answer), run_process(our_bin(program), input).out) << name;
+            EXPECT_EQ(slurp(answer), run_process(program_bin(program), input).out) << name;
         }
         EXPECT_GE(inputs, 7u);
         EXPECT_EQ(slurp(a.path / "01.in"), slurp(std::string(EXAMPLES_DIR) + "/" + program + ".in"));

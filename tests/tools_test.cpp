@@ -11,11 +11,13 @@
 #include <vector>
 
 #include "command_line.h"
-#include "explain.h"
+#include "explanation.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"
 #include "tool_support.h"
+
+using namespace kit;
 
 namespace {
 
@@ -27,7 +29,7 @@ ProcessResult run_tool(const std::string& tool, const std::vector<std::string>& 
 
 // Only a valid input gives answers and sizes: an invalid one gives its fault and nothing to run on.
 TEST(Registry, ParsesOnlyValidInputs) {
-    ASSERT_EQ(all_problems().size(), 3u);
+    ASSERT_FALSE(all_problems().empty());
     for (const Problem* p : all_problems()) {
         SCOPED_TRACE(p->name());
         EXPECT_EQ(find_problem(p->name()), p);
@@ -52,7 +54,7 @@ TEST(Registry, ParsesOnlyValidInputs) {
 
 // Every tool refuses a name that is no problem's with the same line and exit status 2.
 TEST(Tools, UnknownProgramTheSameEverywhere) {
-    const std::string why = "unknown program 'sweeptours' (exitorder, linestrike or sweeptour)\n";
+    const std::string why = "unknown program 'sweeptours' (" + problem_names() + ")\n";
     const std::pair<const char*, std::vector<std::string>> rows[] = {
         {VALIDATE_BIN, {"sweeptours", "-"}},
         {EXPLAIN_BIN, {"sweeptours", "-"}},

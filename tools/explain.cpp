@@ -10,9 +10,11 @@
 #include <string>
 
 #include "command_line.h"
-#include "explain.h"
+#include "explanation.h"
 #include "token_reader.h"
 #include "tool_support.h"
+
+using namespace kit;
 
 int main(int argc, char** argv) {
     std::string program;

@@ -1,8 +1,10 @@
 #include "failure_report.h"
 
-#include "explain.h"
+#include "explanation.h"
 #include "report.h"
 #include "verdict.h"
+
+using namespace kit;
 
 namespace {
 

@@ -18,6 +18,8 @@
 #include "tool_support.h"
 #include "verdict.h"
 
+using namespace kit;
+
 namespace {
 
 // Inputs per size, a size's time being the median of theirs, and an input's time the least of its runs. On a
@@ -236,7 +238,7 @@ struct Startup {
 // Start-up: the smallest input, runs alternating between the two programs. A solution that fails there has
 // nothing to profile: none, after printing why.
 std::optional<Startup> measure_startup(const Settings& s) {
-    const std::string tiny = startup_input(s.program);
+    const std::string tiny = s.problem->startup_input();
     const std::string tiny_expected = run_ours(s, tiny).out;
     std::vector<double> ours_startup, their_startup;
     const auto begin = std::chrono::steady_clock::now();
@@ -287,7 +289,7 @@ int main(int argc, char** argv) {
     SignalWatch::hold_if_stopping(false);
     if (!why.empty()) die(ExitStatus::usage, "cannot start " + s.command.front() + ": " + why);
 
-    const ProfilePlan plan = profile_plan(s.program);
+    const ProfilePlan plan = s.problem->profile_plan();
     std::printf("profile %s, kind %s, time limit %s, %zu inputs a size: %s\n", s.program.c_str(), s.kind.c_str(),
                 limit_text(timeout).c_str(), SEEDS, command_text(s.command).c_str());
     std::fflush(stdout);
@@ -322,7 +324,7 @@ int main(int argc, char** argv) {
             if (!solution_runs && !(mean(row.ours.times) < short_run)) continue;
             ran = true;
             progress("round " + std::to_string(round) + ": " + row.step.label);
-            const std::string input = profile_input(s.program, s.kind, row.step, seed);
+            const std::string input = s.problem->profile_input(s.kind, row.step, seed);
             if (std::optional<Fault> fault = s.problem->validate(input, row.step.label))
                 die(ExitStatus::fault_of_ours, "internal error: the generator made an invalid input (a bug of ours): " + fault->text());
             const bool theirs_first = (round + i) % 2 == 0;
@@ -379,7 +381,7 @@ int main(int argc, char** argv) {
     }
 
     // Where the solution stopped at the time limit, the fit of that phase says what the largest size would take.
-    // Later phases (sweeptour's) only add cases, so they scale the time in proportion.
+    // Later phases of a plan only add cases, so they scale the time in proportion.
     std::optional<SizeTime> predicted;
     for (const Row& row : rows) {
         if (row.solution.failure.kind != VerdictKind::time_out) continue;

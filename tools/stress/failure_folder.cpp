@@ -13,13 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "explain.h"
+#include "explanation.h"
 #include "failure_report.h"
 #include "fnv1a.h"
 #include "options.h"
 #include "shrinking.h"
 #include "signal_watch.h"
 #include "tool_support.h"
+
+using namespace kit;
 
 namespace stress {
 
