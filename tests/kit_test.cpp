@@ -439,7 +439,7 @@ TEST(Stress, LeftoverHoldingTheOutputIsNotPassed) {
 TEST(Stress, SiblingOfTheSolutionIsACrashInTheRunAndItsReplay) {
     ScratchDir dir;
     const std::string marker = marker_for("sibling");
-    const std::vector<std::string> solution{"--", HOSTILE_BIN, "sibling", marker, EXITORDER_BIN};
+    const std::vector<std::string> solution{"--", HOSTILE_BIN, "sibling", marker, program_bin("exitorder")};
     std::vector<std::string> run{"exitorder", "--seed", "1", "--tests", "5", "-j", "1", "--no-shrink", "--out",
                                  dir.path.string() + "/out"};
     std::vector<std::string> replay{"exitorder", "--seed", "1", "--test", "1"};
