@@ -10,6 +10,7 @@
 #   kit/explain/NAME_*.cpp      the trace and the picture (optional)
 #   examples/NAME.in, .out      the bundled example, embedded in the descriptor
 #   problems/NAME_statement.md  the statement of a judge's package, embedded too (optional)
+#   problems/NAME_package.cmake what the package carries (optional; read by tools/package)
 # and, unless TEST_ONLY: fuzz/checks/NAME_check.h (`std::string NAME_check(const uint8_t*, size_t)`), a saved
 # corpus fuzz/corpus/NAME/ and the program's tests tests/NAME_test.cpp (and tests/NAME_*_test.cpp).
 # A TEST_ONLY problem is known to the tests' copies of the tools alone (tests/CMakeLists.txt), never to the
