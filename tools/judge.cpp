@@ -18,6 +18,7 @@
 #include "command_line.h"
 #include "failure_report.h"
 #include "signal_watch.h"
+#include "test_folder.h"
 #include "tool_support.h"
 #include "verdict.h"
 
@@ -31,48 +32,12 @@ namespace {
     stop("judge", status, message);
 }
 
-struct Test {
-    std::string name;  // NAME of NAME.in
-    fs::path input;
-    fs::path answer;  // NAME.ans, empty when there is none
-};
-
 struct Result {
     bool done = false;
     bool judged = false;  // false: no answer to judge against (detail says why)
     Verdict verdict;
     ProcessResult run;
 };
-
-// "2" before "10": runs of digits compare by value, the rest byte by byte; equal values by their spelling.
-bool natural_less(const std::string& a, const std::string& b) {
-    size_t i = 0;
-    size_t j = 0;
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    while (i < a.size() && j < b.size()) {
-        if (digit(a[i]) && digit(b[j])) {
-            size_t ei = i;
-            size_t ej = j;
-            while (ei < a.size() && digit(a[ei])) ++ei;
-            while (ej < b.size() && digit(b[ej])) ++ej;
-            size_t zi = i;
-            size_t zj = j;
-            while (zi + 1 < ei && a[zi] == '0') ++zi;
-            while (zj + 1 < ej && b[zj] == '0') ++zj;
-            if (ei - zi != ej - zj) return ei - zi < ej - zj;
-            const int c = a.compare(zi, ei - zi, b, zj, ej - zj);
-            if (c != 0) return c < 0;
-            i = ei;
-            j = ej;
-        } else {
-            if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
-            ++i;
-            ++j;
-        }
-    }
-    if (i < a.size() || j < b.size()) return j < b.size();
-    return a < b;
-}
 
 // Printable ASCII as it is, every other byte as \xNN: a detail may quote an answer file from elsewhere.
 std::string printable(const std::string& s) {
@@ -109,28 +74,6 @@ std::string seconds_text(double s) {
     char text[32];
     std::snprintf(text, sizeof text, "%.3f s", s);
     return text;
-}
-
-std::vector<Test> tests_in(const std::string& dir) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(dir, ec);
-    if (!fs::exists(st)) die(ExitStatus::usage, "no such folder " + dir);
-    if (!fs::is_directory(st)) die(ExitStatus::usage, dir + " is not a folder");
-    std::vector<Test> tests;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
-        std::error_code kind;
-        if (file.size() <= 3 || !file.ends_with(".in") || !it->is_regular_file(kind)) continue;
-        Test t{file.substr(0, file.size() - 3), it->path(), {}};
-        fs::path answer = it->path();
-        answer.replace_extension(".ans");
-        if (fs::is_regular_file(answer, kind)) t.answer = answer;
-        tests.push_back(std::move(t));
-    }
-    if (ec) die(ExitStatus::usage, "cannot read " + dir + ": " + ec.message());
-    if (tests.empty()) die(ExitStatus::usage, "no NAME.in in " + dir);
-    std::sort(tests.begin(), tests.end(), [](const Test& a, const Test& b) { return natural_less(a.name, b.name); });
-    return tests;
 }
 
 // A test's line: its name in a column of name_width, the verdict, the time and memory, the detail.
@@ -253,7 +196,7 @@ int main(int argc, char** argv) {
     const std::string& report_dir = settings.report_dir;
     const Problem& problem = *settings.problem;
 
-    const std::vector<Test> tests = tests_in(dir);
+    const std::vector<Test> tests = tests_in("judge", dir);
     if (!report_dir.empty()) {
         std::error_code ec;
         fs::create_directories(report_dir, ec);
