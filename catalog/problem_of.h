@@ -3,7 +3,8 @@
 //
 // Traits T provides: Case; name; kinds(); example; validate(text, file, cases*) as the validators declare it;
 // generate(kind, size, seed, test); items(case); answer_lines(case); brute(case) (the answers of one case);
-// explain(case, case_no, picture, answers); moves() (CaseMoves<Case>). The stream forms call the validator
+// explain(case, case_no, picture, answers); moves() (CaseMoves<Case>); optionally slow_kind, one of kinds()
+// (without it, the first). The stream forms call the validator
 // overload validate_cases(TokenReader&, file, strict, KeptCases<Case>*) that P_validate.h declares.
 #pragma once
 #include <memory>
@@ -72,6 +73,13 @@ class ProblemOf final : public Problem {
 public:
     const std::string& name() const override { return name_; }
     const std::vector<std::string>& kinds() const override { return T::kinds(); }
+    const std::string& slow_kind() const override {
+        static const std::string kind = [] {
+            if constexpr (requires { T::slow_kind; }) return std::string(T::slow_kind);
+            else return T::kinds().front();
+        }();
+        return kind;
+    }
     std::string_view example() const override { return T::example; }
 
     std::optional<Fault> validate(std::string_view text, const std::string& file) const override {

@@ -227,14 +227,14 @@ int main(int argc, char** argv) {
     app.footer("Usage: profile PROGRAM [--kind K] [--timeout S] [--svg FILE] -- COMMAND [ARGS...]\n"
                "The solution reads one input on standard input and writes its answers on standard output.");
     app.add_option("program", s.program, problem_names())->required();
-    app.add_option("--kind", s.kind, "generator kind (default: the problem's first)");
+    app.add_option("--kind", s.kind, "generator kind (default: the problem's kind against slow solutions)");
     app.add_option("--timeout", s.limits.timeout_seconds, "seconds per run, then the process group is killed")
         ->capture_default_str();
     app.add_option("--svg", s.svg_path, "draw both curves on log-log axes into this SVG file");
     parse_command_line(app, split, argv, "profile");
     s.problem = &problem_or_stop("profile", s.program);
     const std::vector<std::string>& kinds = s.problem->kinds();
-    if (s.kind.empty()) s.kind = kinds.front();
+    if (s.kind.empty()) s.kind = s.problem->slow_kind();
     if (std::find(kinds.begin(), kinds.end(), s.kind) == kinds.end()) {
         std::string all;
         for (const std::string& k : kinds) all += (all.empty() ? "" : ", ") + k;
