@@ -30,16 +30,27 @@ inline int64_t sweeptour_top_position(int32_t n) {
 constexpr int64_t SWEEPTOUR_CAP = 9999999999999999;
 
 // Extreme values in one case in three of every kind, one of: the last point at the highest position the
-// validator takes (one gap raised to reach it); the answer at the cap or next to it (s = 1, every point at 0 but
+// validator takes; the answer at the cap or next to it (s = 1, every point at 0 but
 // the last, at 10^16 - 2, 10^16 - 1 or 10^16); s at an end, with one gap of 0.
 inline void sweeptour_edges(Rng& rng, SweeptourCase& c) {
     if (c.gaps.empty() || !draw_chance(rng, 3)) return;
     const auto n = static_cast<int32_t>(c.gaps.size() + 1);
     const uint64_t which = draw_below(rng, 3);
     if (which == 0) {
+        // Stretched whole, so the gaps keep their proportions; the widest takes what the stretch leaves over.
+        const int64_t top = sweeptour_top_position(n);
         int64_t last = 0;
-        for (int64_t g : c.gaps) last += g;
-        c.gaps[draw_below(rng, c.gaps.size())] += sweeptour_top_position(n) - last;
+        size_t widest = 0;
+        for (size_t i = 0; i < c.gaps.size(); ++i) {
+            last += c.gaps[i];
+            if (c.gaps[i] > c.gaps[widest]) widest = i;
+        }
+        if (last > 0) {
+            const int64_t stretch = top / last;
+            for (int64_t& g : c.gaps) g *= stretch;
+            last *= stretch;
+        }
+        c.gaps[widest] += top - last;
     } else if (which == 1) {
         c.start = 1;
         for (int64_t& g : c.gaps) g = 0;
