@@ -4,7 +4,8 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-PROGRAMS := exitorder linestrike sweeptour
+# The problems, as the configured build lists them (add_problem in CMakeLists.txt), one name a line.
+programs = $$(cat $(1)/problems.txt)
 
 .PHONY: all configure build run test san-build test-san fuzz bench pictures clean
 SHELL := /bin/bash
@@ -23,7 +24,7 @@ build: configure
 run:
 	@bash tools/need.sh run || true
 	@$(MAKE) --no-print-directory build
-	@status=0; for p in $(PROGRAMS); do \
+	@status=0; for p in $(call programs,$(BUILD)); do \
 	  if $(BUILD)/$$p/$$p < examples/$$p.in > $(BUILD)/$$p.example.out && \
 	     cmp -s $(BUILD)/$$p.example.out examples/$$p.out; then \
 	    echo "$$p: ok ($$(wc -l < examples/$$p.out) answers match examples/$$p.out)"; \
@@ -58,7 +59,7 @@ test-san: san-build
 FUZZ_SECONDS ?= 60
 fuzz: san-build
 	@mkdir -p $(SAN_BUILD)/fuzz-artifacts $(SAN_BUILD)/fuzz-logs
-	@for p in $(PROGRAMS); do \
+	@for p in $(call programs,$(SAN_BUILD)); do \
 	  log=$(SAN_BUILD)/fuzz-logs/$$p.log; \
 	  rm -rf $(SAN_BUILD)/fuzz-work/$$p && mkdir -p $(SAN_BUILD)/fuzz-work/$$p; \
 	  echo "== fuzzing $$p for $(FUZZ_SECONDS) s, log in $$log"; \

@@ -3,17 +3,22 @@
 //
 // Traits T provides: Case; name; kinds(); example; validate(text, file, cases*) as the validators declare it;
 // generate(kind, size, seed, test); items(case); answer_lines(case); brute(case) (the answers of one case);
-// explain(case, case_no, picture, answers); moves() (CaseMoves<Case>); optionally slow_kind, one of kinds()
+// explain(case, case_no, picture, answers); moves() (CaseMoves<Case>); format(cases) (a whole input);
+// profile_plan(); profile_case(rng, kind, step) (one case of a step's size); startup_case(); gen_usage,
+// gen_least_args and gen_input(args, why) (the command-line generator); optionally slow_kind, one of kinds()
 // (without it, the first). The stream forms call the validator
 // overload validate_cases(TokenReader&, file, strict, KeptCases<Case>*) that P_validate.h declares.
 #pragma once
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "explain.h"
+#include "explanation.h"
 #include "problem.h"
+#include "rng.h"
 #include "shrink.h"
 #include "validate_field.h"
 
@@ -106,9 +111,37 @@ public:
     }
 
     std::string generate(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) const override {
+        require_kind(kind);
         return T::generate(kind, size, seed, test);
     }
 
+    ProfilePlan profile_plan() const override { return T::profile_plan(); }
+
+    std::string profile_input(const std::string& kind, const ProfileStep& step, uint64_t seed) const override {
+        require_kind(kind);
+        // The stream depends on the seed alone, so an input's first draws (for example the range of the values,
+        // which sets how many digits each item takes) are the same at every size: a seed's inputs differ in size,
+        // not in make, and the medians follow the size.
+        Rng rng = test_rng(seed, 0);
+        std::vector<typename T::Case> cases;
+        for (size_t c = 0; c < step.cases; ++c) cases.push_back(T::profile_case(rng, kind, step));
+        return T::format(cases);
+    }
+
+    std::string startup_input() const override { return T::format({T::startup_case()}); }
+
+    const char* gen_usage() const override { return T::gen_usage; }
+    size_t gen_least_args() const override { return T::gen_least_args; }
+    std::optional<std::string> gen_input(const std::vector<std::string>& args, std::string& why) const override {
+        return T::gen_input(args, why);
+    }
+
 private:
+    void require_kind(const std::string& kind) const {
+        const std::vector<std::string>& all = T::kinds();
+        if (std::find(all.begin(), all.end(), kind) == all.end())
+            throw std::invalid_argument("no generator kind '" + kind + "' for " + name_);
+    }
+
     std::string name_ = T::name;
 };

@@ -1,6 +1,7 @@
 // exitorder's seeded generator: shared by the tests, the fuzz checks, the benchmarks and the checking kit.
 #pragma once
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -13,10 +14,12 @@
 
 namespace exitorder {
 
-// n items at distinct positions in 0..length (length >= n - 1), labels in -label_range..label_range and
-// nonzero unless allow_zero_label. A small length makes shared exit keys common.
+// n >= 1 items at distinct positions in 0..length (length >= n - 1), labels in -label_range..label_range and
+// nonzero unless allow_zero_label (label_range >= 1 then). A small length makes shared exit keys common.
 inline ExitorderCase exitorder_random_case(Rng& rng, int32_t n, int32_t length, int32_t label_range,
                                            bool allow_zero_label) {
+    assert(n >= 1 && static_cast<int64_t>(length) >= static_cast<int64_t>(n) - 1);
+    assert(label_range >= (allow_zero_label ? 0 : 1));
     ExitorderCase c;
     c.length = length;
     std::vector<int32_t> slots;
@@ -96,6 +99,7 @@ inline ExitorderCase exitorder_crossing_case(Rng& rng, int32_t n) {
     return shuffled;
 }
 
+// A case of `kind`, one of the descriptor's kinds.
 inline ExitorderCase exitorder_kind_case(Rng& rng, const std::string& kind, int32_t n) {
     ExitorderCase c;
     if (kind == "spread") {

@@ -1,6 +1,7 @@
 // linestrike's seeded generator: shared by the tests, the fuzz checks, the benchmarks and the checking kit.
 #pragma once
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -180,6 +181,7 @@ inline LinestrikeCase linestrike_crowd_case(Rng& rng, int32_t n, int32_t m) {
     return c;
 }
 
+// A case of `kind`, one of the descriptor's kinds.
 inline LinestrikeCase linestrike_kind_case(Rng& rng, const std::string& kind, int32_t n, int32_t m) {
     LinestrikeCase c;
     if (kind == "wide") c = linestrike_random_case(rng, n, m, LinestrikeShape::wide);

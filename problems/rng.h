@@ -2,6 +2,7 @@
 // may differ between standard libraries, and a seed must give the same inputs everywhere.
 #pragma once
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <random>
@@ -12,6 +13,7 @@ using Rng = std::mt19937_64;
 
 // Uniform in 0..bound-1 (bound >= 1), by rejection so that no value is favoured.
 inline uint64_t draw_below(Rng& rng, uint64_t bound) {
+    assert(bound >= 1);
     if (bound <= 1) return 0;
     const uint64_t limit = UINT64_MAX - UINT64_MAX % bound;
     uint64_t x = rng();
@@ -21,6 +23,7 @@ inline uint64_t draw_below(Rng& rng, uint64_t bound) {
 
 // Uniform in lo..hi, both included (lo <= hi), over the whole 64-bit range too.
 inline int64_t draw_in(Rng& rng, int64_t lo, int64_t hi) {
+    assert(lo <= hi);
     const uint64_t span = static_cast<uint64_t>(hi) - static_cast<uint64_t>(lo);
     const uint64_t offset = span == UINT64_MAX ? rng() : draw_below(rng, span + 1);
     return static_cast<int64_t>(static_cast<uint64_t>(lo) + offset);

@@ -1,6 +1,7 @@
 // sweeptour's seeded generator: shared by the tests, the fuzz checks, the benchmarks and the checking kit.
 #pragma once
 #include <algorithm>
+#include <cassert>
 #include <cstdint>
 #include <stdexcept>
 #include <string>
@@ -83,6 +84,7 @@ inline SweeptourCase sweeptour_middle_case(Rng& rng, int32_t n) {
     return c;
 }
 
+// A case of `kind`, one of the descriptor's kinds.
 inline SweeptourCase sweeptour_kind_case(Rng& rng, const std::string& kind, int32_t n) {
     SweeptourCase c;
     if (kind == "short") {

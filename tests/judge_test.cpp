@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "async_run.h"
+#include "our_programs.h"
+#include "problem.h"
 #include "process.h"
 #include "scratch.h"
 #include "verdict.h"
@@ -125,7 +127,7 @@ TEST(Judge, NamesExactlyTheTestsAWrongSolutionFails) {
                       0u)
                 << last;
         }
-        ProcessResult ours = judge({program, dir.string()}, {std::string(program) == "exitorder" ? EXITORDER_BIN : SWEEPTOUR_BIN});
+        ProcessResult ours = judge({program, dir.string()}, {program_bin(program)});
         EXPECT_EQ(ours.status, 0) << ours.out << ours.err;
         for (const TestLine& t : test_lines(ours.out)) EXPECT_EQ(t.verdict, "ok") << t.name;
     }
@@ -209,7 +211,7 @@ TEST(Judge, EachVerdictWithItsDetail) {
         std::string verdict;
         std::string detail;  // what the line holds after the time and memory
     } rows[] = {
-        {"exitorder", {}, {EXITORDER_BIN}, "ok", ""},
+        {"exitorder", {}, {program_bin("exitorder")}, "ok", ""},
         {"exitorder", {}, {"/bin/cat"}, "wrong answer", "line 1: expected -1, got 4"},
         {"exitorder", {}, {"/bin/sh", "-c", "cat >/dev/null; echo 'it broke here' >&2; kill -SEGV $$"}, "crash", "SIGSEGV: it broke here"},
         {"exitorder", {}, {"/bin/sh", "-c", "cat >/dev/null; exit 3"}, "crash", "exit status 3"},
@@ -252,7 +254,7 @@ TEST(Judge, NaturalOrderAndOnlyInputFiles) {
     put(scratch.path / "lonely.ans", answer);
     put(scratch.path / "notes.txt", "not a test\n");
     fs::create_directories(scratch.path / "folder.in");
-    ProcessResult r = judge({"sweeptour", scratch.path.string()}, {SWEEPTOUR_BIN});
+    ProcessResult r = judge({"sweeptour", scratch.path.string()}, {program_bin("sweeptour")});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     std::vector<std::string> names;
     for (const TestLine& t : test_lines(r.out)) names.push_back(t.name);
@@ -271,7 +273,7 @@ TEST(Judge, ResultsAreJsonLines) {
     const fs::path results = scratch.path / "results.jsonl";
     // Crashes after a line full of what JSON must escape, on inputs whose second line starts with 1.
     const std::string script = "read -r t; read -r a b; if [ \"${a#1}\" != \"$a\" ]; then printf 'bad \"q\" \\\\ \\t \\351\\n' >&2; "
-                               "kill -ABRT $$; fi; cat >/dev/null; exec " + std::string(EXITORDER_BIN) + " < /dev/null";
+                               "kill -ABRT $$; fi; cat >/dev/null; exec " + program_bin("exitorder") + " < /dev/null";
     ProcessResult r = judge({"exitorder", dir.string(), "--results", results.string()}, {"/bin/sh", "-c", script});
     ASSERT_EQ(r.status, 1) << r.out << r.err;
     ProcessOptions py;
@@ -313,7 +315,7 @@ TEST(Judge, AnswerlessInvalidInputIsNotJudged) {
     ScratchDir scratch;
     put(scratch.path / "good.in", slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
     put(scratch.path / "bad.in", "1\n2 10 1\n3 -1\n");
-    ProcessResult r = judge({"exitorder", scratch.path.string()}, {EXITORDER_BIN});
+    ProcessResult r = judge({"exitorder", scratch.path.string()}, {program_bin("exitorder")});
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     const std::vector<TestLine> tests = test_lines(r.out);
     ASSERT_EQ(tests.size(), 2u) << r.out;
@@ -340,7 +342,7 @@ TEST(Judge, BadUsageIsOneLineAndExitTwo) {
     } rows[] = {
         {{"exitorder", s, "/bin/cat"}, "judge: missing `--` before the solution's command: judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]"},
         {{"exitorder", s, "--"}, "judge: no command after `--`"},
-        {{"nosuch", s, "--", "/bin/cat"}, "judge: unknown program 'nosuch' (exitorder, linestrike or sweeptour)"},
+        {{"nosuch", s, "--", "/bin/cat"}, "judge: unknown program 'nosuch' (" + problem_names() + ")"},
         {{"exitorder", (scratch.path / "none").string(), "--", "/bin/cat"}, "judge: no such folder " + (scratch.path / "none").string()},
         {{"exitorder", (set / "1.in").string(), "--", "/bin/cat"}, "judge: " + (set / "1.in").string() + " is not a folder"},
         {{"exitorder", empty.string(), "--", "/bin/cat"}, "judge: no NAME.in in " + empty.string()},
@@ -350,6 +352,7 @@ TEST(Judge, BadUsageIsOneLineAndExitTwo) {
         {{"exitorder", s, "--timeout", "inf", "--", "/bin/cat"}, "judge: --timeout takes seconds above 0, up to 86400"},
         {{"exitorder", s, "--timeout", "0", "--", "/bin/cat"}, "judge: --timeout takes seconds above 0, up to 86400"},
         {{"exitorder", s, "--timeout", "-1", "--", "/bin/cat"}, "judge: --timeout takes seconds above 0, up to 86400"},
+        {{"exitorder", s, "--timeout", "1e3", "--", "/bin/cat"}, "judge: --timeout takes seconds above 0, up to 86400"},
         {{"exitorder", s, "--memory", "-5", "--", "/bin/cat"}, "judge: --memory takes megabytes above 0, up to 16777216"},
         {{"exitorder", s, "--memory", "1e30", "--", "/bin/cat"}, "judge: --memory takes megabytes above 0, up to 16777216"},
         {{"exitorder", s, "-j", "0", "--", "/bin/cat"}, "judge: -j takes 1..4096"},

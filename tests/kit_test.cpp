@@ -9,20 +9,27 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "exitorder_gen.h"
+#include "fnv1a.h"
 #include "generate.h"
+#include "linestrike_gen.h"
+#include "our_programs.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"
+#include "sweeptour_gen.h"
 #include "verdict.h"
 
 namespace {
@@ -44,10 +51,6 @@ std::string line_after(const std::string& text, const std::string& head) {
 
 std::string first_line(const std::string& text) {
     return text.substr(0, text.find('\n'));
-}
-
-std::string our_bin(const std::string& program) {
-    return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
 }
 
 // The kind of test T of a run without --kind: every kind in turn.
@@ -276,7 +279,7 @@ TEST_P(PlantedFault, FoundShrunkSavedAndReplayed) {
         EXPECT_EQ(size_of(p.program, input).cases, 1u) << input;
         EXPECT_EQ(size_of(p.program, input).items, p.items) << input;
         // The files describe one run on the shrunk input: our answers, and what the solution printed.
-        EXPECT_EQ(f.file("expected.txt"), run_process(our_bin(p.program), input).out);
+        EXPECT_EQ(f.file("expected.txt"), run_process(program_bin(p.program), input).out);
         if (std::string(p.verdict) == "wrong answer") {
             ProcessResult again = run_process(solution, input);
             EXPECT_EQ(f.file("got.txt"), again.out);
@@ -391,17 +394,17 @@ TEST(Stress, DefaultRunFailsEdgeAndSlowFaults) {
 // Our own programs as the solution pass, against themselves and against the brute force, and the summary
 // names the slowest test, its kind and size, and the peak memory.
 TEST(Stress, CorrectSolutionsPass) {
-    for (const char* program : {"exitorder", "linestrike", "sweeptour"}) {
+    for (const std::string& program : program_names()) {
         SCOPED_TRACE(program);
         ScratchDir out;
         // Max inputs come too: a sanitizer build of our programs needs more than the default time-out for them.
         ProcessResult r = stress({program, "--seed", "3", "--tests", "1000", "--timeout", "60", "--out", out.path.string(),
-                                  "--", our_bin(program)});
+                                  "--", program_bin(program)});
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_NE(r.out.find("1000 tests passed"), std::string::npos) << r.out;
         static const std::regex slowest(R"(\nslowest: test \d+ \([a-z]+, (small|medium|max)\), \d+\.\d\d s of 60 s; peak \d+ MB \(test \d+\)\n)");
         EXPECT_TRUE(std::regex_search(r.out, slowest)) << r.out;
-        ProcessResult b = stress({program, "--seed", "4", "--tests", "300", "--against", "brute", "--", our_bin(program)});
+        ProcessResult b = stress({program, "--seed", "4", "--tests", "300", "--against", "brute", "--", program_bin(program)});
         EXPECT_EQ(b.status, 0) << b.out << b.err;
         EXPECT_EQ(r.err, "") << "no progress line when standard error is not a terminal";
     }
@@ -409,7 +412,7 @@ TEST(Stress, CorrectSolutionsPass) {
 
 // A test's input depends on the seed and its number only: a replayed passing test passes alone.
 TEST(Stress, ReplayedTestIsTheSameTest) {
-    ProcessResult r = stress({"sweeptour", "--seed", "9", "--test", "42", "--", SWEEPTOUR_BIN});
+    ProcessResult r = stress({"sweeptour", "--seed", "9", "--test", "42", "--", program_bin("sweeptour")});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("test 42 passed"), std::string::npos) << r.out;
 }
@@ -446,7 +449,7 @@ TEST(Stress, LeftoverHoldingTheOutputIsNotPassed) {
     ScratchDir dir;
     const std::string marker = marker_for("leftover");
     const std::string solution = dir.script("mine", "#!/bin/sh\n" + std::string(HOSTILE_BIN) + " spin plain " + marker +
-                                                        " < /dev/null &\nexec " + EXITORDER_BIN + "\n");
+                                                        " < /dev/null &\nexec " + program_bin("exitorder") + "\n");
     const auto start = std::chrono::steady_clock::now();
     ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "4", "-j", "1", "--timeout", "20", "--no-shrink",
                               "--out", dir.path.string() + "/out", "--", solution},
@@ -591,7 +594,7 @@ TEST(Stress, OptionsRefusedInOneLine) {
         {{"--memory", "256", "--", no_hash_bang}, "stress: cannot start " + no_hash_bang + ": "},
         {{"--out", a_file, "--", cat}, "stress: --out " + a_file + ": "},
         {{"--out", a_file + "/under", "--", cat}, "stress: --out " + a_file + "/under: "},
-        {{"--memory", "0.5", "--", EXITORDER_BIN}, "stress: --memory 0.5 is too small for " + std::string(EXITORDER_BIN) + " to start"},
+        {{"--memory", "0.5", "--", program_bin("exitorder")}, "stress: --memory 0.5 is too small for " + program_bin("exitorder") + " to start"},
     };
     for (const Row& row : rows) {
         std::vector<std::string> args{"exitorder"};
@@ -642,7 +645,7 @@ TEST(Stress, SolutionOutputShownSafely) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string solution = dir.script(row.name, "#!/bin/sh\nours=$(" + std::string(EXITORDER_BIN) + ")\n" + row.body + "\n");
+        const std::string solution = dir.script(row.name, "#!/bin/sh\nours=$(" + program_bin("exitorder") + ")\n" + row.body + "\n");
         const std::string out = (dir.path / (std::string(row.name) + "-out")).string();
         ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "3", "--shrink-time", "2", "--out", out, "--", solution});
         EXPECT_EQ(r.status, 1) << r.err;
@@ -767,7 +770,7 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
     // Wrong on any input of more than 150000 lines: only a max test shows it, and no candidate can go small.
     const std::string solution = dir.script(
         "mine", "#!/bin/sh\nin=$(mktemp)\ncat > \"$in\"\nif [ $(wc -l < \"$in\") -gt 150000 ]; then " +
-                    std::string(LINESTRIKE_BIN) + " < \"$in\" | sed '$s/$/0/'; else " + LINESTRIKE_BIN +
+                    program_bin("linestrike") + " < \"$in\" | sed '$s/$/0/'; else " + program_bin("linestrike") +
                     " < \"$in\"; fi\nrm -f \"$in\"\n");
     ProcessResult r = stress({"linestrike", "--seed", "1", "--tests", "1", "--size", "max", "--shrink-time", "3",
                               "--out", (dir.path / "out").string(), "--", solution},
@@ -780,21 +783,16 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
     EXPECT_LT(r.peak_rss_kib, 600 * 1024);
 }
 
-uint64_t fnv1a(const std::string& s) {
-    uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : s) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return h;
-}
-
 // A seed means the same inputs with every compiler and standard library (the suite runs under gcc and clang),
 // and from one version to the next: a change here breaks every replay line users have kept.
 TEST(Generator, SeedsMeanTheSameInputsEverywhere) {
     const std::pair<const char*, uint64_t> pinned[] = {
         {"exitorder", 0xea25908fbc6e884eULL}, {"linestrike", 0xfc280571017dbf2cULL}, {"sweeptour", 0xc531768c08419a82ULL}};
-    for (const auto& [program, hash] : pinned) {
+    for (const Problem* problem : all_problems()) {
+        const std::string& program = problem->name();
+        const auto row = std::find_if(std::begin(pinned), std::end(pinned), [&](const auto& p) { return program == p.first; });
+        ASSERT_NE(row, std::end(pinned)) << "no pinned hash of " << program << "'s inputs: pin one";
+        const uint64_t hash = row->second;
         std::string all;
         for (const std::string& kind : generator_kinds(program))
             for (SizeClass size : {SizeClass::small, SizeClass::medium})

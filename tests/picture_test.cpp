@@ -589,10 +589,12 @@ TEST(Picture, SeededSmallCasesOfEveryKind) {
                                            program + " " + kind;
                 if (program == "exitorder")
                     for (const auto& c : exitorder_cases(text, source)) check_exitorder(c, source);
-                if (program == "linestrike")
+                else if (program == "linestrike")
                     for (const auto& c : linestrike_cases(text, source)) check_linestrike(c, source);
-                if (program == "sweeptour")
+                else if (program == "sweeptour")
                     for (const auto& c : sweeptour_cases(text, source)) check_sweeptour(c, source);
+                else
+                    FAIL() << "no check of " << program << "'s pictures here: add one";
                 if (HasFailure()) return;  // one failing input says enough
             }
         }

@@ -6,16 +6,20 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "growth.h"
+#include "our_programs.h"
 #include "plot.h"
 #include "problem.h"
 #include "process.h"
@@ -115,11 +119,12 @@ TEST(ProfilePlan, InputsOfExactlyTheSizeUpToTheLimits) {
         size_t last_of_first_phase;  // items of the largest run of the first phase
         size_t phases;
     } rows[] = {{"exitorder", 100000, 1}, {"linestrike", 200008, 1}, {"sweeptour", 104 * 1000, 2}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.program);
-        const Problem* problem = find_problem(row.program);
-        const ProfilePlan plan = profile_plan(row.program);
-        ASSERT_EQ(plan.phases.size(), row.phases);
+    for (const Problem* problem : all_problems()) {
+        SCOPED_TRACE(problem->name());
+        const auto row = std::find_if(std::begin(rows), std::end(rows), [&](const auto& r) { return problem->name() == r.program; });
+        ASSERT_NE(row, std::end(rows)) << "no row for " << problem->name() << ": say what its plan reaches";
+        const ProfilePlan plan = problem->profile_plan();
+        ASSERT_EQ(plan.phases.size(), row->phases);
         ASSERT_GE(plan.steps.size(), 6u);
         size_t last_of_first = 0;
         for (size_t i = 0; i < plan.steps.size(); ++i) {
@@ -131,23 +136,25 @@ TEST(ProfilePlan, InputsOfExactlyTheSizeUpToTheLimits) {
             }
             for (const std::string& kind : problem->kinds()) {
                 SCOPED_TRACE(kind + ", " + step.label);
-                const std::string input = profile_input(row.program, kind, step, 2);
+                const std::string input = problem->profile_input(kind, step, 2);
                 Problem::Parsed parsed = problem->parse(input, "profile");
                 ASSERT_TRUE(parsed.input) << parsed.fault->text();
                 EXPECT_EQ(parsed.input->size().items, step.size);
                 EXPECT_EQ(parsed.input->size().cases, step.cases);
                 if (i == 0) {
-                    EXPECT_EQ(input, profile_input(row.program, kind, step, 2));
-                    EXPECT_NE(input, profile_input(row.program, kind, step, 3));
+                    EXPECT_EQ(input, problem->profile_input(kind, step, 2));
+                    EXPECT_NE(input, problem->profile_input(kind, step, 3));
                 }
             }
         }
-        EXPECT_EQ(last_of_first, row.last_of_first_phase);
-        Problem::Parsed tiny = problem->parse(startup_input(row.program), "start-up");
+        EXPECT_EQ(last_of_first, row->last_of_first_phase);
+        Problem::Parsed tiny = problem->parse(problem->startup_input(), "start-up");
         ASSERT_TRUE(tiny.input);
         EXPECT_EQ(tiny.input->size().items, 1u);
+        // A kind the problem does not have is an error, never another kind's input.
+        EXPECT_THROW(problem->profile_input("nosuch", plan.steps[0], 2), std::invalid_argument);
+        EXPECT_THROW(problem->generate("nosuch", SizeClass::small, 1, 1), std::invalid_argument);
     }
-    EXPECT_TRUE(profile_plan("nosuch").steps.empty());
 }
 
 // The plot is well-formed XML with both curves, the limit and the prediction, even for a title that holds
@@ -359,10 +366,10 @@ TEST(ProfileTool, BadUsageExitsTwo) {
 TEST(ProfileTool, OurProgramsProfileThemselves) {
     for (const char* program : {"linestrike", "sweeptour"}) {
         SCOPED_TRACE(program);
-        const std::string ours = std::string(program) == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
+        const std::string ours = program_bin(program);
         ProcessResult r = profile({program, "--timeout", "30", "--", ours});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        const ProfilePlan plan = profile_plan(program);
+        const ProfilePlan plan = find_problem(program)->profile_plan();
         for (const ProfileStep& step : plan.steps) {
             std::ostringstream size;
             size << step.size;

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "async_run.h"
+#include "fnv1a.h"
+#include "our_programs.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"
@@ -18,10 +20,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string our_bin(const std::string& program) {
-    return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
-}
 
 std::string fault_of(const std::string& program, const std::string& input, const std::string& file) {
     return fault_text(find_problem(program)->validate(input, file));
@@ -37,12 +35,7 @@ ProcessResult testset(const std::vector<std::string>& args) {
 // What stands for a file's bytes in comparisons: its size and a hash (a test's files are megabytes, too many to
 // print when two folders differ).
 std::string digest(const std::string& bytes) {
-    uint64_t h = 1469598103934665603ULL;
-    for (unsigned char c : bytes) {
-        h ^= c;
-        h *= 1099511628211ULL;
-    }
-    return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(h);
+    return std::to_string(bytes.size()) + " bytes, hash " + std::to_string(fnv1a(bytes));
 }
 
 // Every file of a folder by name, with the digest of its bytes.
@@ -78,7 +71,7 @@ TEST(Testset, SameFilesTwiceEveryInputValidAnswersOurs) {
             EXPECT_EQ(fault_of(program, input, name.string()), "") << name;
             fs::path answer = entry.path();
             answer.replace_extension(".ans");
-            EXPECT_EQ(slurp(answer), run_process(our_bin(program), input).out) << name;
+            EXPECT_EQ(slurp(answer), run_process(program_bin(program), input).out) << name;
         }
         EXPECT_GE(inputs, 7u);
         EXPECT_EQ(slurp(a.path / "01.in"), slurp(std::string(EXAMPLES_DIR) + "/" + program + ".in"));

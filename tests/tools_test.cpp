@@ -1,5 +1,5 @@
 // What the kit's tools share: one registry of problems, one refusal of an unknown name, one way to read an input
-// and to write a file.
+// and to write a file, one reading of the numbers on a command line.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -10,7 +10,8 @@
 #include <string>
 #include <vector>
 
-#include "explain.h"
+#include "command_line.h"
+#include "explanation.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"
@@ -26,7 +27,7 @@ ProcessResult run_tool(const std::string& tool, const std::vector<std::string>& 
 
 // Only a valid input gives answers and sizes: an invalid one gives its fault and nothing to run on.
 TEST(Registry, ParsesOnlyValidInputs) {
-    ASSERT_EQ(all_problems().size(), 3u);
+    ASSERT_FALSE(all_problems().empty());
     for (const Problem* p : all_problems()) {
         SCOPED_TRACE(p->name());
         EXPECT_EQ(find_problem(p->name()), p);
@@ -51,7 +52,7 @@ TEST(Registry, ParsesOnlyValidInputs) {
 
 // Every tool refuses a name that is no problem's with the same line and exit status 2.
 TEST(Tools, UnknownProgramTheSameEverywhere) {
-    const std::string why = "unknown program 'sweeptours' (exitorder, linestrike or sweeptour)\n";
+    const std::string why = "unknown program 'sweeptours' (" + problem_names() + ")\n";
     const std::pair<const char*, std::vector<std::string>> rows[] = {
         {VALIDATE_BIN, {"sweeptours", "-"}},
         {EXPLAIN_BIN, {"sweeptours", "-"}},
@@ -109,6 +110,47 @@ TEST(ToolSupport, WriteFileReplacesWholeAndLeavesNothingBehind) {
     std::string text;
     EXPECT_FALSE(read_input(file.string(), text));
     EXPECT_EQ(text, "second\n");
+}
+
+// read_input takes the whole file whatever its size against the buffer's blocks, after what text held; a folder
+// is a fault, never an empty input.
+TEST(ToolSupport, ReadInputTakesTheWholeFileOrSaysWhy) {
+    ScratchDir dir;
+    for (size_t size : {size_t{0}, size_t{1}, size_t{65535}, size_t{65536}, size_t{200001}}) {
+        std::string bytes(size, 'x');
+        for (size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>('a' + i * 7 % 26);
+        const std::filesystem::path file = dir.path / ("f" + std::to_string(size));
+        ASSERT_FALSE(write_file(file, bytes));
+        std::string text = "before";
+        EXPECT_FALSE(read_input(file.string(), text)) << size;
+        EXPECT_EQ(text, "before" + bytes) << size;
+    }
+    std::string text;
+    const std::optional<std::string> error = read_input(dir.path.string(), text);
+    ASSERT_TRUE(error.has_value());
+    EXPECT_EQ(*error, "cannot read " + dir.path.string() + ": Is a directory");
+    EXPECT_EQ(read_input((dir.path / "none").string(), text),
+              "cannot open " + (dir.path / "none").string() + ": No such file or directory");
+}
+
+// A number on the command line is its digits, or refused: nothing a conversion would quietly take for another
+// value (a sign, an exponent, a base, white space, NaN, infinity, a value past 64 bits).
+TEST(CommandLine, NumbersAreDigitsWithinTheirTypeOrRefused) {
+    const std::pair<const char*, std::optional<uint64_t>> wholes[] = {
+        {"0", 0},           {"007", 7},      {"18446744073709551615", UINT64_MAX},
+        {"18446744073709551616", std::nullopt}, {"99999999999999999999", std::nullopt},
+        {"", std::nullopt}, {"-1", std::nullopt}, {"+3", std::nullopt}, {"0x10", std::nullopt},
+        {"1e3", std::nullopt}, {" 3", std::nullopt}, {"3 ", std::nullopt}, {"1.5", std::nullopt},
+    };
+    for (const auto& [text, value] : wholes) EXPECT_EQ(whole_number(text), value) << "'" << text << "'";
+    const std::pair<const char*, std::optional<double>> decimals[] = {
+        {"2", 2.0},           {"0.5", 0.5},         {".5", 0.5},           {"5.", 5.0},
+        {"0", 0.0},           {".", std::nullopt},  {"", std::nullopt},    {"nan", std::nullopt},
+        {"inf", std::nullopt}, {"-1", std::nullopt}, {"+1", std::nullopt}, {"1e3", std::nullopt},
+        {"0x1p3", std::nullopt}, {"1.2.3", std::nullopt}, {" 1", std::nullopt},
+        {"1234567890123456789012345678901", std::nullopt},
+    };
+    for (const auto& [text, value] : decimals) EXPECT_EQ(decimal(text), value) << "'" << text << "'";
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "failure_report.h"
 
-#include "explain.h"
+#include "explanation.h"
 #include "report.h"
 #include "verdict.h"
 

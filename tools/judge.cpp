@@ -3,15 +3,12 @@
 // token by token, or where there is none against our program's answer. One line per test, a summary line, and
 // with --results one JSON object per test for other programs; with --report a page per failing test.
 #include <fcntl.h>
-#include <signal.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -20,6 +17,7 @@
 
 #include "command_line.h"
 #include "failure_report.h"
+#include "signal_watch.h"
 #include "tool_support.h"
 #include "verdict.h"
 
@@ -27,17 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A word as a POSIX shell reads it back: plain, or in single quotes.
-std::string shell_word(const std::string& word) {
-    const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
-                                                               "0123456789-_./=:+,") == std::string::npos;
-    if (plain) return word;
-    std::string q = "'";
-    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-[[noreturn]] void die(int status, const std::string& message) {
+[[noreturn]] void die(ExitStatus status, const std::string& message) {
     stop("judge", status, message);
 }
 
@@ -121,46 +109,11 @@ std::string seconds_text(double s) {
     return text;
 }
 
-// The whole of a file, read at its size in one buffer (a test's input is megabytes: no growing copies); on
-// failure "cannot read FILE: WHY".
-std::optional<std::string> slurp(const fs::path& path, std::string& text) {
-    const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return "cannot open " + path.string() + ": " + std::strerror(errno);
-    struct stat st {};
-    if (fstat(fd, &st) == 0 && st.st_size > 0) text.reserve(static_cast<size_t>(st.st_size));
-    std::optional<std::string> fault;
-    char block[1 << 16];
-    for (;;) {
-        const size_t room = text.capacity() - text.size();
-        if (room >= sizeof block) {
-            // Straight into the buffer while it has room.
-            const size_t old = text.size();
-            text.resize(text.capacity());
-            const ssize_t got = read(fd, text.data() + old, room);
-            text.resize(old + (got > 0 ? static_cast<size_t>(got) : 0));
-            if (got > 0) continue;
-            if (got == 0) break;
-        } else {
-            const ssize_t got = read(fd, block, sizeof block);
-            if (got > 0) {
-                text.append(block, static_cast<size_t>(got));
-                continue;
-            }
-            if (got == 0) break;
-        }
-        if (errno == EINTR) continue;
-        fault = "cannot read " + path.string() + ": " + std::strerror(errno);
-        break;
-    }
-    close(fd);
-    return fault;
-}
-
 std::vector<Test> tests_in(const std::string& dir) {
     std::error_code ec;
     const fs::file_status st = fs::status(dir, ec);
-    if (!fs::exists(st)) die(2, "no such folder " + dir);
-    if (!fs::is_directory(st)) die(2, dir + " is not a folder");
+    if (!fs::exists(st)) die(ExitStatus::usage, "no such folder " + dir);
+    if (!fs::is_directory(st)) die(ExitStatus::usage, dir + " is not a folder");
     std::vector<Test> tests;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string file = it->path().filename().string();
@@ -172,68 +125,142 @@ std::vector<Test> tests_in(const std::string& dir) {
         if (fs::is_regular_file(answer, kind)) t.answer = answer;
         tests.push_back(std::move(t));
     }
-    if (ec) die(2, "cannot read " + dir + ": " + ec.message());
-    if (tests.empty()) die(2, "no NAME.in in " + dir);
+    if (ec) die(ExitStatus::usage, "cannot read " + dir + ": " + ec.message());
+    if (tests.empty()) die(ExitStatus::usage, "no NAME.in in " + dir);
     std::sort(tests.begin(), tests.end(), [](const Test& a, const Test& b) { return natural_less(a.name, b.name); });
     return tests;
 }
 
-}  // namespace
+// A test's line: its name in a column of name_width, the verdict, the time and memory, the detail.
+std::string line_of(const std::string& program, const Test& t, const Result& r, size_t name_width) {
+    std::string verdict = r.judged ? r.verdict.name() : "not judged";
+    std::string line = t.name + std::string(name_width - t.name.size(), ' ') + "  " + verdict +
+                       std::string(verdict.size() < 12 ? 12 - verdict.size() : 0, ' ');
+    char numbers[64];
+    std::snprintf(numbers, sizeof numbers, "  %9s  %10s", seconds_text(r.run.wall_seconds).c_str(), mib(r.run.peak_rss_kib).c_str());
+    line += numbers;
+    if (!r.verdict.detail.empty()) line += "  " + printable(r.verdict.detail);
+    if (t.answer.empty() && r.judged) line += "  (no " + t.name + ".ans: against our " + program + ")";
+    return line;
+}
 
-int main(int argc, char** argv) {
-    // Blocked before any thread starts (the runner's too), so that only the watcher below takes them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, sig);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
-    // Everything after the first "--" is the solution's command line, untouched by the option parser.
-    int split = 1;
-    while (split < argc && std::string(argv[split]) != "--") ++split;
-    std::vector<std::string> command(argv + std::min(split + 1, argc), argv + argc);
-    bool asks_help = false;
-    for (int i = 1; i < split; ++i) asks_help = asks_help || std::string(argv[i]) == "-h" || std::string(argv[i]) == "--help";
-    if (split >= argc && !asks_help) die(2, "missing `--` before the solution's command: judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]");
+// "P of N passed; slowest NAME, S; peak memory M (NAME)"
+void print_summary(const std::vector<Test>& tests, const std::vector<Result>& results, size_t passed) {
+    size_t slowest = 0;
+    size_t largest = 0;
+    for (size_t i = 0; i < tests.size(); ++i) {
+        if (results[i].run.wall_seconds > results[slowest].run.wall_seconds) slowest = i;
+        if (results[i].run.peak_rss_kib > results[largest].run.peak_rss_kib) largest = i;
+    }
+    std::printf("%zu of %zu passed; slowest %s, %s; peak memory %s (%s)\n", passed, tests.size(),
+                tests[slowest].name.c_str(), seconds_text(results[slowest].run.wall_seconds).c_str(),
+                mib(results[largest].run.peak_rss_kib).c_str(), tests[largest].name.c_str());
+}
 
+// One JSON object a line per test, for other programs: its verdict, time, memory and how its run ended.
+void write_results(const std::string& path, const std::vector<Test>& tests, const std::vector<Result>& results) {
+    std::string text;
+    for (size_t i = 0; i < tests.size(); ++i) {
+        const Result& r = results[i];
+        char numbers[160];
+        std::snprintf(numbers, sizeof numbers, "\"seconds\":%.6f,\"cpu_seconds\":%.6f,\"peak_kib\":%ld,", r.run.wall_seconds,
+                      r.run.cpu_seconds, r.run.peak_rss_kib);
+        text += "{\"test\":" + json_string(tests[i].name) + ",\"input\":" + json_string(tests[i].input.filename().string()) +
+                ",\"expected\":" + json_string(tests[i].answer.empty() ? "ours" : tests[i].answer.filename().string()) +
+                ",\"verdict\":" + json_string(r.judged ? r.verdict.name() : "not judged") +
+                ",\"detail\":" + json_string(r.verdict.detail) + "," + numbers + "\"exit_status\":" +
+                (r.run.status >= 0 ? std::to_string(r.run.status) : "null") + ",\"signal\":" +
+                (r.run.signal != 0 ? json_string(signal_name(r.run.signal)) : "null") + "}\n";
+    }
+    if (std::optional<std::string> error = write_file(path, text)) die(ExitStatus::usage, *error);
+}
+
+struct Settings {
+    const Problem* problem = nullptr;
     std::string program;
     std::string dir;
-    double timeout = 2;
-    double memory_mb = 0;
-    int jobs = 0;
+    std::vector<std::string> command;
+    Limits limits;
+    uint64_t jobs = 0;  // 0: the number of cores
     std::string results_path;
     std::string report_dir;
+};
+
+// The settings, or the tool ends: 0 for --help, 2 for a command line it cannot use.
+Settings parse_settings(int argc, char** argv) {
+    Settings s;
+    const int option_count = split_at_command(argc, argv, "judge", "judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]", s.command);
+    std::string timeout_text = "2";
+    std::string memory_text;
+    std::string jobs_text;
     CLI::App app{"Runs a solution on every NAME.in of a folder and judges it against NAME.ans (or our program's "
                  "answer where there is none).",
                  "judge"};
     app.footer("Usage: judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]\nExit status: 0 every test passed, 1 one did "
                "not, 2 bad usage.");
-    app.add_option("program", program, problem_names())->required();
-    app.add_option("dir", dir, "folder of NAME.in (and NAME.ans) files")->required();
-    app.add_option("--timeout", timeout, "seconds per run, then its processes are killed")->capture_default_str();
-    app.add_option("--memory", memory_mb, "address-space limit of the solution, MB (default none)");
-    app.add_option("-j,--jobs", jobs, "tests run at once (default: the number of cores)");
-    app.add_option("--results", results_path, "also write each test's verdict, time and memory there, as JSON Lines");
-    app.add_option("--report", report_dir, "write a report page of each failing test to DIR/NAME/report.html");
-    parse_command_line(app, split, argv, "judge");
-    const Problem& problem = problem_or_stop("judge", program);
-    if (command.empty()) die(2, "no command after `--`");
-    if (!std::isfinite(timeout) || timeout <= 0 || timeout > 86400) die(2, "--timeout takes seconds above 0, up to 86400");
-    if (app.count("--memory") && (!std::isfinite(memory_mb) || memory_mb <= 0 || memory_mb > (1 << 24)))
-        die(2, "--memory takes megabytes above 0, up to 16777216");
-    if (app.count("--jobs") && (jobs < 1 || jobs > 4096)) die(2, "-j takes 1..4096");
-    Limits limits;
-    limits.timeout_seconds = timeout;
-    limits.memory_bytes = static_cast<unsigned long>(memory_mb * 1024 * 1024);
+    add_program(app, s.program);
+    app.add_option("dir", s.dir, "folder of NAME.in (and NAME.ans) files")->required();
+    app.add_option("--timeout", timeout_text, "seconds per run, then its processes are killed")
+        ->capture_default_str()
+        ->type_name("FLOAT");
+    app.add_option("--memory", memory_text, "address-space limit of the solution, MB (default none)")->type_name("FLOAT");
+    app.add_option("-j,--jobs", jobs_text, "tests run at once (default: the number of cores)")->type_name("INT");
+    app.add_option("--results", s.results_path, "also write each test's verdict, time and memory there, as JSON Lines");
+    app.add_option("--report", s.report_dir, "write a report page of each failing test to DIR/NAME/report.html");
+    parse_command_line(app, option_count, argv, "judge");
+    s.problem = &problem_or_stop("judge", s.program);
+    if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    const double timeout = decimal_option("judge", "--timeout", timeout_text, true, 86400, {"seconds above 0, up to 86400", false});
+    const double memory_mb = app.count("--memory") ? decimal_option("judge", "--memory", memory_text, true, 1 << 24,
+                                                                    {"megabytes above 0, up to 16777216", false})
+                                                   : 0;
+    s.jobs = app.count("--jobs") ? whole_option("judge", "-j", jobs_text, 1, 4096, {"1..4096", false}) : 0;
+    s.limits.timeout_seconds = timeout;
+    s.limits.memory_bytes = static_cast<unsigned long>(memory_mb * 1024 * 1024);
+    return s;
+}
+
+// The report page of a failing test, DIR/NAME/report.html under --report; on failure why.
+std::optional<std::string> write_report(const Settings& s, const Test& t, const Result& r, const std::string& input,
+                                        const std::string& expected) {
+    std::string replay;
+    for (const std::string& word : s.command) replay += (replay.empty() ? "" : " ") + shell_word(word);
+    replay += " < " + shell_word(t.input.string());
+    const std::vector<std::string> verdict{
+        r.verdict.name() + (r.verdict.detail.empty() ? "" : ": " + printable(r.verdict.detail)),
+        "test " + t.name + " of " + s.dir + (t.answer.empty() ? ", against our " + s.program : "")};
+    const std::string page = failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out);
+    // A test named "." or ".." (from "..in") must not land beside the others.
+    const fs::path folder = fs::path(s.report_dir) / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
+    std::error_code ec;
+    fs::create_directories(folder, ec);
+    return write_file(folder / "report.html", page);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // First, before any thread (the runner's too): the signals wait for the watcher alone.
+    SignalWatch signals;
+    const Settings settings = parse_settings(argc, argv);
+    const std::string& program = settings.program;
+    const std::string& dir = settings.dir;
+    const std::vector<std::string>& command = settings.command;
+    const Limits& limits = settings.limits;
+    const std::string& results_path = settings.results_path;
+    const std::string& report_dir = settings.report_dir;
+    const Problem& problem = *settings.problem;
 
     const std::vector<Test> tests = tests_in(dir);
     if (!report_dir.empty()) {
         std::error_code ec;
         fs::create_directories(report_dir, ec);
-        if (ec || !fs::is_directory(report_dir)) die(2, "cannot make the report folder " + report_dir + ": " + ec.message());
+        if (ec || !fs::is_directory(report_dir)) die(ExitStatus::usage, "cannot make the report folder " + report_dir + ": " + ec.message());
     }
     const bool need_ours = std::any_of(tests.begin(), tests.end(), [](const Test& t) { return t.answer.empty(); });
     const std::string ours = need_ours ? our_program_path(program) : "";
-    if (need_ours && ours.empty()) die(2, "some tests have no NAME.ans and our " + program + " is not beside this tool");
-    if (std::string why = start_check(command); !why.empty()) die(2, "cannot start " + command.front() + ": " + why);
+    if (need_ours && ours.empty()) die(ExitStatus::usage, "some tests have no NAME.ans and our " + program + " is not beside this tool");
+    if (std::string why = start_check(command); !why.empty()) die(ExitStatus::usage, "cannot start " + command.front() + ": " + why);
 
     // What a solution starts ends with its run, also a process that leaves its group.
     become_subreaper();
@@ -257,39 +284,24 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "\r%zu of %zu tests, %zu failed, %.1f s ", passed + failed, tests.size(), failed, elapsed());
     };
 
-    std::atomic<bool> interrupted{false};
-    std::thread([&, signals] {
-        int sig = 0;
-        while (sigwait(&signals, &sig) != 0) {}
-        interrupted = true;
-        kill_all_runs();
+    signals.watch([&](int sig) {
         std::lock_guard<std::mutex> guard(lock);
         clear_progress();
         std::fflush(stdout);
-        die(128 + sig, "interrupted after " + std::to_string(passed + failed) + " of " + std::to_string(tests.size()) +
-                           " tests (" + std::to_string(passed) + " passed); every run ended" +
-                           (results_path.empty() ? "" : ", " + results_path + " not written"));
-    }).detach();
+        die(ended_by_signal(sig), "interrupted after " + std::to_string(passed + failed) + " of " +
+                                      std::to_string(tests.size()) + " tests (" + std::to_string(passed) +
+                                      " passed); every run ended" +
+                                      (results_path.empty() ? "" : ", " + results_path + " not written"));
+    });
 
     // A fault that ends the tool while tests run: every run ends first.
-    auto abandon = [&](int status, const std::string& message) {
-        interrupted = true;
+    std::atomic<bool> abandoned{false};
+    auto abandon = [&](ExitStatus status, const std::string& message) {
+        abandoned = true;
         kill_all_runs();
         std::lock_guard<std::mutex> guard(lock);
         clear_progress();
         die(status, message);
-    };
-
-    auto line_of = [&](const Test& t, const Result& r) {
-        std::string verdict = r.judged ? r.verdict.name() : "not judged";
-        std::string line = t.name + std::string(name_width - t.name.size(), ' ') + "  " + verdict +
-                           std::string(verdict.size() < 12 ? 12 - verdict.size() : 0, ' ');
-        char numbers[64];
-        std::snprintf(numbers, sizeof numbers, "  %9s  %10s", seconds_text(r.run.wall_seconds).c_str(), mib(r.run.peak_rss_kib).c_str());
-        line += numbers;
-        if (!r.verdict.detail.empty()) line += "  " + printable(r.verdict.detail);
-        if (t.answer.empty() && r.judged) line += "  (no " + t.name + ".ans: against our " + program + ")";
-        return line;
     };
 
     // input and expected: a worker's buffers, kept from test to test, so that a large input does not cost
@@ -302,14 +314,14 @@ int main(int argc, char** argv) {
         // The runs read the input file themselves; its text is read here only for a message or a report (never
         // both: a test with no answer to judge against gets no report).
         auto load_input = [&] {
-            if (std::optional<std::string> error = slurp(t.input, input)) abandon(2, *error);
+            if (std::optional<std::string> error = read_input(t.input.string(), input)) abandon(ExitStatus::usage, *error);
         };
         if (const int fd = open(t.input.c_str(), O_RDONLY | O_CLOEXEC); fd < 0)
-            abandon(2, "cannot open " + t.input.string() + ": " + std::strerror(errno));
+            abandon(ExitStatus::usage, "cannot open " + t.input.string() + ": " + std::strerror(errno));
         else
             close(fd);
         if (!t.answer.empty()) {
-            if (std::optional<std::string> error = slurp(t.answer, expected)) abandon(2, *error);
+            if (std::optional<std::string> error = read_input(t.answer.string(), expected)) abandon(ExitStatus::usage, *error);
             r.judged = true;
         } else {
             ProcessOptions options;
@@ -324,25 +336,14 @@ int main(int argc, char** argv) {
                 // From elsewhere and not an input of the problem: nothing to judge against.
                 r.verdict.detail = "no " + t.name + ".ans, and it is not a valid input: " + fault->text();
             } else {
-                abandon(3, "internal error: our " + program + " failed on the valid input " + t.input.string() + ": " +
+                abandon(ExitStatus::fault_of_ours, "internal error: our " + program + " failed on the valid input " + t.input.string() + ": " +
                            last_line(mine.err));
             }
         }
         if (r.judged) r.verdict = run_and_judge(command, "", expected, limits, r.run, t.input.string());
         if (r.judged && !r.verdict.ok() && r.run.end != RunEnd::stopped && !report_dir.empty()) {
             load_input();
-            std::string replay;
-            for (const std::string& word : command) replay += (replay.empty() ? "" : " ") + shell_word(word);
-            replay += " < " + shell_word(t.input.string());
-            const std::vector<std::string> verdict{
-                r.verdict.name() + (r.verdict.detail.empty() ? "" : ": " + printable(r.verdict.detail)),
-                "test " + t.name + " of " + dir + (t.answer.empty() ? ", against our " + program : "")};
-            const std::string page = failure_report(problem, t.name, verdict, replay, input, expected, r.run.out);
-            // A test named "." or ".." (from "..in") must not land beside the others.
-            const fs::path folder = fs::path(report_dir) / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
-            std::error_code ec;
-            fs::create_directories(folder, ec);
-            if (std::optional<std::string> error = write_file(folder / "report.html", page)) abandon(2, *error);
+            if (std::optional<std::string> error = write_report(settings, t, r, input, expected)) abandon(ExitStatus::usage, *error);
         }
         r.done = true;
         return r;
@@ -357,19 +358,19 @@ int main(int argc, char** argv) {
             if (!r.done) return;  // interrupted: the watcher ends the tool
             std::lock_guard<std::mutex> guard(lock);
             // A run that the signal ended, or that it kept from starting, is no verdict.
-            if (interrupted) return;
+            if (abandoned || SignalWatch::stopping()) return;
             if (r.judged && r.verdict.ok()) ++passed;
             else ++failed;
             unusable = unusable || !r.judged;
             results[i] = std::move(r);
             clear_progress();
             for (; printed < tests.size() && results[printed].done; ++printed)
-                std::printf("%s\n", line_of(tests[printed], results[printed]).c_str());
+                std::printf("%s\n", line_of(program, tests[printed], results[printed], name_width).c_str());
             std::fflush(stdout);
             show_progress();
         }
     };
-    const size_t workers = std::min<size_t>(tests.size(), jobs > 0 ? static_cast<size_t>(jobs)
+    const size_t workers = std::min<size_t>(tests.size(), settings.jobs > 0 ? static_cast<size_t>(settings.jobs)
                                                                     : std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
     for (size_t i = 0; i < workers; ++i) threads.emplace_back(worker);
@@ -389,34 +390,11 @@ int main(int argc, char** argv) {
     }
     ticker.join();
     // The workers stopped for a signal: its watcher ends the tool.
-    while (interrupted) std::this_thread::sleep_for(std::chrono::seconds(1));
+    while (abandoned || SignalWatch::stopping()) std::this_thread::sleep_for(std::chrono::seconds(1));
 
     std::lock_guard<std::mutex> guard(lock);  // a signal from here on waits until the tool has ended
-    size_t slowest = 0;
-    size_t largest = 0;
-    for (size_t i = 0; i < tests.size(); ++i) {
-        if (results[i].run.wall_seconds > results[slowest].run.wall_seconds) slowest = i;
-        if (results[i].run.peak_rss_kib > results[largest].run.peak_rss_kib) largest = i;
-    }
-    std::printf("%zu of %zu passed; slowest %s, %s; peak memory %s (%s)\n", passed, tests.size(),
-                tests[slowest].name.c_str(), seconds_text(results[slowest].run.wall_seconds).c_str(),
-                mib(results[largest].run.peak_rss_kib).c_str(), tests[largest].name.c_str());
-    if (!results_path.empty()) {
-        std::string text;
-        for (size_t i = 0; i < tests.size(); ++i) {
-            const Result& r = results[i];
-            char numbers[160];
-            std::snprintf(numbers, sizeof numbers, "\"seconds\":%.6f,\"cpu_seconds\":%.6f,\"peak_kib\":%ld,", r.run.wall_seconds,
-                          r.run.cpu_seconds, r.run.peak_rss_kib);
-            text += "{\"test\":" + json_string(tests[i].name) + ",\"input\":" + json_string(tests[i].input.filename().string()) +
-                    ",\"expected\":" + json_string(tests[i].answer.empty() ? "ours" : tests[i].answer.filename().string()) +
-                    ",\"verdict\":" + json_string(r.judged ? r.verdict.name() : "not judged") +
-                    ",\"detail\":" + json_string(r.verdict.detail) + "," + numbers + "\"exit_status\":" +
-                    (r.run.status >= 0 ? std::to_string(r.run.status) : "null") + ",\"signal\":" +
-                    (r.run.signal != 0 ? json_string(signal_name(r.run.signal)) : "null") + "}\n";
-        }
-        if (std::optional<std::string> error = write_file(results_path, text)) die(2, *error);
-    }
+    print_summary(tests, results, passed);
+    if (!results_path.empty()) write_results(results_path, tests, results);
     std::fflush(stdout);
-    std::_Exit(unusable ? 2 : failed > 0 ? 1 : 0);
+    std::_Exit(exit_code(unusable ? ExitStatus::usage : failed > 0 ? ExitStatus::finding : ExitStatus::ok));
 }

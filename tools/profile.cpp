@@ -1,7 +1,5 @@
 // profile PROGRAM [--kind K] [--timeout S] [--svg FILE] -- COMMAND [ARGS...]: how a solution's time grows with
 // the size of its input, beside our program's, on generated inputs of doubling size up to the programs' limits.
-#include <pthread.h>
-#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -16,6 +14,7 @@
 #include "command_line.h"
 #include "growth.h"
 #include "plot.h"
+#include "signal_watch.h"
 #include "tool_support.h"
 #include "verdict.h"
 
@@ -32,7 +31,7 @@ constexpr size_t FIT_SIZES = 4;
 // Runs on the smallest input; the least of them, taken as an input's time is, is subtracted from every time.
 constexpr int STARTUP_RUNS = 11;
 
-[[noreturn]] void die(int status, const std::string& message) {
+[[noreturn]] void die(ExitStatus status, const std::string& message) {
     stop("profile", status, message);
 }
 
@@ -45,6 +44,40 @@ struct Settings {
     std::vector<std::string> command;
     std::string ours;
 };
+
+// The settings, or the tool ends: 0 for --help, 2 for a command line it cannot use.
+Settings parse_settings(int argc, char** argv) {
+    Settings s;
+    const int options = split_at_command(argc, argv, "profile", "profile PROGRAM [OPTIONS] -- COMMAND [ARGS...]", s.command);
+    CLI::App app{"Times a solution beside our program on generated inputs of doubling size and fits how each grows.",
+                 "profile"};
+    app.footer("Usage: profile PROGRAM [--kind K] [--timeout S] [--svg FILE] -- COMMAND [ARGS...]\n"
+               "The solution reads one input on standard input and writes its answers on standard output.");
+    add_program(app, s.program);
+    app.add_option("--kind", s.kind, "generator kind (default: the problem's kind against slow solutions)");
+    std::string timeout_text = "2";
+    app.add_option("--timeout", timeout_text, "seconds per run, then the process group is killed")
+        ->capture_default_str()
+        ->type_name("FLOAT");
+    app.add_option("--svg", s.svg_path, "draw both curves on log-log axes into this SVG file");
+    parse_command_line(app, options, argv, "profile");
+    s.problem = &problem_or_stop("profile", s.program);
+    const std::vector<std::string>& kinds = s.problem->kinds();
+    if (s.kind.empty()) s.kind = s.problem->slow_kind();
+    kind_or_stop("profile", *s.problem, s.kind);
+    s.limits.timeout_seconds = decimal_option("profile", "--timeout", timeout_text, true, 86400,
+                                              {"a number of seconds above 0 and at most 86400", false});
+    if (app.count("--svg")) {
+        const std::filesystem::path folder = std::filesystem::path(s.svg_path).parent_path();
+        if (s.svg_path.empty() || !std::filesystem::is_directory(folder.empty() ? "." : folder))
+            die(ExitStatus::usage, "cannot write " + s.svg_path + ": no such folder");
+        if (std::filesystem::is_directory(s.svg_path)) die(ExitStatus::usage, "cannot write " + s.svg_path + ": a folder");
+    }
+    if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    s.ours = our_program_path(s.program);
+    if (s.ours.empty()) die(ExitStatus::usage, "cannot find our " + s.program + " beside this tool");
+    return s;
+}
 
 // One program's runs at one size.
 struct Cell {
@@ -72,12 +105,6 @@ struct Row {
 };
 
 std::atomic<size_t> rounds_done{0};
-std::atomic<bool> stopping{false};  // set by the signal thread before it ends every run
-
-// A run ended or refused because the tool is being stopped: the signal thread is about to exit for us.
-void wait_if_stopping(const ProcessResult& r) {
-    if (r.end == RunEnd::stopped || stopping) for (;;) pause();
-}
 
 std::string with_commas(double value) {
     std::string digits = std::to_string(static_cast<unsigned long long>(std::llround(value))), out;
@@ -104,18 +131,9 @@ std::string limit_text(double s) {
     return text;
 }
 
-std::string quoted(const std::string& word) {
-    if (!word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789-_./=:+,") ==
-                             std::string::npos)
-        return word;
-    std::string q = "'";
-    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
 std::string command_text(const std::vector<std::string>& command) {
     std::string text;
-    for (const std::string& w : command) text += (text.empty() ? "" : " ") + quoted(w);
+    for (const std::string& w : command) text += (text.empty() ? "" : " ") + shell_word(w);
     return text;
 }
 
@@ -124,14 +142,14 @@ ProcessResult run_ours(const Settings& s, const std::string& input) {
     ProcessOptions options;
     options.timeout_seconds = 60;
     ProcessResult r = run_process(s.ours, input, options);
-    wait_if_stopping(r);
-    if (r.status != 0) die(3, "internal error: " + s.program + " failed on a valid input: " + r.err.substr(0, r.err.find('\n')));
+    SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
+    if (r.status != 0) die(ExitStatus::fault_of_ours, "internal error: " + s.program + " failed on a valid input: " + r.err.substr(0, r.err.find('\n')));
     return r;
 }
 
 ProcessResult run_theirs(const Settings& s, const std::string& input) {
     ProcessResult r = run_solution(s.command, input, s.limits);
-    wait_if_stopping(r);
+    SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
     return r;
 }
 
@@ -209,78 +227,16 @@ PlotSeries series_of(const std::vector<Row>& rows, Cell Row::*cell, const char* 
     return series;
 }
 
-}  // namespace
+// What starting takes each program, in CPU seconds: the least of its runs on the smallest input.
+struct Startup {
+    double ours = 0;
+    double theirs = 0;
+};
 
-int main(int argc, char** argv) {
-    Settings s;
-    // Everything after the first "--" is the solution's command line, untouched by the option parser.
-    int split = 1;
-    while (split < argc && std::string(argv[split]) != "--") ++split;
-    for (int i = split + 1; i < argc; ++i) s.command.push_back(argv[i]);
-    bool asks_help = false;
-    for (int i = 1; i < split; ++i) asks_help = asks_help || std::string(argv[i]) == "-h" || std::string(argv[i]) == "--help";
-    if (split >= argc && !asks_help)
-        die(2, "missing `--` before the solution's command: profile PROGRAM [OPTIONS] -- COMMAND [ARGS...]");
-
-    CLI::App app{"Times a solution beside our program on generated inputs of doubling size and fits how each grows.",
-                 "profile"};
-    app.footer("Usage: profile PROGRAM [--kind K] [--timeout S] [--svg FILE] -- COMMAND [ARGS...]\n"
-               "The solution reads one input on standard input and writes its answers on standard output.");
-    app.add_option("program", s.program, problem_names())->required();
-    app.add_option("--kind", s.kind, "generator kind (default: the problem's kind against slow solutions)");
-    app.add_option("--timeout", s.limits.timeout_seconds, "seconds per run, then the process group is killed")
-        ->capture_default_str();
-    app.add_option("--svg", s.svg_path, "draw both curves on log-log axes into this SVG file");
-    parse_command_line(app, split, argv, "profile");
-    s.problem = &problem_or_stop("profile", s.program);
-    const std::vector<std::string>& kinds = s.problem->kinds();
-    if (s.kind.empty()) s.kind = s.problem->slow_kind();
-    if (std::find(kinds.begin(), kinds.end(), s.kind) == kinds.end()) {
-        std::string all;
-        for (const std::string& k : kinds) all += (all.empty() ? "" : ", ") + k;
-        die(2, "unknown kind '" + s.kind + "' for " + s.program + " (" + all + ")");
-    }
-    const double timeout = s.limits.timeout_seconds;
-    if (!std::isfinite(timeout) || timeout <= 0 || timeout > 86400)
-        die(2, "--timeout takes a number of seconds above 0 and at most 86400");
-    if (app.count("--svg")) {
-        const std::filesystem::path folder = std::filesystem::path(s.svg_path).parent_path();
-        if (s.svg_path.empty() || !std::filesystem::is_directory(folder.empty() ? "." : folder))
-            die(2, "cannot write " + s.svg_path + ": no such folder");
-        if (std::filesystem::is_directory(s.svg_path)) die(2, "cannot write " + s.svg_path + ": a folder");
-    }
-    if (s.command.empty()) die(2, "no command after `--`");
-    s.ours = our_program_path(s.program);
-    if (s.ours.empty()) die(2, "cannot find our " + s.program + " beside this tool");
-
-    // What a solution starts ends with its run, also when this tool is stopped: the signals wait for a thread
-    // that ends every run and then says how far it got.
-    become_subreaper();
-    sigset_t stops;
-    sigemptyset(&stops);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&stops, sig);
-    pthread_sigmask(SIG_BLOCK, &stops, nullptr);
-    std::thread([stops] {
-        int sig = 0;
-        sigwait(&stops, &sig);
-        stopping = true;
-        kill_all_runs();
-        progress("");
-        die(128 + sig, "stopped by " + signal_name(sig) + " after " + std::to_string(rounds_done.load()) +
-                           " rounds over the sizes; every process it started has ended");
-    }).detach();
-    const std::string why = start_check(s.command);
-    if (stopping) for (;;) pause();
-    if (!why.empty()) die(2, "cannot start " + s.command.front() + ": " + why);
-
-    const ProfilePlan plan = profile_plan(s.program);
-    std::printf("profile %s, kind %s, time limit %s, %zu inputs a size: %s\n", s.program.c_str(), s.kind.c_str(),
-                limit_text(timeout).c_str(), SEEDS, command_text(s.command).c_str());
-    std::fflush(stdout);
-
-    // Start-up: the smallest input, runs alternating between the two programs. A solution that fails there has
-    // nothing to profile.
-    const std::string tiny = startup_input(s.program);
+// Start-up: the smallest input, runs alternating between the two programs. A solution that fails there has
+// nothing to profile: none, after printing why.
+std::optional<Startup> measure_startup(const Settings& s) {
+    const std::string tiny = s.problem->startup_input();
     const std::string tiny_expected = run_ours(s, tiny).out;
     std::vector<double> ours_startup, their_startup;
     const auto begin = std::chrono::steady_clock::now();
@@ -296,18 +252,50 @@ int main(int argc, char** argv) {
             progress("");
             std::printf("smallest input (one item): %s\n", verdict_text(v).c_str());
             std::printf("input:\n%s", tiny.c_str());
-            return 1;
+            return std::nullopt;
         }
         their_startup.push_back(cpu_time(theirs));
         // A solution that is slow to start gets fewer start-up runs, so that they do not take longer than a size.
-        if (i >= 2 && std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count() > 2 * timeout) break;
+        const double spent = std::chrono::duration<double>(std::chrono::steady_clock::now() - begin).count();
+        if (i >= 2 && spent > 2 * s.limits.timeout_seconds) break;
     }
-    const double ours_start = *std::min_element(ours_startup.begin(), ours_startup.end());
-    const double their_start = *std::min_element(their_startup.begin(), their_startup.end());
+    const Startup startup{*std::min_element(ours_startup.begin(), ours_startup.end()),
+                          *std::min_element(their_startup.begin(), their_startup.end())};
     progress("");
     std::printf("start-up, subtracted from every time: ours %s, solution %s (the least of %zu runs on one item)\n",
-                seconds_text(ours_start).c_str(), seconds_text(their_start).c_str(), their_startup.size());
+                seconds_text(startup.ours).c_str(), seconds_text(startup.theirs).c_str(), their_startup.size());
     std::fflush(stdout);
+    return startup;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const Settings s = parse_settings(argc, argv);
+    const double timeout = s.limits.timeout_seconds;
+
+    // What a solution starts ends with its run, also when this tool is stopped: the signals wait for a thread
+    // that ends every run and then says how far it got.
+    become_subreaper();
+    SignalWatch signals;
+    signals.watch([](int sig) {
+        progress("");
+        die(ended_by_signal(sig), "stopped by " + signal_name(sig) + " after " + std::to_string(rounds_done.load()) +
+                                      " rounds over the sizes; every process it started has ended");
+    });
+    const std::string why = start_check(s.command);
+    SignalWatch::hold_if_stopping(false);
+    if (!why.empty()) die(ExitStatus::usage, "cannot start " + s.command.front() + ": " + why);
+
+    const ProfilePlan plan = s.problem->profile_plan();
+    std::printf("profile %s, kind %s, time limit %s, %zu inputs a size: %s\n", s.program.c_str(), s.kind.c_str(),
+                limit_text(timeout).c_str(), SEEDS, command_text(s.command).c_str());
+    std::fflush(stdout);
+
+    const std::optional<Startup> startup = measure_startup(s);
+    if (!startup) return exit_code(ExitStatus::finding);
+    const double ours_start = startup->ours;
+    const double their_start = startup->theirs;
 
     // Rounds over every size, each round one run a size, so that a change in the machine's load over the run hits
     // every size alike instead of bending the curve; within a round the two programs take turns to go first. The
@@ -334,9 +322,9 @@ int main(int argc, char** argv) {
             if (!solution_runs && !(mean(row.ours.times) < short_run)) continue;
             ran = true;
             progress("round " + std::to_string(round) + ": " + row.step.label);
-            const std::string input = profile_input(s.program, s.kind, row.step, seed);
+            const std::string input = s.problem->profile_input(s.kind, row.step, seed);
             if (std::optional<Fault> fault = s.problem->validate(input, row.step.label))
-                die(3, "internal error: the generator made an invalid input (a bug of ours): " + fault->text());
+                die(ExitStatus::fault_of_ours, "internal error: the generator made an invalid input (a bug of ours): " + fault->text());
             const bool theirs_first = (round + i) % 2 == 0;
             ProcessResult theirs;
             if (solution_runs && theirs_first) theirs = run_theirs(s, input);
@@ -391,7 +379,7 @@ int main(int argc, char** argv) {
     }
 
     // Where the solution stopped at the time limit, the fit of that phase says what the largest size would take.
-    // Later phases (sweeptour's) only add cases, so they scale the time in proportion.
+    // Later phases of a plan only add cases, so they scale the time in proportion.
     std::optional<SizeTime> predicted;
     for (const Row& row : rows) {
         if (row.solution.failure.kind != VerdictKind::time_out) continue;
@@ -438,10 +426,10 @@ int main(int argc, char** argv) {
         plot.ours = series_of(rows, &Row::ours, "ours", ours_fits, timeout, ours_start);
         plot.solution = series_of(rows, &Row::solution, "solution", their_fits, timeout, their_start);
         plot.predicted = predicted;
-        if (std::optional<std::string> error = write_file(s.svg_path, profile_svg(plot))) die(2, *error);
+        if (std::optional<std::string> error = write_file(s.svg_path, profile_svg(plot))) die(ExitStatus::usage, *error);
     }
     std::printf("exponent: solution %s, ours %s\n", exponent_text(their_fits.front()).c_str(),
                 exponent_text(ours_fits.front()).c_str());
     std::fflush(stdout);
-    return failed ? 1 : 0;
+    return exit_code(failed ? ExitStatus::finding : ExitStatus::ok);
 }

@@ -3,12 +3,12 @@
 // The set is written into a temporary folder beside DIR and moved into place whole, so DIR holds its earlier
 // set or the new one, never a mix, whenever the run ends.
 #include <fcntl.h>
-#include <signal.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -18,6 +18,7 @@
 
 #include "command_line.h"
 #include "process.h"
+#include "signal_watch.h"
 #include "token_reader.h"
 #include "tool_support.h"
 
@@ -45,12 +46,12 @@ bool is_test_name(const std::string& name) {
 
 enum class Target { fresh, our_set, forced };
 
-// What DIR holds, or stop(2) with the one line that says why it is not replaced.
+// What DIR holds, or stop(usage) with the one line that says why it is not replaced.
 Target inspect(const fs::path& dir, const std::string& shown, bool force, size_t& earlier_tests) {
     std::error_code ec;
     const fs::file_status st = fs::status(dir, ec);
     if (!fs::exists(st)) return Target::fresh;
-    if (!fs::is_directory(st)) stop("testset", 2, shown + " exists and is not a folder");
+    if (!fs::is_directory(st)) stop("testset", ExitStatus::usage, shown + " exists and is not a folder");
     std::string foreign;
     bool has_index = false;
     earlier_tests = 0;
@@ -60,7 +61,7 @@ Target inspect(const fs::path& dir, const std::string& shown, bool force, size_t
         else if (is_test_name(name) && it->is_regular_file()) earlier_tests += name.ends_with(".in");
         else if (foreign.empty()) foreign = name;
     }
-    if (ec) stop("testset", 2, "cannot read " + shown + ": " + ec.message());
+    if (ec) stop("testset", ExitStatus::usage, "cannot read " + shown + ": " + ec.message());
     if (!has_index && earlier_tests == 0 && foreign.empty()) return Target::fresh;
     if (force) return Target::forced;
     std::string first_line;
@@ -73,7 +74,7 @@ Target inspect(const fs::path& dir, const std::string& shown, bool force, size_t
     const std::string what = !foreign.empty() ? "holds " + foreign + ", which testset did not write"
                              : has_index     ? "holds an index.txt that testset did not write"
                                              : "holds tests without an index.txt by testset";
-    stop("testset", 2, shown + " " + what + "; --force replaces its NN.in, NN.ans and index.txt");
+    stop("testset", ExitStatus::usage, shown + " " + what + "; --force replaces its NN.in, NN.ans and index.txt");
 }
 
 // What a signal finds: the temporary folder to remove, and whether the new set is already in place.
@@ -87,21 +88,18 @@ struct Progress {
 
 Progress progress;
 
-// Waits for SIGINT, SIGTERM or SIGHUP (blocked in every other thread), ends our program's run and the tool.
-void watch_signals(sigset_t signals) {
-    int sig = 0;
-    while (sigwait(&signals, &sig) != 0) {}
+// On a signal, after every run has ended: the temporary folder goes, and the line says what DIR holds.
+void farewell(int sig) {
     std::lock_guard<std::mutex> guard(progress.lock);
-    kill_all_runs();
     std::error_code ec;
     if (!progress.in_place && !progress.temp.empty()) fs::remove_all(progress.temp, ec);
-    stop("testset", 128 + sig,
+    stop("testset", ended_by_signal(sig),
          progress.in_place ? "interrupted: " + progress.out + " holds the new tests"
          : progress.had_tests ? "interrupted: " + progress.out + " keeps its earlier tests"
                               : "interrupted: nothing written to " + progress.out);
 }
 
-[[noreturn]] void fail(int status, const std::string& message) {
+[[noreturn]] void fail(ExitStatus status, const std::string& message) {
     std::lock_guard<std::mutex> guard(progress.lock);
     std::error_code ec;
     if (!progress.temp.empty()) fs::remove_all(progress.temp, ec);
@@ -165,46 +163,39 @@ std::optional<std::string> move_into_place(Target target, const fs::path& temp, 
 }  // namespace
 
 int main(int argc, char** argv) {
-    // Blocked before any thread starts (the runner's too), so that only the watcher takes them.
-    sigset_t signals;
-    sigemptyset(&signals);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&signals, sig);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+    // First, before any thread (the runner's too): the signals wait for the watcher alone.
+    SignalWatch signals;
     std::string program;
     std::string out_dir;
-    uint64_t seed = 1;
-    int count = 3;
     bool force = false;
     CLI::App app{"Writes a numbered test set (NN.in, NN.ans) with our program's answers.\n"
                  "Into a missing or empty folder, or over a set that testset wrote there (replaced whole); a folder "
                  "holding anything else is refused unless --force.",
                  "testset"};
-    app.add_option("program", program, problem_names())->required();
+    add_program(app, program);
     app.add_option("--out", out_dir, "folder to write the tests into")->required();
     std::string seed_text = "1";
     app.add_option("--seed", seed_text, "seed of the generated tests, 0..18446744073709551615")->capture_default_str();
-    app.add_option("--count", count, "small tests per generator kind")->capture_default_str();
+    std::string count_text = "3";
+    app.add_option("--count", count_text, "small tests per generator kind")->capture_default_str()->type_name("INT");
     app.add_flag("--force", force, "replace the folder's NN.in, NN.ans and index.txt even beside other files");
     parse_command_line(app, argc, argv, "testset");
     const Problem& problem = problem_or_stop("testset", program);
-    if (count < 0 || count > 1000) stop("testset", 2, "--count takes 0..1000");
-    // Digits only and within 64 bits: a sign or a value past the type would silently name another seed.
-    {
-        const bool digits = !seed_text.empty() && seed_text.find_first_not_of("0123456789") == std::string::npos;
-        const std::string value = digits ? seed_text.substr(std::min(seed_text.find_first_not_of('0'), seed_text.size() - 1)) : "";
-        const std::string top = "18446744073709551615";
-        if (!digits || value.size() > top.size() || (value.size() == top.size() && value > top))
-            stop("testset", 2, "--seed takes 0..18446744073709551615");
-        seed = std::stoull(value);
-    }
+    // Digits past an int are refused in the words this tool has always used for them.
+    const bool digits = !count_text.empty() && count_text.find_first_not_of("0123456789") == std::string::npos;
+    if (digits && whole_number(count_text).value_or(UINT64_MAX) > INT_MAX)
+        stop("testset", ExitStatus::usage, "Could not convert: --count = " + count_text);
+    const uint64_t count = whole_option("testset", "--count", count_text, 0, 1000, {"0..1000", false});
+    // A sign or a value past the type would silently name another seed.
+    const uint64_t seed = whole_option("testset", "--seed", seed_text, 0, UINT64_MAX, {"0..18446744073709551615", false});
     std::string ours = our_program_path(program);
-    if (ours.empty()) stop("testset", 2, "cannot find our " + program + " beside this tool");
-    if (out_dir.empty()) stop("testset", 2, "--out takes a folder");
+    if (ours.empty()) stop("testset", ExitStatus::usage, "cannot find our " + program + " beside this tool");
+    if (out_dir.empty()) stop("testset", ExitStatus::usage, "--out takes a folder");
 
     // Through a link to a folder, the folder itself is replaced.
     std::error_code ec;
     fs::path out = fs::weakly_canonical(fs::absolute(out_dir), ec);
-    if (ec) stop("testset", 2, "cannot use " + out_dir + ": " + ec.message());
+    if (ec) stop("testset", ExitStatus::usage, "cannot use " + out_dir + ": " + ec.message());
     if (out.filename().empty()) out = out.parent_path();
     size_t earlier_tests = 0;
     const Target target = inspect(out, out_dir, force, earlier_tests);
@@ -213,8 +204,8 @@ int main(int argc, char** argv) {
     uint64_t test = 1;
     for (SizeClass size : {SizeClass::small, SizeClass::medium, SizeClass::max}) {
         for (const std::string& kind : problem.kinds()) {
-            const int tests = size == SizeClass::small ? count : 1;
-            for (int i = 0; i < tests; ++i, ++test) {
+            const uint64_t tests = size == SizeClass::small ? count : 1;
+            for (uint64_t i = 0; i < tests; ++i, ++test) {
                 plan.push_back({problem.generate(kind, size, seed, test),
                                 "kind " + kind + ", size " + size_class_name(size) + ", seed " + std::to_string(seed) +
                                     ", test " + std::to_string(test)});
@@ -224,14 +215,14 @@ int main(int argc, char** argv) {
 
     progress.out = out_dir;
     progress.had_tests = earlier_tests > 0;
-    std::thread(watch_signals, signals).detach();
+    signals.watch(farewell);
 
     fs::create_directories(out.parent_path(), ec);
-    if (ec) fail(1, "cannot create " + out.parent_path().string() + ": " + ec.message());
+    if (ec) fail(ExitStatus::finding, "cannot create " + out.parent_path().string() + ": " + ec.message());
     {
         std::string temp = (out.parent_path() / ("." + out.filename().string() + ".testset-XXXXXX")).string();
         std::lock_guard<std::mutex> guard(progress.lock);
-        if (!mkdtemp(temp.data())) stop("testset", 1, "cannot create a folder beside " + out.string() + ": " + std::strerror(errno));
+        if (!mkdtemp(temp.data())) stop("testset", ExitStatus::finding, "cannot create a folder beside " + out.string() + ": " + std::strerror(errno));
         progress.temp = temp;
     }
     const fs::path temp = progress.temp;
@@ -243,20 +234,18 @@ int main(int argc, char** argv) {
         // A judge's files are in the canonical form: ours are, or it is a bug of ours.
         TokenReader reader(plan[i].input);
         if (std::optional<Fault> fault = problem.validate_stream(reader, name + ".in", true))
-            fail(3, "internal error: an invalid test (a bug of ours): " + fault->text());
+            fail(ExitStatus::fault_of_ours, "internal error: an invalid test (a bug of ours): " + fault->text());
         ProcessOptions options;
         options.timeout_seconds = 120;
         ProcessResult r = run_process(ours, plan[i].input, options);
-        // Ended by a signal's watcher: it holds the lock until the tool ends.
-        if (r.end == RunEnd::stopped) {
-            std::lock_guard<std::mutex> wait(progress.lock);
-        }
-        if (r.status != 0) fail(3, "internal error: " + program + " failed on " + name + ".in: " + r.err);
+        // Ended by the signal watch: its farewell ends the tool.
+        SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
+        if (r.status != 0) fail(ExitStatus::fault_of_ours, "internal error: " + program + " failed on " + name + ".in: " + r.err);
         std::lock_guard<std::mutex> guard(progress.lock);
         for (const auto& [file, text] : {std::pair{name + ".in", plan[i].input}, std::pair{name + ".ans", r.out}})
             if (std::optional<std::string> error = write_file(temp / file, text)) {
                 fs::remove_all(temp, ec);
-                stop("testset", 1, *error);
+                stop("testset", ExitStatus::finding, *error);
             }
         index += name + ": " + plan[i].origin + "\n";
     }
@@ -264,11 +253,11 @@ int main(int argc, char** argv) {
         std::lock_guard<std::mutex> guard(progress.lock);
         if (std::optional<std::string> error = write_file(temp / "index.txt", index)) {
             fs::remove_all(temp, ec);
-            stop("testset", 1, *error);
+            stop("testset", ExitStatus::finding, *error);
         }
         if (std::optional<std::string> error = move_into_place(target, temp, out)) {
             fs::remove_all(temp, ec);
-            stop("testset", 1, *error);
+            stop("testset", ExitStatus::finding, *error);
         }
         progress.in_place = true;
     }
@@ -277,5 +266,5 @@ int main(int argc, char** argv) {
         replaced = ", replacing " + std::to_string(earlier_tests) + (earlier_tests == 1 ? " earlier test" : " earlier tests");
     std::printf("%zu tests written to %s%s (index.txt says where each comes from)\n", plan.size(), out_dir.c_str(),
                 replaced.c_str());
-    return std::fflush(stdout) == 0 ? 0 : 1;
+    return exit_code(std::fflush(stdout) == 0 ? ExitStatus::ok : ExitStatus::finding);
 }

@@ -4,16 +4,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
-void stop(const char* tool, int status, const std::string& message) {
+void stop(const char* tool, ExitStatus status, const std::string& message) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
     std::fflush(nullptr);
-    std::_Exit(status);
+    std::_Exit(exit_code(status));
 }
 
 std::optional<std::string> read_input(const std::string& path, std::string& text) {
@@ -21,19 +22,30 @@ std::optional<std::string> read_input(const std::string& path, std::string& text
     const std::string name = standard ? "standard input" : path;
     const int fd = standard ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return "cannot open " + name + ": " + std::strerror(errno);
-    char buffer[1 << 16];
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        text.reserve(text.size() + static_cast<size_t>(st.st_size));
     std::optional<std::string> fault;
+    char block[1 << 16];
     for (;;) {
-        const ssize_t got = read(fd, buffer, sizeof buffer);
-        if (got > 0) {
-            text.append(buffer, static_cast<size_t>(got));
-        } else if (got == 0) {
-            break;
-        } else if (errno != EINTR) {
-            // A folder, a closed standard input, a broken device: say so, never take it as empty input.
-            fault = "cannot read " + name + ": " + std::strerror(errno);
-            break;
+        const size_t room = text.capacity() - text.size();
+        ssize_t got;
+        if (room >= sizeof block) {
+            // Straight into the buffer while it has room.
+            const size_t old = text.size();
+            text.resize(text.capacity());
+            got = read(fd, text.data() + old, room);
+            text.resize(old + (got > 0 ? static_cast<size_t>(got) : 0));
+        } else {
+            got = read(fd, block, sizeof block);
+            if (got > 0) text.append(block, static_cast<size_t>(got));
         }
+        if (got > 0) continue;
+        if (got == 0) break;
+        if (errno == EINTR) continue;
+        // A folder, a closed standard input, a broken device: say so, never take it as empty input.
+        fault = "cannot read " + name + ": " + std::strerror(errno);
+        break;
     }
     if (!standard) close(fd);
     return fault;
@@ -72,6 +84,23 @@ std::string our_program_path(const std::string& program) {
 
 const Problem& problem_or_stop(const char* tool, const std::string& name) {
     const Problem* p = find_problem(name);
-    if (!p) stop(tool, 2, unknown_problem(name));
+    if (!p) stop(tool, ExitStatus::usage, unknown_problem(name));
     return *p;
+}
+
+void kind_or_stop(const char* tool, const Problem& problem, const std::string& kind) {
+    const std::vector<std::string>& kinds = problem.kinds();
+    if (std::find(kinds.begin(), kinds.end(), kind) != kinds.end()) return;
+    std::string all;
+    for (const std::string& k : kinds) all += (all.empty() ? "" : ", ") + k;
+    stop(tool, ExitStatus::usage, "unknown kind '" + kind + "' for " + problem.name() + " (" + all + ")");
+}
+
+std::string shell_word(const std::string& word) {
+    const bool plain = !word.empty() && word.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                                               "0123456789-_./=:+,") == std::string::npos;
+    if (plain) return word;
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
 }

@@ -19,13 +19,13 @@
 
 namespace {
 
-// 0 valid, 1 invalid, 2 unreadable; the line goes to standard error.
-int check(const Problem& problem, const std::string& file, bool strict) {
+// ok valid, finding invalid, usage unreadable; the line goes to standard error.
+ExitStatus check(const Problem& problem, const std::string& file, bool strict) {
     const bool standard = file == "-";
     const int fd = standard ? 0 : open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         std::fprintf(stderr, "validate: cannot open %s: %s\n", file.c_str(), std::strerror(errno));
-        return 2;
+        return ExitStatus::usage;
     }
     TokenReader in(fd);
     const std::optional<Fault> fault = problem.validate_stream(in, file, strict);
@@ -34,11 +34,11 @@ int check(const Problem& problem, const std::string& file, bool strict) {
     if (in.read_errno() != 0) {
         std::fprintf(stderr, "validate: cannot read %s: %s\n", standard ? "standard input" : file.c_str(),
                      std::strerror(in.read_errno()));
-        return 2;
+        return ExitStatus::usage;
     }
-    if (!fault) return 0;
+    if (!fault) return ExitStatus::ok;
     std::fprintf(stderr, "%s\n", fault->text().c_str());
-    return 1;
+    return ExitStatus::finding;
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ int main(int argc, char** argv) {
                  "Valid: prints nothing. Invalid: one line FILE:LINE:COLUMN: case C: WHAT on standard error per "
                  "invalid file. Exit 0 all valid, 1 one invalid, 2 a file unreadable or bad usage.",
                  "validate"};
-    app.add_option("program", program, problem_names())->required();
+    add_program(app, program);
     app.add_option("files", files, "the inputs; standard input when none is given, or for -");
     app.add_flag("--strict", strict,
                  "also the canonical form of a judge's files: the format's layout, single spaces, \\n line ends, "
@@ -59,7 +59,7 @@ int main(int argc, char** argv) {
     parse_command_line(app, argc, argv, "validate");
     const Problem& problem = problem_or_stop("validate", program);
     if (files.empty()) files.push_back("-");
-    int status = 0;
+    ExitStatus status = ExitStatus::ok;
     for (const std::string& file : files) status = std::max(status, check(problem, file, strict));
-    return status;
+    return exit_code(status);
 }

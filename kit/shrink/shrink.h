@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "fault.h"
+#include "fnv1a.h"
 #include "value_slot.h"
 
 // Whether a candidate input still fails as the original did; called once per candidate run. A candidate it
@@ -109,14 +110,7 @@ private:
         return report_.stopped || report_.out_of_time;
     }
 
-    static uint64_t hash(const std::string& s) {
-        uint64_t h = 1469598103934665603ULL;
-        for (unsigned char c : s) {
-            h ^= c;
-            h *= 1099511628211ULL;
-        }
-        return h;
-    }
+    static uint64_t hash(const std::string& s) { return fnv1a(s); }
 
     // The whole input, with case `swap` replaced by the text *with` (SIZE_MAX: as it is).
     std::string joined(size_t swap, const std::string* with) const {

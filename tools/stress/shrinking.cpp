@@ -1,0 +1,93 @@
+#include "shrinking.h"
+
+#include <cstdio>
+
+#include "process.h"
+#include "shrink.h"
+#include "signal_watch.h"
+
+namespace stress {
+
+namespace {
+
+// A candidate fails as the original did: the same verdict, and for a crash the same ending (one signal, one
+// exit status), so that shrinking keeps to one fault.
+bool same_failure(const Outcome& original, const Verdict& v, const ProcessResult& run) {
+    if (v.kind != original.verdict.kind) return false;
+    if (v.kind != VerdictKind::crash) return true;
+    return run.signal == original.run.signal && run.status == original.run.status;
+}
+
+std::string describe_size(const InputSize& z) {
+    return std::to_string(z.cases) + (z.cases == 1 ? " case, " : " cases, ") + std::to_string(z.items) +
+           (z.items == 1 ? " item" : " items");
+}
+
+std::string seconds_text(double seconds) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.1f", seconds);
+    return text;
+}
+
+// What the shrinking did, in one line.
+std::string shrink_summary(const Settings& s, const InputSize& from, const InputSize& to, bool changed,
+                           const ShrinkReport& r, VerdictKind kind) {
+    const std::string runs = std::to_string(r.runs) + (r.runs == 1 ? " run (" : " runs (") + seconds_text(r.seconds) + " s)";
+    const std::string sizes = from.cases == to.cases && from.items == to.items
+                                  ? "the values of " + describe_size(to)
+                                  : describe_size(from) + " to " + describe_size(to);
+    std::string line = changed         ? "shrunk " + sizes + " in " + runs
+                       : r.one_minimal ? "not shrunk: no smaller input failed the same way in " + runs
+                                       : "not shrunk in " + runs;
+    if (kind == VerdictKind::time_out && changed) line += ", each input kept timed out again";
+    if (r.one_minimal) line += ", 1-minimal";
+    else if (r.stopped) line += ", stopped by " + signal_name(SignalWatch::signal()) + " before it was 1-minimal";
+    else if (r.out_of_time) line += ", stopped at --shrink-time " + s.shrink_time_text + " before it was 1-minimal";
+    return line;
+}
+
+}  // namespace
+
+size_t case_of_token(const std::vector<size_t>& lines, size_t token) {
+    size_t start = 0;
+    for (size_t c = 0; c < lines.size(); ++c) {
+        if (token < start + lines[c]) return c;
+        start += lines[c];
+    }
+    return lines.empty() ? 0 : lines.size() - 1;
+}
+
+Verdict confirmed(const Settings& s, const Outcome& o) {
+    return stopping() ? o.verdict : confirm_memory_limit(s.command, o.input, s.limits, o.run, o.verdict);
+}
+
+Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput& original) {
+    Shrunk shrunk{first, ""};
+    Outcome& best = shrunk.best;
+    ShrinkGoal goal;
+    goal.seconds = s.shrink_time;
+    goal.stop = stopping;
+    goal.suspect_case = case_of_token(original.answer_lines(), first.verdict.first_wrong_token);
+    goal.still_fails = [&](const std::string& text) {
+        Outcome o;
+        if (stopping() || !expected_answers(s, text, o.expected)) return false;
+        o.run = run_solution(s.command, text, s.limits);
+        o.verdict = judge(o.run, o.expected, s.limits);
+        if (o.run.end == RunEnd::stopped || stopping() || !same_failure(first, o.verdict, o.run)) return false;
+        o.test = first.test;
+        o.input = text;
+        best = std::move(o);
+        return true;
+    };
+    const ShrinkReport r = original.shrink(goal);
+    const bool changed = best.input != first.input;
+    shrunk.summary = shrink_summary(s, original.size(), parsed(s, best.input, "-")->size(), changed, r,
+                                    first.verdict.kind) + "\n";
+    if (changed) {
+        best.verdict = confirmed(s, best);
+        shrunk.summary += "shrunk input: " + verdict_text(best.verdict) + "\n";
+    }
+    return shrunk;
+}
+
+}  // namespace stress

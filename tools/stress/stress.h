@@ -1,0 +1,76 @@
+// What the parts of stress share: the settings of a run, what one test is, and how a run of ours or of the
+// solution is taken. The parts: command_line (the settings, checked), test_loop (the tests in batches over
+// the jobs), shrinking (a smaller input that fails alike) and failure_folder (the report and its folder).
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "exit_status.h"
+#include "problem.h"
+#include "process.h"
+#include "verdict.h"
+
+namespace stress {
+
+// The most tests a run takes; a run with --time and no --tests takes this many, as good as no end.
+constexpr int64_t MAX_TESTS = 1000000000000;
+
+struct Settings {
+    const Problem* problem = nullptr;
+    std::string program;
+    std::vector<std::string> command;
+    std::string ours;  // our program's path
+    uint64_t seed = 0;
+    std::string kind;               // empty: every kind in turn
+    std::optional<SizeClass> size;  // none: the classes in turn (size_of)
+    int64_t tests = 1000;
+    bool tests_given = false;
+    double time_limit = 0;  // 0: none
+    unsigned jobs = 0;
+    Limits limits;
+    // As given, for the replay line: it must run exactly what ran.
+    std::string timeout_text, memory_text;
+    std::string against = "ours";
+    bool shrink = true;
+    double shrink_time = 10;
+    std::string shrink_time_text = "10";
+    std::string out_dir = "stress-failures";
+    int64_t only_test = 0;  // replay one test
+};
+
+// One test run: its input, the answers it was judged against, the run and its verdict.
+struct Outcome {
+    int64_t test = 0;
+    std::string input;
+    std::string expected;
+    ProcessResult run;
+    Verdict verdict;
+};
+
+// Every run ends, then "stress: MESSAGE" and exit with status.
+[[noreturn]] void die(ExitStatus status, const std::string& message);
+// A signal has asked us to stop (the signal watch has ended every run).
+bool stopping();
+// text on standard output, at once.
+void print(const std::string& text);
+
+// Test T's generator kind and size class: every kind in turn, and the size classes in rounds (see size_of).
+std::string kind_of(const Settings& s, int64_t test);
+SizeClass size_of(const Settings& s, int64_t test);
+// "test T (KIND, SIZE)"
+std::string test_name(const Settings& s, int64_t test);
+// "VERDICT: DETAIL"
+std::string verdict_text(const Verdict& v);
+
+// The parsed form of an input that we made or shrank, so valid; refused, it is a fault of ours (exit 3).
+std::unique_ptr<ParsedInput> parsed(const Settings& s, const std::string& input, const std::string& name);
+// Our program's answers to input; false when the run was stopped by a signal. Our program failing on a valid
+// input is a fault of ours (exit 3).
+bool our_answers(const Settings& s, const std::string& input, std::string& answers);
+// What the solution's answers are judged against: the brute force's (--against brute) or ours.
+bool expected_answers(const Settings& s, const std::string& input, std::string& answers);
+
+}  // namespace stress

@@ -1,0 +1,240 @@
+#include "test_loop.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include "signal_watch.h"
+#include "tool_support.h"
+
+namespace stress {
+
+namespace {
+
+// Tests whose answers come from one run of our program (their cases in one input): at most this many, and few
+// enough that every job gets about four batches.
+constexpr int64_t MAX_BATCH = 64;
+
+}  // namespace
+
+void die(ExitStatus status, const std::string& message) {
+    kill_all_runs();
+    stop("stress", status, message);
+}
+
+bool stopping() {
+    return SignalWatch::stopping();
+}
+
+void print(const std::string& text) {
+    std::fwrite(text.data(), 1, text.size(), stdout);
+    std::fflush(stdout);
+}
+
+std::string kind_of(const Settings& s, int64_t test) {
+    if (!s.kind.empty()) return s.kind;
+    const std::vector<std::string>& kinds = s.problem->kinds();
+    return kinds[static_cast<size_t>(test - 1) % kinds.size()];
+}
+
+// Without --size, rounds of tests (one of each kind) go small, small, small, medium, ..., and every 32nd
+// round max: a run that did not ask still meets the tables' limits and inputs too large for a slow solution.
+SizeClass size_of(const Settings& s, int64_t test) {
+    if (s.size) return *s.size;
+    if (s.against == "brute") return SizeClass::small;
+    const int64_t kinds = s.kind.empty() ? static_cast<int64_t>(s.problem->kinds().size()) : 1;
+    const int64_t round = (test - 1) / kinds;
+    if (round % 32 == 31) return SizeClass::max;
+    if (round % 4 == 3) return SizeClass::medium;
+    return SizeClass::small;
+}
+
+std::string test_name(const Settings& s, int64_t test) {
+    return "test " + std::to_string(test) + " (" + kind_of(s, test) + ", " + size_class_name(size_of(s, test)) + ")";
+}
+
+std::string verdict_text(const Verdict& v) {
+    return v.name() + (v.detail.empty() ? "" : ": " + v.detail);
+}
+
+std::unique_ptr<ParsedInput> parsed(const Settings& s, const std::string& input, const std::string& name) {
+    Problem::Parsed p = s.problem->parse(input, name);
+    if (!p.input)
+        die(ExitStatus::fault_of_ours, "internal error: an input of ours is invalid (a bug of ours): " + p.fault->text());
+    return std::move(p.input);
+}
+
+bool our_answers(const Settings& s, const std::string& input, std::string& answers) {
+    ProcessOptions options;
+    options.timeout_seconds = 600;
+    ProcessResult r = run_process(s.ours, input, options);
+    if (r.end == RunEnd::stopped || stopping()) return false;
+    if (r.end == RunEnd::not_started || r.status != 0 || r.end == RunEnd::timed_out)
+        die(ExitStatus::fault_of_ours, "internal error: our " + s.program + " failed on a valid input (a bug of ours): " +
+                                           (r.end != RunEnd::not_started ? last_line(r.err) : r.start_error));
+    answers = std::move(r.out);
+    return true;
+}
+
+bool expected_answers(const Settings& s, const std::string& input, std::string& answers) {
+    if (s.against == "brute") {
+        answers = parsed(s, input, "-")->brute_answers();
+        return true;
+    }
+    return our_answers(s, input, answers);
+}
+
+double TestLoop::elapsed() const {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
+}
+
+void TestLoop::record(int64_t test, Outcome&& o) {
+    std::lock_guard<std::mutex> guard(tally.lock);
+    ++tally.finished;
+    if (o.run.wall_seconds > tally.slowest_seconds) {
+        tally.slowest_seconds = o.run.wall_seconds;
+        tally.slowest_test = test;
+    }
+    if (o.run.peak_rss_kib > tally.peak_kib) {
+        tally.peak_kib = o.run.peak_rss_kib;
+        tally.peak_test = test;
+    }
+    if (o.verdict.ok()) return;
+    ++tally.failed;
+    if (!tally.have_failure || test < tally.failure.test) {
+        tally.have_failure = true;
+        tally.failure = std::move(o);
+        int64_t low = lowest_failure_.load();
+        while (test < low && !lowest_failure_.compare_exchange_weak(low, test)) {
+        }
+    }
+}
+
+void TestLoop::run_batch(int64_t first, int64_t last) {
+    struct Test {
+        int64_t number;
+        std::string input;
+        std::vector<size_t> lines;
+        std::string expected;
+    };
+    std::vector<Test> tests;
+    size_t cases = 0;
+    for (int64_t t = first; t <= last; ++t) {
+        Test test{t, s.problem->generate(kind_of(s, t), size_of(s, t), s.seed, static_cast<uint64_t>(t)), {}, {}};
+        Problem::Parsed p = s.problem->parse(test.input, "test " + std::to_string(t));
+        if (!p.input)
+            die(ExitStatus::fault_of_ours, "internal error: the generator made an invalid input (a bug of ours): " +
+                                               p.fault->text());
+        test.lines = p.input->answer_lines();
+        cases += test.lines.size();
+        if (s.against == "brute") test.expected = p.input->brute_answers();
+        tests.push_back(std::move(test));
+    }
+    if (s.against != "brute") {
+        std::string joined = std::to_string(cases);
+        for (const Test& t : tests) {
+            // Each input without its case count: the rest starts at the white space after it.
+            const size_t begin = t.input.find_first_not_of(" \t\n\r\v\f");
+            const size_t rest = begin == std::string::npos ? t.input.size() : t.input.find_first_of(" \t\n\r\v\f", begin);
+            joined.append(t.input, rest == std::string::npos ? t.input.size() : rest, std::string::npos);
+            if (!joined.empty() && joined.back() != '\n') joined += '\n';
+        }
+        std::string answers;
+        if (!our_answers(s, joined, answers)) return;
+        size_t at = 0;
+        for (Test& t : tests) {
+            size_t want = 0;
+            for (size_t l : t.lines) want += l;
+            const size_t from = at;
+            for (; want > 0 && at < answers.size(); --want) {
+                const size_t eol = answers.find('\n', at);
+                at = eol == std::string::npos ? answers.size() : eol + 1;
+            }
+            if (want > 0) die(ExitStatus::fault_of_ours, "internal error: our " + s.program + " gave too few answers (a bug of ours)");
+            t.expected = answers.substr(from, at - from);
+        }
+    }
+    for (Test& t : tests) {
+        if (t.number > lowest_failure_.load() || stopping()) return;
+        Outcome o;
+        o.test = t.number;
+        o.run = run_solution(s.command, t.input, s.limits);
+        o.verdict = judge(o.run, t.expected, s.limits);
+        if (o.run.end == RunEnd::stopped || stopping()) return;
+        o.input = std::move(t.input);
+        o.expected = std::move(t.expected);
+        ++finished_;
+        if (!o.verdict.ok()) ++failures_;
+        record(t.number, std::move(o));
+    }
+}
+
+void TestLoop::worker() {
+    for (;;) {
+        if (s.time_limit > 0 && elapsed() > s.time_limit) time_up_ = true;
+        if (time_up_ || stopping()) return;
+        const int64_t first = next_.fetch_add(batch_);
+        if (first > total_ || first > lowest_failure_.load()) return;
+        run_batch(first, std::min(total_, first + batch_ - 1));
+    }
+}
+
+void TestLoop::run() {
+    if (s.only_test > 0) {
+        total_ = s.only_test;
+        run_batch(s.only_test, s.only_test);
+    } else {
+        total_ = s.tests_given || s.time_limit == 0 ? s.tests : MAX_TESTS;
+        batch_ = std::clamp<int64_t>(total_ / (4 * static_cast<int64_t>(s.jobs)), 1, MAX_BATCH);
+        run_threads();
+    }
+    seconds_ = elapsed();
+}
+
+void TestLoop::run_threads() {
+    std::vector<std::thread> threads;
+    try {
+        for (unsigned i = 0; i < s.jobs; ++i) threads.emplace_back([this] { worker(); });
+    } catch (const std::system_error&) {
+        // The system gives no more threads (others' processes count too): fewer jobs, the same tests.
+        if (threads.empty()) die(ExitStatus::usage, "cannot start a thread for the tests: the system has no more to give");
+    }
+    const bool progress = isatty(2) != 0;
+    std::atomic<bool> all_done{false};
+    std::thread ticker([&] {
+        while (progress && !all_done) {
+            const double t = elapsed();
+            std::fprintf(stderr, "\r%lld tests, %lld failed, %.0f tests/s, %.1f s ", static_cast<long long>(finished_.load()),
+                         static_cast<long long>(failures_.load()), t > 0 ? static_cast<double>(finished_) / t : 0.0, t);
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+        }
+        if (progress) std::fprintf(stderr, "\r%60s\r", "");
+    });
+    for (std::thread& t : threads) t.join();
+    all_done = true;
+    ticker.join();
+}
+
+std::string TestLoop::passed_summary() const {
+    if (s.only_test > 0) return "test " + std::to_string(s.only_test) + " passed\n";
+    const Tally& t = tally;
+    char line[256];
+    std::snprintf(line, sizeof line, "%lld %s passed in %.1f s (%.0f tests/s)\n", static_cast<long long>(t.finished),
+                  t.finished == 1 ? "test" : "tests", seconds_, seconds_ > 0 ? static_cast<double>(t.finished) / seconds_ : 0.0);
+    std::string text = line;
+    if (t.finished > 0) {
+        char limit[32];
+        std::snprintf(limit, sizeof limit, "%.15g", s.limits.timeout_seconds);
+        std::snprintf(line, sizeof line, "slowest: %s, %.2f s of %s s; peak %.0f MB (test %lld)\n",
+                      test_name(s, t.slowest_test).c_str(), t.slowest_seconds, limit,
+                      static_cast<double>(t.peak_kib) / 1024, static_cast<long long>(t.peak_test));
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace stress

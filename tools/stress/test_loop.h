@@ -1,0 +1,61 @@
+// The test loop: tests 1..total in batches (one run of our program answers a whole batch), over the jobs, the
+// lowest-numbered failure kept. Tests above a known failure are not started: they cannot change which is reported.
+#pragma once
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
+#include <string>
+
+#include "stress.h"
+
+namespace stress {
+
+struct Tally {
+    std::mutex lock;
+    int64_t finished = 0;
+    int64_t failed = 0;
+    int64_t slowest_test = 0;
+    double slowest_seconds = -1;
+    long peak_kib = 0;
+    int64_t peak_test = 0;
+    bool have_failure = false;
+    Outcome failure;  // the lowest-numbered failure so far
+};
+
+class TestLoop {
+public:
+    explicit TestLoop(const Settings& settings) : s(settings) {}
+
+    // Every test, or only --test's, on s.jobs threads (fewer when the system gives no more); returns when they
+    // are done, time is up, or a signal came. Then tally holds what ran.
+    void run();
+
+    // Seconds since the loop was made.
+    double elapsed() const;
+
+    // "N tests passed in S s (R tests/s)" and the slowest and largest test; for --test, "test T passed".
+    std::string passed_summary() const;
+
+    Tally tally;
+
+private:
+    void record(int64_t test, Outcome&& o);
+    // Tests first..last: their inputs, our answers from one run over all their cases, then the solution on each.
+    void run_batch(int64_t first, int64_t last);
+    void worker();
+    void run_threads();
+
+    const Settings& s;
+    std::atomic<int64_t> next_{1};
+    std::atomic<int64_t> lowest_failure_{INT64_MAX};
+    std::atomic<int64_t> finished_{0};
+    std::atomic<int64_t> failures_{0};
+    std::atomic<bool> time_up_{false};
+    int64_t total_ = 0;
+    int64_t batch_ = 1;
+    double seconds_ = 0;  // the loop's, once it is over
+    std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+}  // namespace stress
