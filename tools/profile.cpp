@@ -62,7 +62,6 @@ Settings parse_settings(int argc, char** argv) {
     app.add_option("--svg", s.svg_path, "draw both curves on log-log axes into this SVG file");
     parse_command_line(app, options, argv, "profile");
     s.problem = &problem_or_stop("profile", s.program);
-    const std::vector<std::string>& kinds = s.problem->kinds();
     if (s.kind.empty()) s.kind = s.problem->slow_kind();
     kind_or_stop("profile", *s.problem, s.kind);
     s.limits.timeout_seconds = decimal_option("profile", "--timeout", timeout_text, true, 86400,
