@@ -75,7 +75,8 @@ inline SweeptourCase sweeptour_middle_case(Rng& rng, int32_t n) {
         c.gaps.assign(static_cast<size_t>(n - 1), draw_edgy(rng, 0, top, 2));
         return c;
     }
-    for (int32_t g = 0; g < n - 1; ++g) c.gaps.push_back(draw_edgy(rng, 0, top, 4));
+    // Zeros among them, but no gap next to 0 beside one next to the top: a picture could not tell them apart.
+    for (int32_t g = 0; g < n - 1; ++g) c.gaps.push_back(draw_chance(rng, 4) ? 0 : draw_in(rng, 0, top));
     // Gap g joins points g + 1 and g + 2 (from 0): the one as far right of s as gap g is left of it is 2 s - 3 - g.
     for (int32_t g = 0; g < c.start - 1; ++g) {
         const int32_t twin = 2 * c.start - 3 - g;
