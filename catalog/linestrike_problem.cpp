@@ -14,6 +14,9 @@
 #include "linestrike_explain.h"
 #include "problem_of.h"
 
+using kit::CaseMoves;
+using kit::Explanation;
+using kit::linestrike_explain;
 using linestrike::LinestrikeCase;
 using linestrike::LinestrikeRect;
 using linestrike::LinestrikeShape;
@@ -41,6 +44,8 @@ struct LinestrikeTraits {
     static constexpr const char* name = "linestrike";
     static constexpr const char* example = linestrike_example;
     static constexpr const char* slow_kind = "miss";
+    static constexpr const char* statement = linestrike_statement;
+    static constexpr const char* uuid = "78a416cc-fc83-4784-8110-6f8d829c7520";
     // Random kinds, then kinds against slow solutions; every kind reaches the edges of its fields.
     static const std::vector<std::string>& kinds() {
         static const std::vector<std::string> all{"dense", "wide", "thin", "miss", "cover", "crowd"};

@@ -9,6 +9,8 @@
 
 #include "process.h"
 
+namespace kit {
+
 namespace runner {
 
 namespace {
@@ -138,3 +140,5 @@ bool become_subreaper() {
     runner::subreaper_on = true;
     return true;
 }
+
+}  // namespace kit

@@ -11,6 +11,8 @@
 #include "leaders.h"
 #include "sweep.h"
 
+namespace kit {
+
 namespace runner {
 
 namespace {
@@ -72,3 +74,5 @@ bool end_what_is_left(Child& child, Pump& pump) {
 }
 
 }  // namespace runner
+
+}  // namespace kit

@@ -15,6 +15,8 @@
 #include <cstring>
 #include <vector>
 
+namespace kit {
+
 namespace runner {
 
 namespace {
@@ -237,3 +239,5 @@ bool start_child(const std::string& exe, const ProcessOptions& options, Child& c
 }
 
 }  // namespace runner
+
+}  // namespace kit

@@ -20,6 +20,8 @@
 #include "scratch.h"
 #include "verdict.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 namespace {

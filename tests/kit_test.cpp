@@ -32,6 +32,8 @@
 #include "sweeptour_gen.h"
 #include "verdict.h"
 
+using namespace kit;
+
 namespace {
 
 std::vector<std::string> words_of(const std::string& line) {

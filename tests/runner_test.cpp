@@ -20,6 +20,8 @@
 
 #include "process.h"
 
+using namespace kit;
+
 namespace {
 
 // Processes whose command line holds `marker`.

@@ -17,6 +17,8 @@
 #include "process.h"
 #include "scratch.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 namespace {

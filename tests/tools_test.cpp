@@ -17,6 +17,8 @@
 #include "scratch.h"
 #include "tool_support.h"
 
+using namespace kit;
+
 namespace {
 
 ProcessResult run_tool(const std::string& tool, const std::vector<std::string>& args, const std::string& input = "") {

@@ -14,6 +14,8 @@
 #include "token_reader.h"
 #include "tool_support.h"
 
+using namespace kit;
+
 int main(int argc, char** argv) {
     std::string program;
     std::string file = "-";

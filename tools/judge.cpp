@@ -21,6 +21,8 @@
 #include "tool_support.h"
 #include "verdict.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 namespace {

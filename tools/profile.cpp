@@ -18,6 +18,8 @@
 #include "tool_support.h"
 #include "verdict.h"
 
+using namespace kit;
+
 namespace {
 
 // Inputs per size, a size's time being the median of theirs, and an input's time the least of its runs. On a

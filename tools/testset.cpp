@@ -22,6 +22,8 @@
 #include "token_reader.h"
 #include "tool_support.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 namespace {

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace kit {
+
 namespace {
 
 // Length of the valid UTF-8 sequence at s[i] and its code point, or 0 when it is not one.
@@ -81,3 +83,5 @@ std::string html_text(std::string_view text) {
     append_html(out, text);
     return out;
 }
+
+}  // namespace kit

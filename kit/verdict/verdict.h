@@ -9,6 +9,8 @@
 
 #include "process.h"
 
+namespace kit {
+
 struct Limits {
     double timeout_seconds = 2;
     unsigned long memory_bytes = 0;  // address-space limit; 0: none
@@ -87,3 +89,5 @@ std::string shown_token(std::string_view token);
 // The last line of standard error that is not blank, shown as shown_token shows bytes and cut after 200; "" when
 // there is none.
 std::string last_line(std::string_view err);
+
+}  // namespace kit

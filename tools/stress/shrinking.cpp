@@ -6,6 +6,8 @@
 #include "shrink.h"
 #include "signal_watch.h"
 
+using namespace kit;
+
 namespace stress {
 
 namespace {
