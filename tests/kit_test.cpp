@@ -310,7 +310,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{"sweeptour", "sweeptour_crash", {}, "crash", 6},
                       Planted{"exitorder", "exitorder_label_difference", {}, "wrong answer", 2},
                       Planted{"exitorder", "exitorder_hang", {"--timeout", "0.5", "--shrink-time", "20"}, "time-out", 4},
-                      Planted{"linestrike", "linestrike_hog", {"--memory", "256"}, "memory limit", 3}),
+                      // Each of its runs fills the memory limit: slow on a loaded machine, under a sanitizer slower.
+                      Planted{"linestrike", "linestrike_hog", {"--memory", "256", "--shrink-time", "60"},
+                              "memory limit", 3}),
     [](const ::testing::TestParamInfo<Planted>& param) { return std::string(param.param.solution); });
 
 // Faults that show only with a large value shrink to the fewest items that show them, each value within twice
