@@ -531,14 +531,14 @@ TEST(Judge, BadUsageIsOneLineAndExitTwo) {
 }
 
 // A signal ends every run at once (the solutions would sleep for a minute), says how far it got, and leaves
-// no results file.
+// no results file. SIGKILL leaves no word, but takes the solutions with it all the same.
 TEST(Judge, SignalEndsEveryRunAndSaysSo) {
     ScratchDir scratch;
     const fs::path set = scratch.path / "set";
     fs::create_directories(set);
     for (const char* name : {"1", "2", "3"}) put(set / (std::string(name) + ".in"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
     const fs::path pids = scratch.path / "pids";
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGKILL}) {
         SCOPED_TRACE(sig);
         fs::remove(pids);
         AsyncRun run(JUDGE_BIN,
@@ -549,13 +549,40 @@ TEST(Judge, SignalEndsEveryRunAndSaysSo) {
         // The start check's run, then the two first tests.
         ASSERT_TRUE(wait_until([&] { return lines_of(slurp(pids)).size() >= 3; }, 30));
         kill(run.pid, sig);
-        EXPECT_EQ(run.wait(20), 128 + sig);
-        EXPECT_EQ(run.err().rfind("judge: interrupted after 0 of 3 tests (0 passed); every run ended, ", 0), 0u) << run.err();
+        if (sig == SIGKILL) {
+            EXPECT_EQ(run.wait(20), 1000 + SIGKILL);
+        } else {
+            EXPECT_EQ(run.wait(20), 128 + sig);
+            EXPECT_EQ(run.err().rfind("judge: interrupted after 0 of 3 tests (0 passed); every run ended, ", 0), 0u) << run.err();
+        }
         EXPECT_EQ(run.out(), "");
         EXPECT_FALSE(fs::exists(scratch.path / "r.jsonl"));
         for (const std::string& pid : lines_of(slurp(pids)))
             EXPECT_TRUE(wait_until([&] { return kill(std::stoi(pid), 0) != 0; }, 5)) << "solution " << pid << " still runs";
     }
+}
+
+// Processes whose command line holds `marker`.
+std::vector<pid_t> processes_with(const std::string& marker) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string cmdline = slurp(entry.path() / "cmdline");
+        if (cmdline.find(marker) != std::string::npos) found.push_back(std::atoi(entry.path().filename().c_str()));
+    }
+    return found;
+}
+
+// The start check runs the solution too, under the subreaper like every test: what it leaves ends with it.
+TEST(Judge, WhatTheStartCheckLeavesEndsWithIt) {
+    ScratchDir scratch;
+    const fs::path set = scratch.path / "set";
+    fs::create_directories(set);
+    put(set / "1.in", slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+    const std::string marker = "judge-test-" + std::to_string(getpid()) + "-start-check";
+    ProcessResult r = judge({"exitorder", set.string()}, {HOSTILE_BIN, "escape", "setsid", "exits", "closes", marker});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(wait_until([&] { return processes_with(marker).empty(); }, 2)) << "a process the start check left runs on";
+    for (pid_t pid : processes_with(marker)) kill(pid, SIGKILL);
 }
 
 }  // namespace

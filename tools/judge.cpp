@@ -229,6 +229,9 @@ std::optional<std::string> write_report(const Settings& s, const fs::path& pages
 int main(int argc, char** argv) {
     // First, before any thread (the runner's too): the signals wait for the watcher alone.
     SignalWatch signals;
+    // What a solution starts ends with its run, also a process that leaves its group: from the first run on,
+    // the start check's included.
+    become_subreaper();
     const Settings settings = parse_settings(argc, argv);
     const std::string& program = settings.program;
     const std::string& dir = settings.dir;
@@ -250,9 +253,6 @@ int main(int argc, char** argv) {
     const std::string ours = need_ours ? our_program_path(program) : "";
     if (need_ours && ours.empty()) refuse_start("some tests have no NAME.ans and our " + program + " is not beside this tool");
     if (std::string why = start_check(command); !why.empty()) refuse_start("cannot start " + command.front() + ": " + why);
-
-    // What a solution starts ends with its run, also a process that leaves its group.
-    become_subreaper();
 
     std::vector<Result> results(tests.size());
     std::mutex lock;  // results, the printing, the counts
