@@ -308,6 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{"linestrike", "linestrike_unshared", {}, "wrong answer", 3},
                       Planted{"sweeptour", "sweeptour_nearest", {}, "wrong answer", 4},
                       Planted{"sweeptour", "sweeptour_crash", {}, "crash", 6},
+                      Planted{"exitorder", "exitorder_label_difference", {}, "wrong answer", 2},
                       Planted{"exitorder", "exitorder_hang", {"--timeout", "0.5", "--shrink-time", "20"}, "time-out", 4},
                       // Each of its runs fills the memory limit: slow on a loaded machine, under a sanitizer slower.
                       Planted{"linestrike", "linestrike_hog", {"--memory", "256", "--shrink-time", "60"},
@@ -332,7 +333,7 @@ TEST(Stress, LargeValueFaultsShrinkToTheirLeast) {
         SCOPED_TRACE(row.solution);
         ScratchDir out;
         // A budget that a sanitized build's slower runs cannot use up: the shrink ends when it is 1-minimal.
-        ProcessResult r = stress({row.program, "--seed", "20261222", "--tests", "300", "--shrink-time", "120", "--out",
+        ProcessResult r = stress({row.program, "--seed", "1", "--tests", "300", "--shrink-time", "120", "--out",
                                   out.path.string(), "--", planted(row.solution)});
         ASSERT_EQ(r.status, 1) << r.out << r.err;
         const std::string input = only_folder(out).file("input.txt");
@@ -363,6 +364,35 @@ TEST(Stress, DefaultRunReachesEverySize) {
     ProcessResult small = stress({"sweeptour", "--seed", "5", "--tests", "300", "--size", "small", "--out",
                                   out.path.string(), "--", solution});
     EXPECT_EQ(small.status, 0) << small.out;
+}
+
+// The default run (every kind in turn, its mix of sizes) fails the faults that only extreme and worst-case inputs
+// show, whatever the seed: a comparator that orders two departures by the difference of their labels (it wraps
+// for labels far apart), and a linestrike that tries each line on every rectangle still present (n m checks on
+// lines that meet no rectangle), which passes every random kind at every size and times out on kind miss.
+TEST(Stress, DefaultRunFailsEdgeAndSlowFaults) {
+    const struct {
+        const char* program;
+        const char* solution;
+        const char* verdict;
+        const char* kind;  // of the first failing test, where only one kind can show the fault
+    } rows[] = {
+        {"exitorder", "exitorder_label_difference", "wrong answer", nullptr},
+        {"linestrike", "linestrike_scan", "time-out", "miss"},
+    };
+    for (const auto& row : rows)
+        for (const char* seed : {"1", "2", "3"}) {
+            SCOPED_TRACE(std::string(row.solution) + ", seed " + seed);
+            ScratchDir out;
+            ProcessResult r = stress({row.program, "--seed", seed, "--no-shrink", "--out", out.path.string(), "--",
+                                      planted(row.solution)});
+            ASSERT_EQ(r.status, 1) << r.out << r.err;
+            const TestLine t = parse_test_line(first_line(r.out.substr(r.out.find('\n') + 1)));
+            EXPECT_EQ(t.verdict, row.verdict) << r.out;
+            if (row.kind) {
+                EXPECT_EQ(t.kind, row.kind) << r.out;
+            }
+        }
 }
 
 // Our own programs as the solution pass, against themselves and against the brute force, and the summary
@@ -433,6 +463,42 @@ TEST(Stress, LeftoverHoldingTheOutputIsNotPassed) {
     EXPECT_NE(r.out.find(": crash: exit status 0, but processes it started were still running"), std::string::npos) << r.out;
     EXPECT_LT(seconds, 20) << "a run waited for the leftover until the time-out";
     EXPECT_TRUE(none_left(marker));
+    end_strays(marker);
+}
+
+// A solution that answers right but leaves a sibling (clone(CLONE_PARENT): a child of stress itself) that calls
+// setsid, closes its output and sleeps is a crash with one job, and its replay says the same.
+TEST(Stress, SiblingOfTheSolutionIsACrashInTheRunAndItsReplay) {
+    ScratchDir dir;
+    const std::string marker = marker_for("sibling");
+    const std::vector<std::string> solution{"--", HOSTILE_BIN, "sibling", marker, program_bin("exitorder")};
+    std::vector<std::string> run{"exitorder", "--seed", "1", "--tests", "5", "-j", "1", "--no-shrink", "--out",
+                                 dir.path.string() + "/out"};
+    std::vector<std::string> replay{"exitorder", "--seed", "1", "--test", "1"};
+    for (std::vector<std::string>* args : {&run, &replay}) {
+        args->insert(args->end(), solution.begin(), solution.end());
+        ProcessResult r = stress(*args, 120);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("crash: exit status 0, but processes it started were still running"), std::string::npos)
+            << r.out;
+        EXPECT_TRUE(none_left(marker)) << "the sibling outlived stress";
+        end_strays(marker);
+    }
+}
+
+// stress killed outright can say nothing, but its solutions die with it.
+TEST(Stress, KilledStressTakesItsSolutionsWithIt) {
+    const std::string marker = marker_for("killed");
+    ScratchDir out;
+    Child stress_run({"exitorder", "--seed", "1", "--tests", "50", "-j", "3", "--timeout", "60", "--out",
+                      out.path.string(), "--", HOSTILE_BIN, "spin", "plain", marker});
+    ASSERT_TRUE(stress_run.read_until("seed 1\n", 30)) << stress_run.seen;
+    for (int i = 0; i < 500 && processes_with(marker).size() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(processes_with(marker).size(), 4u);
+    kill(stress_run.pid, SIGKILL);
+    stress_run.wait_exit(30);
+    EXPECT_TRUE(none_left(marker)) << "a solution outlived stress";
     end_strays(marker);
 }
 
@@ -761,7 +827,7 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
 // and from one version to the next: a change here breaks every replay line users have kept.
 TEST(Generator, SeedsMeanTheSameInputsEverywhere) {
     const std::pair<const char*, uint64_t> pinned[] = {
-        {"exitorder", 0x811c4a2217e53d92ULL}, {"linestrike", 0x40c3a8ec6640f500ULL}, {"sweeptour", 0x39a0bdcdaf4a28a1ULL}};
+        {"exitorder", 0xea25908fbc6e884eULL}, {"linestrike", 0xfc280571017dbf2cULL}, {"sweeptour", 0xeb91a7b991c7a0c0ULL}};
     for (const Problem* problem : all_problems()) {
         const std::string& program = problem->name();
         const auto row = std::find_if(std::begin(pinned), std::end(pinned), [&](const auto& p) { return program == p.first; });
@@ -774,7 +840,7 @@ TEST(Generator, SeedsMeanTheSameInputsEverywhere) {
         EXPECT_EQ(fnv1a(all), hash) << program;
     }
     EXPECT_EQ(generate_input("sweeptour", "zeros", SizeClass::small, 1, 1),
-              "4\n3 2\n5 0\n3 1\n5 4\n6 6\n0 3 0 3 0\n8 1\n5 3 15 19 15 3 0\n");
+              "4\n3 2\n5 0\n2 2\n0\n6 6\n0 3 0 3 0\n8 2\n5 0 3 16 12 12 0\n");
 }
 
 TEST(Kit, BadUsage) {

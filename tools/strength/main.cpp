@@ -11,10 +11,10 @@
 
 #include "build.h"
 #include "command_line.h"
+#include "judge_files.h"
 #include "signal_watch.h"
 #include "sites.h"
 #include "sources_table.h"
-#include "test_folder.h"
 #include "tool_support.h"
 #include "verdict.h"
 
@@ -120,7 +120,9 @@ int main(int argc, char** argv) {
         if (ours == all.end()) die(ExitStatus::usage, "no source of ours for " + s.program + " here: give --source FILE");
         text = std::string(ours->solution);
     }
-    const std::vector<Test> tests = tests_in("strength", s.dir);
+    const std::vector<Test> tests = tests_in(s.dir, "strength");
+    for (const Test& t : tests)
+        if (!t.refused.empty()) die(ExitStatus::usage, "test " + t.name + " of " + s.dir + ": " + t.refused);
     const std::string cache = cache_folder();
     if (cache.empty()) die(ExitStatus::usage, "no cache folder: set XDG_CACHE_HOME or HOME");
 
