@@ -16,6 +16,7 @@
 #include <thread>
 
 #include "command_line.h"
+#include "source_build.h"
 #include "failure_report.h"
 #include "signal_watch.h"
 #include "tool_support.h"
@@ -212,6 +213,7 @@ Settings parse_settings(int argc, char** argv) {
     parse_command_line(app, option_count, argv, "judge");
     s.problem = &problem_or_stop("judge", s.program);
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    s.command = resolve_command("judge", s.command);
     const double timeout = decimal_option("judge", "--timeout", timeout_text, true, 86400, {"seconds above 0, up to 86400", false});
     const double memory_mb = app.count("--memory") ? decimal_option("judge", "--memory", memory_text, true, 1 << 24,
                                                                     {"megabytes above 0, up to 16777216", false})

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "command_line.h"
+#include "source_build.h"
 #include "tool_support.h"
 
 using namespace kit;
@@ -121,6 +122,12 @@ Settings parse_settings(int argc, char** argv) {
     parse_command_line(app, options, argv, "stress");
     s.problem = &problem_or_stop("stress", s.program);
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    s.given = s.command;
+    s.command = resolve_command("stress", s.given);
+    if (is_cpp_source(s.given.front())) {
+        s.sanitized = s.given;
+        s.sanitized.front() = built_source("stress", s.given.front(), BuildKind::sanitized);
+    }
     if (!s.kind.empty()) kind_or_stop("stress", *s.problem, s.kind);
     if (app.count("--size")) {
         s.size = parse_size_class(size_text);
@@ -148,7 +155,7 @@ std::string replay_line(const Settings& s, int64_t test) {
     if (!s.timeout_text.empty()) line += " --timeout " + s.timeout_text;
     if (!s.memory_text.empty()) line += " --memory " + s.memory_text;
     line += " --";
-    for (const std::string& w : s.command) line += " " + shell_word(w);
+    for (const std::string& w : s.given) line += " " + shell_word(w);
     return line;
 }
 

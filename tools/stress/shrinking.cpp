@@ -60,7 +60,8 @@ size_t case_of_token(const std::vector<size_t>& lines, size_t token) {
 }
 
 Verdict confirmed(const Settings& s, const Outcome& o) {
-    return stopping() ? o.verdict : confirm_memory_limit(s.command, o.input, s.limits, o.run, o.verdict);
+    return stopping() ? o.verdict
+                      : confirm_memory_limit(command_of(s, o.sanitized), o.input, limits_of(s, o.sanitized), o.run, o.verdict);
 }
 
 Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput& original) {
@@ -73,8 +74,13 @@ Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput
     goal.still_fails = [&](const std::string& text) {
         Outcome o;
         if (stopping() || !expected_answers(s, text, o.expected)) return false;
-        o.run = run_solution(s.command, text, s.limits);
-        o.verdict = judge(o.run, o.expected, s.limits);
+        if (first.sanitized) {
+            o.verdict = sanitized_verdict(s, text, o.expected, o.run);
+        } else {
+            o.run = run_solution(s.command, text, s.limits);
+            o.verdict = judge(o.run, o.expected, s.limits);
+        }
+        o.sanitized = first.sanitized;
         if (o.run.end == RunEnd::stopped || stopping() || !same_failure(first, o.verdict, o.run)) return false;
         o.test = first.test;
         o.input = text;

@@ -21,7 +21,11 @@ constexpr int64_t MAX_TESTS = 1000000000000;
 struct Settings {
     const Problem* problem = nullptr;
     std::string program;
-    std::vector<std::string> command;
+    std::vector<std::string> command;  // as it runs: a source's plain build
+    std::vector<std::string> given;    // as given, for the replay line
+    // A C++ source's sanitized build, run on the tests beside the plain one (untimed); empty for any other
+    // command.
+    std::vector<std::string> sanitized;
     std::string ours;  // our program's path
     uint64_t seed = 0;
     std::string kind;               // empty: every kind in turn
@@ -48,7 +52,17 @@ struct Outcome {
     std::string expected;
     kit::ProcessResult run;
     kit::Verdict verdict;
+    bool sanitized = false;  // the failure is the sanitized build's: shrink it with that build
 };
+
+// The command of the plain build or of the sanitized one, and the limits it runs under: the sanitized build
+// gets five times the time and no address-space limit (the sanitizers reserve terabytes of it).
+const std::vector<std::string>& command_of(const Settings& s, bool sanitized);
+kit::Limits limits_of(const Settings& s, bool sanitized);
+// The sanitized build's verdict on a test the plain build passed: a crash or a wrong answer is a failure, said to
+// be that build's; its time-out is no failure (it is only slower) and comes back ok.
+kit::Verdict sanitized_verdict(const Settings& s, const std::string& input, const std::string& expected,
+                               kit::ProcessResult& run);
 
 // Every run ends, then "stress: MESSAGE" and exit with status.
 [[noreturn]] void die(ExitStatus status, const std::string& message);
