@@ -9,9 +9,11 @@
 
 using sweeptour::sweeptour_walk;
 
+// Where the sentinel goes: a read the optimiser must keep.
+volatile int64_t sentinel;
+
 int main() {
     std::vector<int64_t> position(104);
-    volatile int64_t sentinel = 0;
     int t = 0;
     if (std::scanf("%d", &t) != 1) return 0;
     while (t-- > 0) {
