@@ -673,6 +673,44 @@ TEST(Stress, MemoryLimitOnlyOnEvidence) {
 }
 
 // The verdicts of single runs, by a table.
+// --strict-output: the same right answers in every layout but the canonical one are wrong, each departure named
+// where it is; a wrong answer is still named by its token first.
+TEST(Verdicts, StrictOutputTakesOnlyOneAnswerALine) {
+    struct Layout {
+        const char* out;
+        const char* departure;  // "" when canonical
+    };
+    const Layout layouts[] = {
+        {"1\n22\n-3\n", ""},
+        {"1 22 -3\n", "line 1: expected a line end after the first answer, got a space"},
+        {"1\n22\n-3", "line 3: expected a line end after answer 3, got end of output"},
+        {"1\r\n22\r\n-3\r\n", "line 1: expected a line end after the first answer, got a carriage return"},
+        {"1\n22 \n-3\n", "line 2: expected a line end after answer 2, got a space"},
+        {"1\n22\n-3\n\n", "line 4: expected end of output at the start of the line, got a line end"},
+        {"1\n\n22\n-3\n", "line 2: expected an answer at the start of the line, got a line end"},
+        {" 1\n22\n-3\n", "line 1: expected an answer at the start of the line, got a space"},
+        {"1\t\n22\n-3\n", "line 1: expected a line end after the first answer, got a tab"},
+    };
+    Limits strict;
+    strict.strict_output = true;
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.out);
+        EXPECT_EQ(strict_layout(l.out), l.departure);
+        ProcessResult r;
+        r.end = RunEnd::exited;
+        r.status = 0;
+        r.out = l.out;
+        EXPECT_TRUE(judge(r, "1\n22\n-3\n", Limits{}).ok()) << "tokens alone pass every layout";
+        const Verdict v = judge(r, "1\n22\n-3\n", strict);
+        EXPECT_EQ(v.ok(), std::string(l.departure).empty());
+        if (!v.ok()) {
+            EXPECT_EQ(v.kind, VerdictKind::wrong_answer);
+            EXPECT_EQ(v.detail, l.departure);
+        }
+        EXPECT_EQ(judge(r, "1\n22\n-4\n", strict).detail, "line 3: expected -4, got -3");
+    }
+}
+
 TEST(Verdicts, OfOneRun) {
     Limits limited;
     limited.memory_bytes = 256ul << 20;

@@ -117,6 +117,31 @@ TEST_F(SourceTest, APythonSolutionRunsWithPython3) {
     EXPECT_NE(r.out.find("5 tests passed"), std::string::npos) << r.out;
 }
 
+// Right answers on one line: passed by tokens, wrong under --strict-output, in stress and in judge.
+TEST_F(SourceTest, StrictOutputRefusesAnswersOnOneLine) {
+    const fs::path py = dir.path / "one_line.py";
+    put(py, "import subprocess, sys\n"
+            "out = subprocess.run(['" SWEEPTOUR_PROGRAM "'], stdin=sys.stdin, capture_output=True).stdout.split()\n"
+            "sys.stdout.buffer.write(b' '.join(out) + b'\\n')\n");
+    const fs::path set = dir.path / "set";
+    ASSERT_EQ(tool(TESTSET_BIN, {"sweeptour", "--out", set.string(), "--count", "2", "--seed", "3"}).status, 0);
+    const std::string out = (dir.path / "f").string();
+    const std::vector<std::string> stress = {"sweeptour", "--seed", "2", "--tests", "3", "--size", "medium", "--out", out};
+    const std::vector<std::string> judge = {"sweeptour", set.string()};
+    for (const std::vector<std::string>& base : {stress, judge}) {
+        const std::string bin = base.size() > 2 ? STRESS_BIN : JUDGE_BIN;
+        SCOPED_TRACE(bin);
+        std::vector<std::string> args = base;
+        for (const std::string& w : {std::string("--"), py.string()}) args.push_back(w);
+        EXPECT_EQ(tool(bin, args).status, 0);
+        args.insert(args.begin() + 1, "--strict-output");
+        const ProcessResult r = tool(bin, args);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("line 1: expected a line end after the first answer, got a space"),
+                  std::string::npos) << r.out;
+    }
+}
+
 // One past the end of a table the size of the largest case: the plain build passes, the sanitized one is caught.
 TEST_F(SourceTest, StressFindsAnOverrunThroughTheSanitizedBuild) {
     const std::string source = std::string(PLANTED_SOURCES) + "/sweeptour_sentinel.cpp";

@@ -208,6 +208,8 @@ Settings parse_settings(int argc, char** argv) {
         ->type_name("FLOAT");
     app.add_option("--memory", memory_text, "address-space limit of the solution, MB (default none)")->type_name("FLOAT");
     app.add_option("-j,--jobs", jobs_text, "tests run at once (default: the number of cores)")->type_name("INT");
+    app.add_flag("--strict-output", s.limits.strict_output,
+                 "one answer a line, each ended by a single line end and nothing else; else a wrong answer");
     app.add_option("--results", s.results_path, "also write each test's verdict, time and memory there, as JSON Lines");
     app.add_option("--report", s.report_dir, "write a report page of each failing test to DIR/NAME/report.html");
     parse_command_line(app, option_count, argv, "judge");

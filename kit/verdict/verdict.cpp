@@ -57,6 +57,18 @@ std::string how_it_ended(const ProcessResult& run) {
     return last.empty() ? ended : ended + ": " + last;
 }
 
+// A byte where strict layout wanted another, in words.
+std::string byte_name(std::string_view s, size_t at) {
+    if (at >= s.size()) return "end of output";
+    switch (s[at]) {
+    case ' ': return "a space";
+    case '\t': return "a tab";
+    case '\r': return "a carriage return";
+    case '\n': return "a line end";
+    default: return "byte " + shown(s.substr(at, 1), 1);
+    }
+}
+
 bool failed(const ProcessResult& run) {
     return run.signal != 0 || run.status != 0;
 }
@@ -166,6 +178,26 @@ std::string first_difference(std::string_view expected, std::string_view got) {
     return compare_answers(expected, got).text;
 }
 
+std::string strict_layout(std::string_view got) {
+    size_t line = 1, at = 0;
+    for (size_t answer = 1;; ++answer) {
+        const size_t line_start = at;
+        size_t skipped = line;
+        const AnswerToken t = next_token(got, at, skipped);
+        if (t.length == 0 && t.offset == got.size() && line_start == got.size()) return "";
+        if (t.offset != line_start)
+            return "line " + std::to_string(line) + ": expected " + (t.length == 0 ? "end of output" : "an answer") +
+                   " at the start of the line, got " + byte_name(got, line_start);
+        const size_t end = t.offset + t.length;
+        if (end >= got.size() || got[end] != '\n')
+            return "line " + std::to_string(line) + ": expected a line end after " +
+                   (answer == 1 ? std::string("the first answer") : "answer " + std::to_string(answer)) + ", got " +
+                   byte_name(got, end);
+        at = end + 1;
+        ++line;
+    }
+}
+
 Verdict judge(const ProcessResult& run, const std::string& expected, const Limits& limits) {
     Verdict v;
     if (run.end == RunEnd::not_started) {
@@ -185,6 +217,8 @@ Verdict judge(const ProcessResult& run, const std::string& expected, const Limit
     v.first_wrong_token = d.token;
     if (v.kind != VerdictKind::ok) return v;
     if (d.token != SIZE_MAX) return {VerdictKind::wrong_answer, d.text, d.token};
+    if (limits.strict_output)
+        if (std::string layout = strict_layout(run.out); !layout.empty()) return {VerdictKind::wrong_answer, layout, SIZE_MAX};
     // Right answers, but what it started went on after it: stress ended it, and a judge would not wait.
     if (run.ended_leftovers)
         return {VerdictKind::crash, "exit status 0, but processes it started were still running (ended with the run)",

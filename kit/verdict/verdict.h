@@ -15,6 +15,7 @@ struct Limits {
     double timeout_seconds = 2;
     unsigned long memory_bytes = 0;  // address-space limit; 0: none
     size_t output_cap = 64ul << 20;
+    bool strict_output = false;  // right answers laid out otherwise than strict_layout wants are wrong
 };
 
 enum class VerdictKind { ok, wrong_answer, crash, time_out, memory_limit, output_limit };
@@ -75,6 +76,12 @@ struct Difference {
 // is part of a token). Linear in the two texts; keeps nothing of them.
 Difference compare_answers(std::string_view expected, std::string_view got);
 std::string first_difference(std::string_view expected, std::string_view got);
+
+// Whether got is laid out as one answer a line, each line ended by a single '\n' and nothing else (no blank
+// line, no space, no carriage return, nothing before the first answer or after the last line end): "" when it
+// is, else where it departs, "line 1: expected a line end after the first answer, got a space". Reads the
+// tokens as compare_answers does; linear in got.
+std::string strict_layout(std::string_view got);
 
 // The answer tokens of a text, as compare_answers reads them. Views into out.
 std::vector<std::string_view> answer_tokens(std::string_view out);

@@ -115,6 +115,8 @@ Settings parse_settings(int argc, char** argv) {
     app.add_option("--timeout", s.timeout_text, "seconds per run, then it and all it started are killed (default 2)");
     app.add_option("--memory", s.memory_text, "address-space limit of the solution, MB (default none)");
     app.add_option("--against", s.against, "ours or brute (brute: small size only)")->capture_default_str();
+    app.add_flag("--strict-output", s.limits.strict_output,
+                 "one answer a line, each ended by a single line end and nothing else; else a wrong answer");
     app.add_flag("--no-shrink", [&](int64_t) { s.shrink = false; }, "report the failing input as generated");
     app.add_option("--shrink-time", s.shrink_time_text, "seconds the shrinking may take")->capture_default_str();
     app.add_option("--out", s.out_dir, "folder for failure folders")->capture_default_str();
@@ -154,6 +156,7 @@ std::string replay_line(const Settings& s, int64_t test) {
     if (s.against != "ours") line += " --against " + s.against;
     if (!s.timeout_text.empty()) line += " --timeout " + s.timeout_text;
     if (!s.memory_text.empty()) line += " --memory " + s.memory_text;
+    if (s.limits.strict_output) line += " --strict-output";
     line += " --";
     for (const std::string& w : s.given) line += " " + shell_word(w);
     return line;
