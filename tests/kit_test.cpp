@@ -290,7 +290,7 @@ TEST_P(PlantedFault, FoundShrunkSavedAndReplayed) {
         // The replay line runs the original test again and fails the same way.
         std::vector<std::string> replay = words_of(line_after(verdict, "replay: "));
         ASSERT_GE(replay.size(), 4u) << verdict;
-        EXPECT_EQ(replay.front(), "stress");
+        EXPECT_EQ(replay.front(), STRESS_BIN) << "the tool as it was started";
         replay.erase(replay.begin());
         ScratchDir again_out;
         replay.insert(replay.begin() + 1, {"--no-shrink", "--out", again_out.path.string()});
@@ -585,7 +585,7 @@ TEST(Stress, OptionsRefusedInOneLine) {
                               "--shrink-time", "0", "-j", "2", "--out",
                               dir.path.string() + "/out", "--", planted("exitorder_no_tie")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("replay: stress exitorder --seed 18446744073709551615 --test "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("replay: " STRESS_BIN " exitorder --seed 18446744073709551615 --test "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" --timeout 1.25 --memory 300.5 -- "), std::string::npos) << r.out;
 }
 
@@ -598,7 +598,7 @@ TEST(Stress, ReportGoesOutWhenTheFolderCannotBeWritten) {
     ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "3", "--no-shrink", "--out", out, "--", solution});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find(": wrong answer: line 1: expected "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\nreplay: stress exitorder --seed 1 --test 1 -- "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nreplay: " STRESS_BIN " exitorder --seed 1 --test 1 -- "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("saved in"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.rfind("stress: the failure is not saved: ", 0), 0u) << r.err;
 }

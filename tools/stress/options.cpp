@@ -124,6 +124,8 @@ Settings parse_settings(int argc, char** argv) {
     parse_command_line(app, options, argv, "stress");
     s.problem = &problem_or_stop("stress", s.program);
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    // As typed: a path runs from where it ran, a bare name was found on PATH and is found again.
+    if (argc > 0 && argv[0][0] != '\0') s.self = argv[0];
     s.given = s.command;
     s.command = resolve_command("stress", s.given);
     if (is_cpp_source(s.given.front())) {
@@ -150,7 +152,7 @@ Settings parse_settings(int argc, char** argv) {
 }
 
 std::string replay_line(const Settings& s, int64_t test) {
-    std::string line = "stress " + s.program + " --seed " + std::to_string(s.seed) + " --test " + std::to_string(test);
+    std::string line = shell_word(s.self) + " " + s.program + " --seed " + std::to_string(s.seed) + " --test " + std::to_string(test);
     if (!s.kind.empty()) line += " --kind " + s.kind;
     if (s.size) line += std::string(" --size ") + size_class_name(*s.size);
     if (s.against != "ours") line += " --against " + s.against;

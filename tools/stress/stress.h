@@ -27,6 +27,7 @@ struct Settings {
     // command.
     std::vector<std::string> sanitized;
     std::string ours;  // our program's path
+    std::string self = "stress";  // this tool as it was started (argv[0]), for the replay line
     uint64_t seed = 0;
     std::string kind;               // empty: every kind in turn
     std::optional<SizeClass> size;  // none: the classes in turn (size_of)
