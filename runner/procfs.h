@@ -33,9 +33,6 @@ void append_pids(const std::string& text, std::vector<pid_t>& pids);
 // or, on a kernel without the lists, a look at every process.
 std::vector<pid_t> list_children();
 
-// Our main thread's children alone, where the kernel hands every orphan; false when the kernel keeps no lists.
-bool main_thread_children(std::vector<pid_t>& children);
-
 // The pipes that pid holds open, by inode. One readlink per descriptor.
 std::vector<ino_t> pipes_held(pid_t pid);
 
