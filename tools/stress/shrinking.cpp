@@ -1,6 +1,7 @@
 #include "shrinking.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "process.h"
 #include "shrink.h"
@@ -70,8 +71,13 @@ Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput
     goal.suspect_case = case_of_token(original.answer_lines(), first.verdict.first_wrong_token);
     goal.still_fails = [&](const std::string& text) {
         Outcome o;
-        if (stopping() || !expected_answers(s, text, o.expected)) return false;
+        if (stopping()) return false;
+        // Ours beside the solution: a candidate takes the longer of the two runs, not their sum.
+        bool answered = false;
+        std::thread ours([&] { answered = expected_answers(s, text, o.expected); });
         o.run = run_solution(s.command, text, s.limits);
+        ours.join();
+        if (!answered) return false;
         o.verdict = judge(o.run, o.expected, s.limits);
         if (o.run.end == RunEnd::stopped || stopping() || !same_failure(first, o.verdict, o.run)) return false;
         o.test = first.test;
