@@ -108,7 +108,8 @@ void save_failure(const Settings& s, const Outcome& first, const Outcome& best, 
         at = end + 1;
     }
     files.push_back({"report.html", failure_report(*s.problem, folder_name(s, first.test), verdict_lines,
-                                                   replay_line(s, first.test), best.input, best.expected, best.run.out)});
+                                                   replay_line(s, first.test), best.input, best.expected, best.run.out,
+                                                   best.run.err, best.run.err_dropped)});
     files.push_back({"verdict.txt", lines});  // last, as the summary of the rest
     std::filesystem::path saved;
     if (std::optional<std::string> error = save_folder(s.out_dir, folder_name(s, first.test), files, saved))
