@@ -323,6 +323,8 @@ TEST(Stress, LargeValueFaultsShrinkToTheirLeast) {
         {"sweeptour", "sweeptour_no_cap", 2, 10000000000000000},
         {"linestrike", "linestrike_short_weight", 2, 32768},
         {"exitorder", "exitorder_short_label", 1, 32768},
+        // Not monotone: of two totals side by side past 2^53, one is right; binary search alone crawls here.
+        {"sweeptour", "sweeptour_double", 2, (uint64_t{1} << 53) + 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.solution);
@@ -337,6 +339,41 @@ TEST(Stress, LargeValueFaultsShrinkToTheirLeast) {
         EXPECT_LE(largest_value(input), 2 * row.least) << input;
         EXPECT_NE(line_after(r.out, "shrunk ").find(", 1-minimal"), std::string::npos) << r.out;
     }
+}
+
+// A failure found at the largest size shrinks by chunks to the fewest items that show it, 1-minimal: a tie
+// mishandled at exit keys from 65536 on, in one case of 100000 items, comes down to the two tied items.
+TEST(Stress, MaxSizeFailureShrinksToTheFewestItems) {
+    ScratchDir out;
+    // A generous budget: the test is of where the shrinking ends, not of how fast it gets there.
+    ProcessResult r = stress({"exitorder", "--seed", "12345", "--size", "max", "--kind", "ties", "--test", "4",
+                              "--shrink-time", "300", "--out", out.path.string(), "--", planted("exitorder_tie_big")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("(ties, max): wrong answer"), std::string::npos) << r.out;
+    EXPECT_NE(line_after(r.out, "shrunk 1 case, 100000 items to ").find(", 1-minimal"), std::string::npos) << r.out;
+    const std::string input = only_folder(out).file("input.txt");
+    EXPECT_EQ(size_of("exitorder", input).items, 2u) << input;
+    EXPECT_GE(largest_value(input), 65536u) << input;
+}
+
+// A solution built with the sanitizers, reading past its table: its crash's verdict is the sanitizer's summary
+// naming the source line, not the last line of its report, and the report page shows that standard error,
+// escaped. Any input shows it: the shrunk one has one point.
+TEST(Stress, SanitizerReportIsTheVerdict) {
+    ScratchDir out;
+    ProcessResult r = stress({"sweeptour", "--seed", "5", "--tests", "300", "--out", out.path.string(), "--",
+                              planted("sweeptour_overrun")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    static const std::regex verdict(
+        R"(\): crash: exit status \d+: SUMMARY: AddressSanitizer: heap-buffer-overflow \S*sweeptour_overrun\.cpp:\d+ in main\n)");
+    EXPECT_TRUE(std::regex_search(r.out, verdict)) << r.out;
+    const Folder f = only_folder(out);
+    EXPECT_EQ(size_of("sweeptour", f.file("input.txt")).items, 1u);
+    const std::string page = f.file("report.html");
+    const size_t section = page.find("<section id=\"report-stderr\">");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(page.find("ERROR: AddressSanitizer: heap-buffer-overflow", section), std::string::npos);
+    EXPECT_NE(page.find("ABORTING", section), std::string::npos) << "the tail of standard error";
 }
 
 // Without --size a run reaches the medium and max sizes: a table of 101 points where 104 are needed is found,
@@ -707,7 +744,8 @@ TEST(Verdicts, OfOneRun) {
         {"extra", run(0, 0, "1\n2\n3 4\n5\n", ""), Limits{}, VerdictKind::wrong_answer,
          "line 3: expected end of output, got 3 (2 lines more than expected)"},
         {"bad_alloc", run(-1, SIGABRT, "", "terminate called after throwing an instance of 'std::bad_alloc'\n  what():  std::bad_alloc\n"),
-         limited, VerdictKind::memory_limit, "SIGABRT: what():  std::bad_alloc (under a limit of 256 MB)"},
+         limited, VerdictKind::memory_limit,
+         "SIGABRT: terminate called after throwing an instance of 'std::bad_alloc': std::bad_alloc (under a limit of 256 MB)"},
         {"ENOMEM", run(1, 0, "", "mine: Cannot allocate memory\n"), limited, VerdictKind::memory_limit,
          "exit status 1: mine: Cannot allocate memory (under a limit of 256 MB)"},
         {"no limit", run(-1, SIGABRT, "", "std::bad_alloc\n"), Limits{}, VerdictKind::crash, "SIGABRT: std::bad_alloc"},
@@ -721,6 +759,26 @@ TEST(Verdicts, OfOneRun) {
         {"output capped", ended(RunEnd::output_capped), Limits{}, VerdictKind::output_limit, "more than 64 MiB of output"},
         {"left processes running", ended(RunEnd::exited, true), Limits{}, VerdictKind::crash,
          "exit status 0, but processes it started were still running (ended with the run)"},
+        // The telling line of standard error, not its last.
+        {"address sanitizer", run(1, 0, "",
+                                  "=================================================================\n"
+                                  "==27875==ERROR: AddressSanitizer: global-buffer-overflow on address 0x55d0 at pc 0x55c8\n"
+                                  "READ of size 8 at 0x55d0 thread T0\n    #0 0x55c8 in main /home/me/mine.cpp:31\n"
+                                  "SUMMARY: AddressSanitizer: global-buffer-overflow /home/me/mine.cpp:31 in main\n"
+                                  "Shadow bytes around the buggy address:\n  0x0ab: 00 00 f9 f9\n==27875==ABORTING\n"),
+         Limits{}, VerdictKind::crash,
+         "exit status 1: SUMMARY: AddressSanitizer: global-buffer-overflow /home/me/mine.cpp:31 in main"},
+        {"undefined behaviour first", run(1, 0, "",
+                                          "mine.cpp:31:12: runtime error: signed integer overflow: 2147483647 + 1\n"
+                                          "SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior mine.cpp:31:12\n"),
+         Limits{}, VerdictKind::crash, "exit status 1: mine.cpp:31:12: runtime error: signed integer overflow: 2147483647 + 1"},
+        {"exception", run(-1, SIGABRT, "", "terminate called after throwing an instance of 'std::out_of_range'\n"
+                                           "  what():  vector::_M_range_check: __n (which is 104) >= this->size()\n"
+                                           "stack dump follows\n"),
+         Limits{}, VerdictKind::crash,
+         "SIGABRT: terminate called after throwing an instance of 'std::out_of_range': vector::_M_range_check: __n (which is 104) >= this->size()"},
+        {"assertion among others", run(-1, SIGABRT, "", "step 1\nmine: mine.cpp:9: int main(): Assertion `n < 104' failed.\nbye\n"),
+         Limits{}, VerdictKind::crash, "SIGABRT: mine: mine.cpp:9: int main(): Assertion `n < 104' failed."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
