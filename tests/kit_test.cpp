@@ -356,6 +356,35 @@ TEST(Stress, MaxSizeFailureShrinksToTheFewestItems) {
     EXPECT_GE(largest_value(input), 65536u) << input;
 }
 
+// --input: an input of one's own is judged as a test is; failing, it is shrunk, saved and replayed by its own
+// line (exit 1); passing, the verdict (exit 0); invalid, refused before any run (exit 2).
+TEST(Stress, OwnInputIsJudgedShrunkAndSaved) {
+    ScratchDir dir;
+    const std::string mine = (dir.path / "mine.txt").string();
+    std::ofstream(mine) << generate_input("exitorder", "ties", SizeClass::max, 12345, 4);
+    const std::string out = (dir.path / "out").string();
+    ProcessResult r = stress({"exitorder", "--input", mine, "--out", out, "--", planted("exitorder_tie_big")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("input " + mine + ": wrong answer: line 1: expected ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nshrunk 1 case, 100000 items to 1 case, 2 items in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nreplay: stress exitorder --input " + mine + " -- "), std::string::npos) << r.out;
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(slurp(folders.front() / "original.txt"), slurp(mine));
+    EXPECT_EQ(size_of("exitorder", slurp(folders.front() / "input.txt")).items, 2u);
+
+    ProcessResult passed = stress({"exitorder", "--input", mine, "--out", out, "--", program_bin("exitorder")});
+    EXPECT_EQ(passed.status, 0) << passed.out << passed.err;
+    EXPECT_EQ(passed.out, "input " + mine + ": ok\n");
+
+    const std::string cut = dir.script("cut.txt", "1\n3 5\n");
+    ProcessResult refused = stress({"exitorder", "--input", cut, "--", program_bin("exitorder")});
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    EXPECT_EQ(refused.err.rfind("stress: --input is not a valid input of exitorder: " + cut + ":3:1: ", 0), 0u) << refused.err;
+    EXPECT_EQ(refused.out, "");
+}
+
 // A solution built with the sanitizers, reading past its table: its crash's verdict is the sanitizer's summary
 // naming the source line, not the last line of its report, and the report page shows that standard error,
 // escaped. Any input shows it: the shrunk one has one point.

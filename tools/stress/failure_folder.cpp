@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -34,6 +35,13 @@ size_t line_count(const std::string& text) {
 // The failure folder's name: what makes this run distinct, then a short hash of the command.
 std::string folder_name(const Settings& s, int64_t test) {
     std::string name = s.program + "-seed-" + std::to_string(s.seed) + "-test-" + std::to_string(test);
+    if (!s.input_file.empty()) {
+        // The file's name as far as it is plain, so that the folder's name stays one plain word.
+        std::string stem;
+        for (char c : std::filesystem::path(s.input_file).stem().string())
+            stem += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+        name = s.program + "-input-" + stem.substr(0, 40);
+    }
     if (!s.kind.empty()) name += "-" + s.kind;
     if (s.size) name += std::string("-") + size_class_name(*s.size);
     std::string command;

@@ -54,6 +54,7 @@ SizeClass size_of(const Settings& s, int64_t test) {
 }
 
 std::string test_name(const Settings& s, int64_t test) {
+    if (!s.input_file.empty()) return "input " + shell_word(s.input_file);
     return "test " + std::to_string(test) + " (" + kind_of(s, test) + ", " + size_class_name(size_of(s, test)) + ")";
 }
 
