@@ -63,6 +63,8 @@ public:
         return T::explain(cases_[case_no - first_case_], case_no, picture, answers);
     }
 
+    std::string case_alone(size_t case_no) const override { return T::format({cases_.at(case_no)}); }
+
     ShrinkReport shrink(const ShrinkGoal& goal) const override { return shrink_cases(cases_, T::moves(), goal); }
 
 private:

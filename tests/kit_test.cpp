@@ -356,6 +356,20 @@ TEST(Stress, MaxSizeFailureShrinksToTheFewestItems) {
     EXPECT_GE(largest_value(input), 65536u) << input;
 }
 
+// A table never cleared between cases: the shrunk input keeps two cases, and the summary says that the second
+// passes on its own, which names the cause.
+TEST(Stress, StateKeptBetweenCasesIsNamed) {
+    ScratchDir out;
+    ProcessResult r = stress({"exitorder", "--seed", "20261222", "--tests", "300", "--out", out.path.string(), "--",
+                              planted("exitorder_no_reset")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    const std::string said = "\ncase 2 fails only after case 1: it passes on its own (state kept between cases?)\n";
+    EXPECT_NE(r.out.find(said), std::string::npos) << r.out;
+    const Folder f = only_folder(out);
+    EXPECT_NE(f.file("verdict.txt").find(said), std::string::npos);
+    EXPECT_EQ(size_of("exitorder", f.file("input.txt")).cases, 2u);
+}
+
 // --input: an input of one's own is judged as a test is; failing, it is shrunk, saved and replayed by its own
 // line (exit 1); passing, the verdict (exit 0); invalid, refused before any run (exit 2).
 TEST(Stress, OwnInputIsJudgedShrunkAndSaved) {

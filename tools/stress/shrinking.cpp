@@ -47,6 +47,22 @@ std::string shrink_summary(const Settings& s, const InputSize& from, const Input
     return line;
 }
 
+// When the case that fails is not the first and passes as a one-case input, the line that says so: what the
+// cases before it left behind is the cause.
+std::string alone_line(const Settings& s, const Outcome& best) {
+    std::unique_ptr<ParsedInput> input = parsed(s, best.input, "-");
+    const size_t wrong = case_of_token(input->answer_lines(), best.verdict.first_wrong_token);
+    if (wrong == 0 || wrong >= input->size().cases || stopping()) return "";
+    Outcome alone;
+    alone.input = input->case_alone(wrong);
+    if (!expected_answers(s, alone.input, alone.expected)) return "";
+    alone.run = run_solution(s.command, alone.input, s.limits);
+    if (alone.run.end == RunEnd::stopped || !judge(alone.run, alone.expected, s.limits).ok()) return "";
+    const std::string before = wrong == 1 ? "case 1" : "cases 1 to " + std::to_string(wrong);
+    return "case " + std::to_string(wrong + 1) + " fails only after " + before +
+           ": it passes on its own (state kept between cases?)\n";
+}
+
 }  // namespace
 
 size_t case_of_token(const std::vector<size_t>& lines, size_t token) {
@@ -93,6 +109,7 @@ Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput
         best.verdict = confirmed(s, best);
         shrunk.summary += "shrunk input: " + verdict_text(best.verdict) + "\n";
     }
+    if (!best.verdict.ok()) shrunk.summary += alone_line(s, best);
     return shrunk;
 }
 
