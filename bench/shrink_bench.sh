@@ -6,8 +6,9 @@
 # given (an earlier commit built with `cmake --build DIR --target stress exitorder linestrike sweeptour`), by
 # its stress too, on the same solution: the items left against the fewest that show the fault, whether it
 # ended 1-minimal, runs and seconds. Planted solutions come from BUILD_DIR; linestrike's row uses a filter
-
-
+# made here (ours, each answer kept in 16 bits), since the planted linestrike faults are too slow at that size.
+# BASELINE_LABEL names the baseline in the heading. The table goes to standard output and replaces this
+# script's section in bench/RESULTS.md.
 set -euo pipefail
 build=$(realpath "${1:-build}")
 baseline=${2:+$(realpath "$2")}
