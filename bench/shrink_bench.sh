@@ -44,8 +44,9 @@ echo "|---|---|---|---|"
 row() {
   local name=$1 fewest=$2; shift 2
   local before="-"
-  [ -n "$baseline" ] && before=$(shrunk "$baseline" "$@" --out "$scratch/before")
-  echo "| $name | $fewest | $before | $(shrunk "$build" "$@" --out "$scratch/after") |"
+  # --out right after the program: what follows `--` is the solution's.
+  [ -n "$baseline" ] && before=$(shrunk "$baseline" "$1" --out "$scratch/before" "${@:2}")
+  echo "| $name | $fewest | $before | $(shrunk "$build" "$1" --out "$scratch/after" "${@:2}") |"
 }
 planted=$build/tests/planted
 row "exitorder_tie_big (ties)" 2 exitorder --seed 12345 --size max --kind ties --test 4 -- "$planted/planted_exitorder_tie_big"
