@@ -27,6 +27,9 @@ using exitorder::exitorder_slot;
 using exitorder::exitorder_slots;
 using exitorder::exitorder_validate;
 using exitorder::exitorder_without;
+using kit::CaseMoves;
+using kit::Explanation;
+using kit::exitorder_explain;
 
 namespace {
 
@@ -34,6 +37,8 @@ struct ExitorderTraits {
     using Case = ExitorderCase;
     static constexpr const char* name = "exitorder";
     static constexpr const char* example = exitorder_example;
+    static constexpr const char* statement = exitorder_statement;
+    static constexpr const char* uuid = "b29b67f2-fa49-44d0-beaf-33b2ad4cc6ac";
     static const std::vector<std::string>& kinds() {
         static const std::vector<std::string> all{"ties", "spread", "oneway", "ends"};
         return all;

@@ -14,6 +14,9 @@
 #include "linestrike_explain.h"
 #include "problem_of.h"
 
+using kit::CaseMoves;
+using kit::Explanation;
+using kit::linestrike_explain;
 using linestrike::LinestrikeCase;
 using linestrike::LinestrikeRect;
 using linestrike::LinestrikeShape;
@@ -40,6 +43,8 @@ struct LinestrikeTraits {
     using Case = LinestrikeCase;
     static constexpr const char* name = "linestrike";
     static constexpr const char* example = linestrike_example;
+    static constexpr const char* statement = linestrike_statement;
+    static constexpr const char* uuid = "78a416cc-fc83-4784-8110-6f8d829c7520";
     static const std::vector<std::string>& kinds() {
         static const std::vector<std::string> all{"dense", "wide", "thin"};
         return all;

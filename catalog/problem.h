@@ -15,9 +15,11 @@
 #include "profile_plan.h"
 #include "size_class.h"
 
+namespace kit {
 struct Explanation;
 struct ShrinkGoal;
 struct ShrinkReport;
+}  // namespace kit
 class TokenReader;
 
 struct InputSize {
@@ -38,11 +40,11 @@ public:
     // Case case_no (1-based) explained by a trace and, when asked, a picture; refused (status 1, error set) when
     // there is no such case or the case is above what traces and pictures take. answers: what a solution wrote
     // for this case, noted beside ours.
-    virtual Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const = 0;
+    virtual kit::Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const = 0;
     // An input of case case_no (0-based, below size().cases) alone.
     virtual std::string case_alone(size_t case_no) const = 0;
     // A smaller valid input on which goal.still_fails holds, from this one, within goal.seconds (see shrink.h).
-    virtual ShrinkReport shrink(const ShrinkGoal& goal) const = 0;
+    virtual kit::ShrinkReport shrink(const kit::ShrinkGoal& goal) const = 0;
 };
 
 class Problem {
@@ -53,6 +55,11 @@ public:
     virtual const std::vector<std::string>& kinds() const = 0;
     // The bundled example, examples/NAME.in.
     virtual std::string_view example() const = 0;
+    // The statement a judge's package carries, problems/NAME_statement.md: Markdown, its first line "# TITLE";
+    // empty for a problem of which no package is made.
+    virtual std::string_view statement() const = 0;
+    // The problem's UUID in a judge's package: the same on every run and across renames; empty as above.
+    virtual std::string_view uuid() const = 0;
     // None when text is a well-formed input within the program's limits and the problem's preconditions, else
     // the first fault, named as in `file`. Linear in the text's length; keeps no cases.
     [[nodiscard]] virtual std::optional<Fault> validate(std::string_view text, const std::string& file) const = 0;

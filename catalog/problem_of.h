@@ -1,7 +1,7 @@
 // A Problem built from one problem's traits: its case record and the functions on it. Only the files that
 // build the descriptors include this.
 //
-// Traits T provides: Case; name; kinds(); example; validate(text, file, cases*) as the validators declare it;
+// Traits T provides: Case; name; kinds(); example; statement and uuid (optional, for a judge's package); validate(text, file, cases*) as the validators declare it;
 // generate(kind, size, seed, test); items(case); answer_lines(case); brute(case) (the answers of one case);
 // explain(case, case_no, picture, answers); moves() (CaseMoves<Case>); format(cases) (a whole input);
 // profile_plan(); profile_case(rng, kind, step) (one case of a step's size); startup_case(); gen_usage,
@@ -48,10 +48,10 @@ public:
         return out;
     }
 
-    Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const override {
+    kit::Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const override {
         if (case_no < 1 || case_no > case_count_ || case_no < first_case_ || case_no - first_case_ >= cases_.size()) {
             const size_t count = case_count_;
-            Explanation refused;
+            kit::Explanation refused;
             refused.status = 1;
             refused.error = count == 0 ? file_ + " announces no cases"
                             : case_no >= 1 && case_no <= count
@@ -65,7 +65,9 @@ public:
 
     std::string case_alone(size_t case_no) const override { return T::format({cases_.at(case_no)}); }
 
-    ShrinkReport shrink(const ShrinkGoal& goal) const override { return shrink_cases(cases_, T::moves(), goal); }
+    kit::ShrinkReport shrink(const kit::ShrinkGoal& goal) const override {
+        return kit::shrink_cases(cases_, T::moves(), goal);
+    }
 
 private:
     std::vector<typename T::Case> cases_;
@@ -80,6 +82,15 @@ public:
     const std::string& name() const override { return name_; }
     const std::vector<std::string>& kinds() const override { return T::kinds(); }
     std::string_view example() const override { return T::example; }
+    // A problem that no judge's package is made of (the tests' own) has neither.
+    std::string_view statement() const override {
+        if constexpr (requires { T::statement; }) return T::statement;
+        else return "";
+    }
+    std::string_view uuid() const override {
+        if constexpr (requires { T::uuid; }) return T::uuid;
+        else return "";
+    }
 
     std::optional<Fault> validate(std::string_view text, const std::string& file) const override {
         return T::validate(text, file, nullptr);

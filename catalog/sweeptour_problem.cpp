@@ -12,6 +12,9 @@
 #include "sweeptour_explain.h"
 #include "problem_of.h"
 
+using kit::CaseMoves;
+using kit::Explanation;
+using kit::sweeptour_explain;
 using sweeptour::MAX_POINTS;
 using sweeptour::SweeptourCase;
 using sweeptour::sweeptour_brute;
@@ -35,6 +38,8 @@ struct SweeptourTraits {
     using Case = SweeptourCase;
     static constexpr const char* name = "sweeptour";
     static constexpr const char* example = sweeptour_example;
+    static constexpr const char* statement = sweeptour_statement;
+    static constexpr const char* uuid = "39bfdb77-1e0a-48a9-95d1-075ad0b855b0";
     static const std::vector<std::string>& kinds() {
         static const std::vector<std::string> all{"zeros", "short", "cap", "wide"};
         return all;

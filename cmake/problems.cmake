@@ -9,6 +9,7 @@
 #   problems/NAME_*.cpp         the validator and the rest of what is known of the problem (optional)
 #   kit/explain/NAME_*.cpp      the trace and the picture (optional)
 #   examples/NAME.in, .out      the bundled example, embedded in the descriptor
+#   problems/NAME_statement.md  the statement of a judge's package, embedded too (optional)
 # and, unless TEST_ONLY: fuzz/checks/NAME_check.h (`std::string NAME_check(const uint8_t*, size_t)`), a saved
 # corpus fuzz/corpus/NAME/ and the program's tests tests/NAME_test.cpp (and tests/NAME_*_test.cpp).
 # A TEST_ONLY problem is known to the tests' copies of the tools alone (tests/CMakeLists.txt), never to the
@@ -68,8 +69,14 @@ function(add_problem name)
   part(${name}_problem "${dir}/catalog/${name}_*.cpp" ${dir}/catalog catalog_headers ${name}_explain ${name}_validator)
   set(data ${CMAKE_BINARY_DIR}/problem_data/${name})
   file(READ ${dir}/examples/${name}.in text)
+  # The statement of a judge's package (problems/NAME_statement.md), where the problem has one.
+  set(statement "")
+  if(EXISTS ${dir}/problems/${name}_statement.md)
+    file(READ ${dir}/problems/${name}_statement.md statement)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/problems/${name}_statement.md)
+  endif()
   file(CONFIGURE OUTPUT ${data}/examples_data.h
-       CONTENT "// Generated from examples/${name}.in at configure time.\n#pragma once\ninline constexpr const char* ${name}_example = R\"EXAMPLE(@text@)EXAMPLE\";\n"
+       CONTENT "// Generated from examples/${name}.in and problems/${name}_statement.md at configure time.\n#pragma once\ninline constexpr const char* ${name}_example = R\"EXAMPLE(@text@)EXAMPLE\";\ninline constexpr const char* ${name}_statement = R\"STATEMENT(@statement@)STATEMENT\";\n"
        @ONLY)
   set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${dir}/examples/${name}.in)
   target_include_directories(${name}_problem PRIVATE ${data})

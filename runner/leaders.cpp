@@ -9,6 +9,8 @@
 
 #include "process.h"
 
+namespace kit {
+
 namespace runner {
 
 namespace {
@@ -132,9 +134,14 @@ Reaped reap_leader(pid_t pid, bool lost) {
 
 }  // namespace runner
 
-// A subreaper and not a cgroup: this machine mixes cgroup v1 and v2 and delegates neither to us.
+// A subreaper and every thread's list of children, not a cgroup per run: a user who is not root has no cgroup to
+// make one in, and where root can make one (the v2 hierarchy here) the memory controller sits in v1, so a cgroup
+// would give neither memory.peak nor anything the lists miss. One way for every user: orphans come to us, and a
+// process made with clone(CLONE_PARENT) is our child from the start.
 bool become_subreaper() {
     if (prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) return false;
     runner::subreaper_on = true;
     return true;
 }
+
+}  // namespace kit

@@ -1,6 +1,7 @@
 // Runs a program as a child process on a given standard input, for the tests and the checking kit.
 // The child gets its own process group, every signal at its default disposition whatever this process
-// ignores, and optionally an address-space limit. What it starts ends with its run: its group is killed when
+// ignores, and optionally an address-space limit; it is started from a small process made when this one was
+// loaded (so its peak memory is its own, see spawner.h) and is killed should this process die first. What it starts ends with its run: its group is killed when
 // the run ends, and a tool that calls become_subreaper() also ends every process that escapes the group.
 // Safe to call from many threads at once.
 #pragma once
@@ -8,6 +9,8 @@
 #include <iosfwd>
 #include <string>
 #include <vector>
+
+namespace kit {
 
 struct ProcessOptions {
     std::vector<std::string> args;     // arguments after the program's name
@@ -76,7 +79,8 @@ bool become_subreaper();
 // every orphan) and refuses to start new ones: later runs come back not_started. Returns once every leader
 // is dead and no orphan is left (at most about two seconds), so the tool may exit then; runs in progress return
 // soon after, ended stopped. It takes the runner's locks, so it is not for a signal handler: block SIGINT,
-// SIGTERM and SIGHUP in main before starting threads, and call it from a thread that waits for them with sigwait.
+// SIGTERM, SIGHUP and SIGQUIT in main before starting threads, and call it from a thread that waits for them
+// with sigwait.
 void kill_all_runs();
 
 // "SIGSEGV" and so on, or "signal N" for one without a name here.
@@ -84,3 +88,5 @@ std::string signal_name(int signal);
 
 // A unique path under $TMPDIR (or /tmp) whose file exists, empty, until the caller removes it.
 std::string make_temp_file(const std::string& stem);
+
+}  // namespace kit

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace kit {
+
 namespace runner {
 
 std::string read_small_file(const std::string& path) {
@@ -74,14 +76,6 @@ std::vector<pid_t> list_children() {
     return children;
 }
 
-bool main_thread_children(std::vector<pid_t>& children) {
-    static const std::string path = "/proc/self/task/" + std::to_string(getpid()) + "/children";
-    static const bool have_lists = access(path.c_str(), R_OK) == 0;
-    if (!have_lists) return false;
-    append_pids(read_small_file(path), children);
-    return true;
-}
-
 std::vector<ino_t> pipes_held(pid_t pid) {
     std::vector<ino_t> held;
     const std::string dir = "/proc/" + std::to_string(pid) + "/fd";
@@ -103,3 +97,5 @@ bool holds_any(const std::vector<ino_t>& held, const std::vector<ino_t>& pipes) 
 }
 
 }  // namespace runner
+
+}  // namespace kit

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace kit {
+
 namespace runner {
 
 // The whole of a small file (a /proc entry), or "" when it cannot be opened.
@@ -31,9 +33,6 @@ void append_pids(const std::string& text, std::vector<pid_t>& pids);
 // or, on a kernel without the lists, a look at every process.
 std::vector<pid_t> list_children();
 
-// Our main thread's children alone, where the kernel hands every orphan; false when the kernel keeps no lists.
-bool main_thread_children(std::vector<pid_t>& children);
-
 // The pipes that pid holds open, by inode. One readlink per descriptor.
 std::vector<ino_t> pipes_held(pid_t pid);
 
@@ -41,3 +40,5 @@ std::vector<ino_t> pipes_held(pid_t pid);
 bool holds_any(const std::vector<ino_t>& held, const std::vector<ino_t>& pipes);
 
 }  // namespace runner
+
+}  // namespace kit

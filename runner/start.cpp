@@ -3,10 +3,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
-#include <spawn.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +11,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <vector>
+
+#include "spawner.h"
+
+namespace kit {
 
 namespace runner {
 
@@ -62,82 +63,6 @@ int find_program(const std::string& exe, std::string& path) {
     if (refused.empty()) return ENOENT;
     path = refused;  // exec says why
     return 0;
-}
-
-// posix_spawn does not copy this process's page tables, which a sanitized process makes slow.
-pid_t spawn_child(const std::string& path, char* const* argv, int in_fd, int out_fd, int err_fd,
-                  const ProcessOptions& options, std::string& error) {
-    posix_spawn_file_actions_t files;
-    posix_spawn_file_actions_init(&files);
-    posix_spawn_file_actions_adddup2(&files, in_fd, 0);
-    posix_spawn_file_actions_adddup2(&files, out_fd, 1);
-    posix_spawn_file_actions_adddup2(&files, err_fd, 2);
-    posix_spawnattr_t attr;
-    posix_spawnattr_init(&attr);
-    sigset_t defaults;
-    sigfillset(&defaults);
-    if (options.ignore_sigpipe) sigdelset(&defaults, SIGPIPE);
-    sigset_t none;
-    sigemptyset(&none);
-    posix_spawnattr_setsigdefault(&attr, &defaults);
-    posix_spawnattr_setsigmask(&attr, &none);
-    posix_spawnattr_setpgroup(&attr, 0);
-    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-    pid_t pid = -1;
-    int rc = posix_spawn(&pid, path.c_str(), &files, &attr, argv, environ);
-    posix_spawnattr_destroy(&attr);
-    posix_spawn_file_actions_destroy(&files);
-    if (rc != 0) {
-        error = std::strerror(rc);
-        return -1;
-    }
-    return pid;
-}
-
-// fork, for what posix_spawn cannot set: the address-space limit. exec's errno comes back through a pipe.
-// Between fork and exec only async-signal-safe calls: other threads may hold any lock.
-pid_t fork_child(const std::string& path, char* const* argv, int in_fd, int out_fd, int err_fd,
-                 const ProcessOptions& options, std::string& error) {
-    Pipe report;
-    if (!open_pipe(report)) {
-        error = std::strerror(errno);
-        return -1;
-    }
-    char* const* env = environ;
-    pid_t pid = fork();
-    if (pid == 0) {
-        setpgid(0, 0);
-        for (int s = 1; s < NSIG; ++s)
-            if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
-        if (options.ignore_sigpipe) signal(SIGPIPE, SIG_IGN);
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        dup2(in_fd, 0);
-        dup2(out_fd, 1);
-        dup2(err_fd, 2);
-        rlimit lim{options.address_limit, options.address_limit};
-        setrlimit(RLIMIT_AS, &lim);
-        execve(path.c_str(), argv, env);
-        int e = errno;
-        ssize_t ignored = write(report.write_end, &e, sizeof e);
-        (void)ignored;
-        _exit(127);
-    }
-    close_fd(report.write_end);
-    if (pid < 0) {
-        error = std::strerror(errno);
-        close_fd(report.read_end);
-        return -1;
-    }
-    int e = 0;
-    if (read(report.read_end, &e, sizeof e) == static_cast<ssize_t>(sizeof e)) {
-        error = std::strerror(e);
-        waitpid(pid, nullptr, 0);
-        pid = -1;
-    }
-    close_fd(report.read_end);
-    return pid;
 }
 
 // The child's ends and ours: a pipe for each stream, or the file that options name for it.
@@ -216,11 +141,17 @@ bool start_child(const std::string& exe, const ProcessOptions& options, Child& c
     pid_t pid;
     {
         StartsShared starting;
-        pid = options.address_limit == 0
-                  ? spawn_child(path, argv.data(), streams.child_in(), streams.child_out(), streams.err.write_end,
-                                options, error)
-                  : fork_child(path, argv.data(), streams.child_in(), streams.child_out(), streams.err.write_end,
-                               options, error);
+        SpawnRequest request;
+        request.path = path.c_str();
+        request.argv = argv.data();
+        request.fds[0] = streams.child_in();
+        request.fds[1] = streams.child_out();
+        request.fds[2] = streams.err.write_end;
+        request.address_limit = options.address_limit;
+        request.ignore_sigpipe = options.ignore_sigpipe;
+        bool unavailable = false;
+        pid = spawn_through_helper(request, error, unavailable);
+        if (unavailable) pid = fork_directly(request, error);
         if (pid > 0) register_leader(pid, entry);
     }
     streams.close_childs_ends();
@@ -237,3 +168,5 @@ bool start_child(const std::string& exe, const ProcessOptions& options, Child& c
 }
 
 }  // namespace runner
+
+}  // namespace kit

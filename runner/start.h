@@ -9,6 +9,8 @@
 #include "leaders.h"
 #include "process.h"
 
+namespace kit {
+
 namespace runner {
 
 // A started child, registered as a leader, and our ends of its pipes (-1 for one that goes to a file, or that
@@ -34,8 +36,10 @@ void set_signals_here();
 
 // Starts exe with options (args, stdin_path, stdout_path, address_limit, ignore_sigpipe) as run_process says.
 // False, with why in `error` and nothing left open or registered, when it did not start: every run is being
-// stopped, no program of that name, a file that cannot be opened, or exec refused. One posix_spawn, or with an
-// address limit one fork; holds `starting` shared meanwhile.
+// stopped, no program of that name, a file that cannot be opened, or exec refused. One start through the spawner
+// (spawner.h), or one fork of this process when there is none; holds `starting` shared meanwhile.
 bool start_child(const std::string& exe, const ProcessOptions& options, Child& child, std::string& error);
 
 }  // namespace runner
+
+}  // namespace kit

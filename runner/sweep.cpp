@@ -14,6 +14,9 @@
 
 #include "process.h"
 #include "procfs.h"
+#include "spawner.h"
+
+namespace kit {
 
 namespace runner {
 
@@ -41,17 +44,16 @@ Leader* owner_of(Registry& reg, pid_t orphan, const ProcStat& st) {
 
 }  // namespace
 
-// The kernel hands an orphan to the first living thread of its reaper, our main thread, whose list is all this
-// reads; a worker's list holds only its own children. A child that main is starting counts as unknown (the
-// caller then looks closer, exactly), and a sweep now and then is the backstop should main ever be gone.
+// Every thread's list, not only main's: an orphan is handed to our main thread, but a process that a solution
+// made with clone(CLONE_PARENT) is a child of the thread that started the solution, and is listed there alone.
+// A child being started counts as unknown (the caller then looks closer, exactly).
 bool unknown_children() {
-    std::vector<pid_t> children;
-    if (!main_thread_children(children)) return true;  // a kernel without the lists: every run looks closer
+    const std::vector<pid_t> children = list_children();
     if (children.empty()) return false;
     Registry& reg = registry();
     LeadersLocked locked;
     for (pid_t child : children) {
-        if (reg.leaders.count(child)) continue;
+        if (reg.leaders.count(child) || is_spawner(child)) continue;
         // Reaped since the list was read (reaping happens under `lock`): not ours any more.
         siginfo_t info{};
         if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD)
@@ -66,7 +68,7 @@ size_t sweep_orphans_locked(const Leader* run, size_t* of_run) {
     Registry& reg = registry();
     size_t acted = 0;
     for (pid_t child : list_children()) {
-        if (reg.leaders.count(child)) continue;
+        if (reg.leaders.count(child) || is_spawner(child)) continue;
         ProcStat st;
         if (!read_stat(child, st)) continue;  // reaped meanwhile, or not ours any more
         if (st.state != 'Z' && st.state != 'X') {
@@ -132,7 +134,7 @@ std::vector<pollfd> children_of_run(pid_t leader) {
     const Leader* mine = &reg.leaders[leader];
     for (pid_t child : list_children()) {
         ProcStat st;
-        if (reg.leaders.count(child) || !read_stat(child, st) || st.state == 'Z' || st.state == 'X' ||
+        if (reg.leaders.count(child) || is_spawner(child) || !read_stat(child, st) || st.state == 'Z' || st.state == 'X' ||
             owner_of(reg, child, st) != mine)
             continue;
         // Unreaped, so the pidfd is of that child.
@@ -180,3 +182,5 @@ void kill_all_runs() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+
+}  // namespace kit

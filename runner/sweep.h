@@ -10,11 +10,13 @@
 
 #include "leaders.h"
 
+namespace kit {
+
 namespace runner {
 
-// Whether a child of ours is not a leader, that is, whether some run left a process behind. One read of our
-// main thread's list of children, then `lock` only if that list is not empty; no exclusive lock, so runs ending
-// never hold up runs starting. Also true when it cannot tell.
+// Whether a child of ours is not a leader, that is, whether some run left a process behind. One read of each
+// thread's list of children, then `lock` only if a list is not empty; no exclusive lock, so runs ending never
+// hold up runs starting.
 bool unknown_children();
 
 // Kills and reaps (by pid: another thread's leader is never waited for here) every child that is not a leader,
@@ -41,3 +43,5 @@ void end_pipe_holders_locked(const std::vector<ino_t>& pipes);
 std::vector<pollfd> children_of_run(pid_t leader);
 
 }  // namespace runner
+
+}  // namespace kit

@@ -37,6 +37,8 @@ using sweeptour::sweeptour_brute;
 using sweeptour::sweeptour_validate;
 using sweeptour::sweeptour_walk;
 
+using namespace kit;
+
 namespace {
 
 // Case case_no of a valid text input explained by its problem's descriptor.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +20,8 @@
 #include "process.h"
 #include "scratch.h"
 #include "verdict.h"
+
+using namespace kit;
 
 namespace fs = std::filesystem;
 
@@ -39,6 +42,14 @@ ProcessResult judge(std::vector<std::string> args, const std::vector<std::string
     args.push_back("--");
     args.insert(args.end(), command.begin(), command.end());
     return run_tool(JUDGE_BIN, args);
+}
+
+// What stands beside path in its folder under a hidden name: a temporary left behind.
+size_t names_beside(const fs::path& path) {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        n += entry.path().filename().string().rfind("." + path.filename().string(), 0) == 0;
+    return n;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -127,7 +138,8 @@ TEST(Judge, NamesExactlyTheTestsAWrongSolutionFails) {
                       0u)
                 << last;
         }
-        ProcessResult ours = judge({program, dir.string()}, {program_bin(program)});
+        // Our program's verdicts, not its speed: a sanitizer build on a loaded machine takes 2 s on the largest.
+        ProcessResult ours = judge({program, dir.string(), "--timeout", "20"}, {program_bin(program)});
         EXPECT_EQ(ours.status, 0) << ours.out << ours.err;
         for (const TestLine& t : test_lines(ours.out)) EXPECT_EQ(t.verdict, "ok") << t.name;
     }
@@ -208,7 +220,7 @@ TEST(Judge, EachVerdictWithItsDetail) {
     }
 }
 
-// Runs of digits by value ("2" before "10"), the rest as bytes; only regular NAME.in files are tests.
+// Runs of digits by value ("2" before "10"), the rest as bytes; only NAME.in files are tests.
 TEST(Judge, NaturalOrderAndOnlyInputFiles) {
     ScratchDir scratch;
     const std::string input = slurp(std::string(EXAMPLES_DIR) + "/sweeptour.in");
@@ -219,7 +231,6 @@ TEST(Judge, NaturalOrderAndOnlyInputFiles) {
     }
     put(scratch.path / "lonely.ans", answer);
     put(scratch.path / "notes.txt", "not a test\n");
-    fs::create_directories(scratch.path / "folder.in");
     ProcessResult r = judge({"sweeptour", scratch.path.string()}, {program_bin("sweeptour")});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     std::vector<std::string> names;
@@ -286,11 +297,161 @@ TEST(Judge, AnswerlessInvalidInputIsNotJudged) {
     const std::vector<TestLine> tests = test_lines(r.out);
     ASSERT_EQ(tests.size(), 2u) << r.out;
     EXPECT_EQ(tests[0].name, "bad");
-    EXPECT_EQ(tests[0].verdict, "not judged");
-    EXPECT_TRUE(tests[0].rest.ends_with("no bad.ans, and it is not a valid input: " + (scratch.path / "bad.in").string() +
-                                        ":4:1: case 1: input ends inside item 2 of 2"))
-        << tests[0].rest;
+    EXPECT_EQ(tests[0].verdict, "not judged: " + (scratch.path / "bad.in").string() + ":4:1: case 1: input ends inside item 2 of 2");
     EXPECT_EQ(tests[1].verdict, "ok");
+}
+
+// An input the problem does not define is never run on, also with an .ans beside it; the others still run, and
+// --no-validate runs it for a setter who means it.
+TEST(Judge, InvalidInputIsNotJudgedEvenWithAnAnswer) {
+    ScratchDir scratch;
+    const std::string good = slurp(std::string(EXAMPLES_DIR) + "/exitorder.in");
+    put(scratch.path / "1.in", good);
+    put(scratch.path / "1.ans", good);
+    const std::string bad = "1\n2 10 1\n3 -1\n";
+    put(scratch.path / "2.in", bad);
+    put(scratch.path / "2.ans", bad);
+    const fs::path ran = scratch.path / "ran";
+    const std::vector<std::string> cat{"/bin/sh", "-c", "echo x >> " + ran.string() + "; exec cat"};
+    ProcessResult r = judge({"exitorder", scratch.path.string()}, cat);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    const std::vector<TestLine> tests = test_lines(r.out);
+    ASSERT_EQ(tests.size(), 2u) << r.out;
+    EXPECT_EQ(tests[0].verdict, "ok");
+    EXPECT_EQ(tests[1].verdict, "not judged: " + (scratch.path / "2.in").string() + ":4:1: case 1: input ends inside item 2 of 2");
+    EXPECT_EQ(lines_of(slurp(ran)).size(), 2u) << "the start check and test 1 only";
+    EXPECT_EQ(lines_of(r.out).back().rfind("1 of 2 passed; ", 0), 0u) << r.out;
+    ProcessResult trusting = judge({"exitorder", scratch.path.string(), "--no-validate"}, cat);
+    EXPECT_EQ(trusting.status, 0) << trusting.out << trusting.err;
+}
+
+// Every NAME.in is judged or named, whatever it is; an answer that is no regular file is refused, never read
+// (a FIFO would block, /dev/zero never ends) nor taken as missing.
+TEST(Judge, TestsItCannotReadAreNamed) {
+    ScratchDir scratch;
+    const fs::path& d = scratch.path;
+    const std::string input = slurp(std::string(EXAMPLES_DIR) + "/exitorder.in");
+    put(d / "01.in", input);
+    fs::create_symlink(d / "nowhere", d / "02.in");
+    fs::create_symlink(d / "03.in", d / "03.in");
+    ASSERT_EQ(mkfifo((d / "04.in").c_str(), 0644), 0);
+    fs::create_directories(d / "05.in");
+    put(d / "06.in", input);
+    fs::create_directories(d / "06.ans");
+    put(d / "07.in", input);
+    fs::create_symlink("/dev/zero", d / "07.ans");
+    put(d / "08.in", input);
+    ASSERT_EQ(mkfifo((d / "08.ans").c_str(), 0644), 0);
+    ProcessResult r = judge({"exitorder", d.string()}, {program_bin("exitorder")});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    const std::vector<std::pair<std::string, std::string>> want{
+        {"01", "ok"},
+        {"02", "not judged: cannot open " + (d / "02.in").string() + ": No such file or directory"},
+        {"03", "not judged: cannot open " + (d / "03.in").string() + ": Too many levels of symbolic links"},
+        {"04", "not judged: 04.in: not a regular file"},
+        {"05", "not judged: 05.in: not a regular file"},
+        {"06", "not judged: 06.ans: not a regular file"},
+        {"07", "not judged: 07.ans: not a regular file"},
+        {"08", "not judged: 08.ans: not a regular file"},
+    };
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const TestLine& t : test_lines(r.out)) seen.emplace_back(t.name, t.verdict);
+    EXPECT_EQ(seen, want) << r.out;
+    EXPECT_EQ(lines_of(r.out).back().rfind("1 of 8 passed; ", 0), 0u) << r.out;
+}
+
+// A solution that rewrites its own answer file (the path of its input is in /proc) is not judged.
+TEST(Judge, AnswerChangedDuringTheRunIsNotJudged) {
+    ScratchDir scratch;
+    put(scratch.path / "1.in", slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+    put(scratch.path / "1.ans", slurp(std::string(EXAMPLES_DIR) + "/exitorder.out"));
+    const std::string script = "f=$(readlink /proc/$$/fd/0); case \"$f\" in *.in) echo 7 > \"${f%.in}.ans\";; esac; echo 7";
+    for (int run = 0; run < 2; ++run) {
+        put(scratch.path / "1.ans", slurp(std::string(EXAMPLES_DIR) + "/exitorder.out"));
+        ProcessResult r = judge({"exitorder", scratch.path.string()}, {"/bin/sh", "-c", script});
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        const std::vector<TestLine> tests = test_lines(r.out);
+        ASSERT_EQ(tests.size(), 1u) << r.out;
+        EXPECT_EQ(tests[0].verdict, "not judged: 1.ans changed while the solution ran") << r.out;
+    }
+}
+
+// A test's name is shown escaped: a newline in it forges no line, an escape sequence reaches no terminal. In
+// the results, two different names never read the same.
+TEST(Judge, NamesAreShownEscaped) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    fs::create_directories(dir);
+    const std::string input = slurp(std::string(EXAMPLES_DIR) + "/exitorder.in");
+    const std::string answer = slurp(std::string(EXAMPLES_DIR) + "/exitorder.out");
+    for (const std::string name : {"a\n99  ok", "\x1b[31mred", "\xc3\xa9", "\\xc3\\xa9", "\xe9"}) {
+        put(dir / (name + ".in"), input);
+        put(dir / (name + ".ans"), answer);
+    }
+    const fs::path results = scratch.path / "r.jsonl";
+    ProcessResult r = judge({"exitorder", dir.string(), "--results", results.string()}, {program_bin("exitorder")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    std::set<std::string> names;
+    for (const TestLine& t : test_lines(r.out)) names.insert(t.name);
+    EXPECT_EQ(names, (std::set<std::string>{"a\\n99", "\\x1b[31mred", "\xc3\xa9", "\\\\xc3\\\\xa9", "\\xe9"})) << r.out;
+    EXPECT_EQ(lines_of(r.out).size(), 6u) << r.out;
+    const std::vector<std::string> records = lines_of(slurp(results));
+    ASSERT_EQ(records.size(), 5u);
+    std::set<std::string> tests;
+    for (const std::string& record : records) tests.insert(record.substr(0, record.find(",\"input\"")));
+    EXPECT_EQ(tests.size(), 5u) << slurp(results);
+}
+
+// --report DIR is replaced whole: no page of an earlier run stays; a folder that judge did not write is refused
+// before any test runs.
+TEST(Judge, ReportFolderReplacedWhole) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    const fs::path reports = scratch.path / "reports";
+    ASSERT_EQ(run_tool(TESTSET_BIN, {"exitorder", "--out", dir.string(), "--count", "1"}).status, 0);
+    ASSERT_EQ(judge({"exitorder", dir.string(), "--report", reports.string()}, {"/bin/cat"}).status, 1);
+    ASSERT_FALSE(fs::is_empty(reports));
+    ProcessResult passing = judge({"exitorder", dir.string(), "--report", reports.string()}, {program_bin("exitorder")});
+    EXPECT_EQ(passing.status, 0) << passing.err;
+    for (const auto& entry : fs::directory_iterator(reports)) ADD_FAILURE() << "left from the run before: " << entry.path();
+    EXPECT_EQ(names_beside(reports), 0u);
+    const fs::path mine = scratch.path / "mine";
+    fs::create_directories(mine);
+    put(mine / "notes.txt", "mine\n");
+    const fs::path ran = scratch.path / "ran";
+    ProcessResult refused = judge({"exitorder", dir.string(), "--report", mine.string()}, {"/bin/sh", "-c", "echo x > " + ran.string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "judge: " + mine.string() + " holds notes.txt, which judge did not write\n");
+    EXPECT_EQ(slurp(mine / "notes.txt"), "mine\n");
+    EXPECT_FALSE(fs::exists(ran)) << "ran before it refused";
+}
+
+// Output paths are checked before any test runs, and written through where they are no regular file.
+TEST(Judge, OutputPathsCheckedFirstAndWrittenThrough) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    fs::create_directories(dir);
+    put(dir / "1.in", slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+    put(dir / "1.ans", slurp(std::string(EXAMPLES_DIR) + "/exitorder.out"));
+    const fs::path ran = scratch.path / "ran";
+    const std::vector<std::string> counting{"/bin/sh", "-c", "echo x >> " + ran.string() + "; exec " + program_bin("exitorder")};
+    const std::string folder = scratch.path.string();
+    const std::string missing = (scratch.path / "no" / "r.jsonl").string();
+    for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+             {"--results", folder}, {"--results", missing}, {"--results", "/proc/self/status"}, {"--report", (dir / "1.in").string()}}) {
+        SCOPED_TRACE(options[1]);
+        std::vector<std::string> args{"exitorder", dir.string()};
+        args.insert(args.end(), options.begin(), options.end());
+        ProcessResult r = judge(args, counting);
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("judge: ", 0), 0u) << r.err;
+        EXPECT_FALSE(fs::exists(ran)) << "a test ran before the path was refused";
+    }
+    ProcessResult standard = judge({"exitorder", dir.string(), "--results", "-"}, {program_bin("exitorder")});
+    EXPECT_EQ(standard.status, 0) << standard.err;
+    EXPECT_NE(standard.out.find("{\"test\":\"1\""), std::string::npos) << standard.out;
 }
 
 TEST(Judge, BadUsageIsOneLineAndExitTwo) {
@@ -336,14 +497,14 @@ TEST(Judge, BadUsageIsOneLineAndExitTwo) {
 }
 
 // A signal ends every run at once (the solutions would sleep for a minute), says how far it got, and leaves
-// no results file.
+// no results file. SIGKILL leaves no word, but takes the solutions with it all the same.
 TEST(Judge, SignalEndsEveryRunAndSaysSo) {
     ScratchDir scratch;
     const fs::path set = scratch.path / "set";
     fs::create_directories(set);
     for (const char* name : {"1", "2", "3"}) put(set / (std::string(name) + ".in"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
     const fs::path pids = scratch.path / "pids";
-    for (int sig : {SIGINT, SIGTERM}) {
+    for (int sig : {SIGINT, SIGTERM, SIGQUIT, SIGKILL}) {
         SCOPED_TRACE(sig);
         fs::remove(pids);
         AsyncRun run(JUDGE_BIN,
@@ -354,13 +515,40 @@ TEST(Judge, SignalEndsEveryRunAndSaysSo) {
         // The start check's run, then the two first tests.
         ASSERT_TRUE(wait_until([&] { return lines_of(slurp(pids)).size() >= 3; }, 30));
         kill(run.pid, sig);
-        EXPECT_EQ(run.wait(20), 128 + sig);
-        EXPECT_EQ(run.err().rfind("judge: interrupted after 0 of 3 tests (0 passed); every run ended, ", 0), 0u) << run.err();
+        if (sig == SIGKILL) {
+            EXPECT_EQ(run.wait(20), 1000 + SIGKILL);
+        } else {
+            EXPECT_EQ(run.wait(20), 128 + sig);
+            EXPECT_EQ(run.err().rfind("judge: interrupted after 0 of 3 tests (0 passed); every run ended, ", 0), 0u) << run.err();
+        }
         EXPECT_EQ(run.out(), "");
         EXPECT_FALSE(fs::exists(scratch.path / "r.jsonl"));
         for (const std::string& pid : lines_of(slurp(pids)))
             EXPECT_TRUE(wait_until([&] { return kill(std::stoi(pid), 0) != 0; }, 5)) << "solution " << pid << " still runs";
     }
+}
+
+// Processes whose command line holds `marker`.
+std::vector<pid_t> processes_with(const std::string& marker) {
+    std::vector<pid_t> found;
+    for (const auto& entry : fs::directory_iterator("/proc")) {
+        const std::string cmdline = slurp(entry.path() / "cmdline");
+        if (cmdline.find(marker) != std::string::npos) found.push_back(std::atoi(entry.path().filename().c_str()));
+    }
+    return found;
+}
+
+// The start check runs the solution too, under the subreaper like every test: what it leaves ends with it.
+TEST(Judge, WhatTheStartCheckLeavesEndsWithIt) {
+    ScratchDir scratch;
+    const fs::path set = scratch.path / "set";
+    fs::create_directories(set);
+    put(set / "1.in", slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+    const std::string marker = "judge-test-" + std::to_string(getpid()) + "-start-check";
+    ProcessResult r = judge({"exitorder", set.string()}, {HOSTILE_BIN, "escape", "setsid", "exits", "closes", marker});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(wait_until([&] { return processes_with(marker).empty(); }, 2)) << "a process the start check left runs on";
+    for (pid_t pid : processes_with(marker)) kill(pid, SIGKILL);
 }
 
 }  // namespace

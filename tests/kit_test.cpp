@@ -32,6 +32,8 @@
 #include "sweeptour_gen.h"
 #include "verdict.h"
 
+using namespace kit;
+
 namespace {
 
 std::vector<std::string> words_of(const std::string& line) {
@@ -307,7 +309,9 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{"sweeptour", "sweeptour_nearest", {}, "wrong answer", 4},
                       Planted{"sweeptour", "sweeptour_crash", {}, "crash", 6},
                       Planted{"exitorder", "exitorder_hang", {"--timeout", "0.5", "--shrink-time", "20"}, "time-out", 4},
-                      Planted{"linestrike", "linestrike_hog", {"--memory", "256"}, "memory limit", 3}),
+                      // Each of its runs fills the memory limit: slow on a loaded machine, under a sanitizer slower.
+                      Planted{"linestrike", "linestrike_hog", {"--memory", "256", "--shrink-time", "60"},
+                              "memory limit", 3}),
     [](const ::testing::TestParamInfo<Planted>& param) { return std::string(param.param.solution); });
 
 // Faults that show only with a large value shrink to the fewest items that show them, each value within twice
@@ -509,6 +513,42 @@ TEST(Stress, LeftoverHoldingTheOutputIsNotPassed) {
     EXPECT_NE(r.out.find(": crash: exit status 0, but processes it started were still running"), std::string::npos) << r.out;
     EXPECT_LT(seconds, 20) << "a run waited for the leftover until the time-out";
     EXPECT_TRUE(none_left(marker));
+    end_strays(marker);
+}
+
+// A solution that answers right but leaves a sibling (clone(CLONE_PARENT): a child of stress itself) that calls
+// setsid, closes its output and sleeps is a crash with one job, and its replay says the same.
+TEST(Stress, SiblingOfTheSolutionIsACrashInTheRunAndItsReplay) {
+    ScratchDir dir;
+    const std::string marker = marker_for("sibling");
+    const std::vector<std::string> solution{"--", HOSTILE_BIN, "sibling", marker, program_bin("exitorder")};
+    std::vector<std::string> run{"exitorder", "--seed", "1", "--tests", "5", "-j", "1", "--no-shrink", "--out",
+                                 dir.path.string() + "/out"};
+    std::vector<std::string> replay{"exitorder", "--seed", "1", "--test", "1"};
+    for (std::vector<std::string>* args : {&run, &replay}) {
+        args->insert(args->end(), solution.begin(), solution.end());
+        ProcessResult r = stress(*args, 120);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("crash: exit status 0, but processes it started were still running"), std::string::npos)
+            << r.out;
+        EXPECT_TRUE(none_left(marker)) << "the sibling outlived stress";
+        end_strays(marker);
+    }
+}
+
+// stress killed outright can say nothing, but its solutions die with it.
+TEST(Stress, KilledStressTakesItsSolutionsWithIt) {
+    const std::string marker = marker_for("killed");
+    ScratchDir out;
+    Child stress_run({"exitorder", "--seed", "1", "--tests", "50", "-j", "3", "--timeout", "60", "--out",
+                      out.path.string(), "--", HOSTILE_BIN, "spin", "plain", marker});
+    ASSERT_TRUE(stress_run.read_until("seed 1\n", 30)) << stress_run.seen;
+    for (int i = 0; i < 500 && processes_with(marker).size() < 4; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    ASSERT_EQ(processes_with(marker).size(), 4u);
+    kill(stress_run.pid, SIGKILL);
+    stress_run.wait_exit(30);
+    EXPECT_TRUE(none_left(marker)) << "a solution outlived stress";
     end_strays(marker);
 }
 

@@ -51,6 +51,8 @@ using sweeptour::sweeptour_kind_case;
 using sweeptour::sweeptour_validate;
 using sweeptour::sweeptour_walk;
 
+using namespace kit;
+
 namespace {
 
 // ---- What every picture must be ----

@@ -25,6 +25,8 @@
 #include "process.h"
 #include "scratch.h"
 
+using namespace kit;
+
 namespace {
 
 const std::string QUADRATIC = std::string(PLANTED_DIR) + "/planted_exitorder_quadratic";

@@ -13,6 +13,8 @@
 #include "process.h"
 #include "scratch.h"
 
+using namespace kit;
+
 namespace {
 
 namespace fs = std::filesystem;

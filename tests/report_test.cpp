@@ -24,6 +24,8 @@
 #include "scratch.h"
 #include "verdict.h"
 
+using namespace kit;
+
 namespace {
 
 size_t count_of(const std::string& text, const std::string& what) {

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -19,6 +20,8 @@
 #include <vector>
 
 #include "process.h"
+
+using namespace kit;
 
 namespace {
 
@@ -169,6 +172,21 @@ TEST(Runner, EscapedDescendantsEndWithTheirRun) {
                 }
                 end_strays(marker);
             }
+}
+
+// A sibling made with clone(CLONE_PARENT) is a child of this process itself, listed under the thread that started
+// the run (a worker, as in the kit), not the main one; it calls setsid and closes its output, and is still put
+// down to its run.
+TEST(Runner, SiblingOfTheSolutionEndsWithItsRun) {
+    ASSERT_TRUE(become_subreaper());
+    const std::string marker = marker_for("sibling");
+    ProcessResult r;
+    std::thread([&] { r = run_hostile({"sibling", marker}); }).join();
+    EXPECT_EQ(r.end, RunEnd::exited) << r.err;
+    EXPECT_EQ(r.status, 0);
+    EXPECT_TRUE(r.ended_leftovers) << "the sibling was not put down to its run";
+    EXPECT_EQ(count_with(marker), 0) << "the sibling outlived its run";
+    end_strays(marker);
 }
 
 // A daemon that keeps standard output open once the main process exits is ended after the grace, not at the
@@ -322,6 +340,25 @@ TEST(Runner, PeakMemoryOfTheChild) {
         EXPECT_GE(r.peak_rss_kib, row.mib << 10) << row.mib << " MiB";
         EXPECT_LT(r.peak_rss_kib, (row.mib + 32) << 10) << row.mib << " MiB";
     }
+}
+
+// A child's peak is its own also after this process grew far past it: a child forked from us would carry our
+// high-water mark across exec (the kernel keeps the larger), so a flood the kit held once would show in every
+// later run.
+TEST(Runner, PeakMemoryIsTheChildsAfterThisProcessGrew) {
+    std::vector<char> grown(256u << 20);
+    std::memset(grown.data(), 1, grown.size());
+    for (unsigned long limit : {0ul, 1ul << 30}) {
+        ProcessOptions options;
+        options.args = {"memory", "4"};
+        options.address_limit = limit;
+        ProcessResult r = run_process(HOSTILE_BIN, "", options);
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_GE(r.peak_rss_kib, 4 << 10);
+        EXPECT_LT(r.peak_rss_kib, 32 << 10) << "the peak of this process, not the child's";
+    }
+    volatile char last = grown.back();
+    EXPECT_EQ(last, 1);
 }
 
 // Runs at once in threads, as the kit runs them, under become_subreaper: one run's sweeps of orphans never take

@@ -17,6 +17,8 @@
 #include "process.h"
 #include "scratch.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -172,6 +174,36 @@ TEST(Testset, FolderItDidNotWriteIsRefused) {
     want["notes.txt"] = digest("mine\n");
     EXPECT_EQ(files_of(dir), want);
     EXPECT_EQ(names_in(scratch.path), std::vector<std::string>{"set"});
+}
+
+// --force removes only what testset writes (NN.in and NN.ans of its width, index.txt): 1.in and 007.in are a
+// user's. The refusal without it names every such file.
+TEST(Testset, ForceKeepsFilesOfOtherNames) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    fs::create_directories(dir / "sub");
+    for (const char* name : {"notes.txt", "1.in", "1.ans", "42.ans", "007.in", "99.in", "my.in", "index.txt"})
+        put(dir / name, std::string("mine: ") + name + "\n");
+    ProcessResult refused = testset({"sweeptour", "--out", dir.string(), "--count", "1"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "testset: " + dir.string() + " holds 007.in, 1.ans, 1.in, my.in, notes.txt and sub, which testset "
+                           "did not write; --force replaces its NN.in, NN.ans and index.txt\n");
+    ProcessResult forced = testset({"sweeptour", "--out", dir.string(), "--count", "1", "--force"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    ScratchDir fresh;
+    ASSERT_EQ(testset({"sweeptour", "--out", fresh.path.string(), "--count", "1"}).status, 0);
+    std::map<std::string, std::string> want = files_of(fresh.path);
+    for (const char* name : {"notes.txt", "1.in", "1.ans", "007.in", "my.in"}) want[name] = digest(std::string("mine: ") + name + "\n");
+    want["sub"] = digest("");
+    EXPECT_EQ(files_of(dir), want);
+    // Many: the first few and a count.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (int i = 0; i < 30; ++i) put(dir / ("mine" + std::to_string(100 + i) + ".txt"), "x");
+    ProcessResult many = testset({"sweeptour", "--out", dir.string(), "--count", "1"});
+    EXPECT_EQ(many.err, "testset: " + dir.string() + " holds mine100.txt, mine101.txt, mine102.txt, mine103.txt, mine104.txt, "
+                        "mine105.txt, mine106.txt, mine107.txt and 22 more, which testset did not write; --force replaces "
+                        "its NN.in, NN.ans and index.txt\n");
 }
 
 // Numbers from the command line are taken exactly or refused: a seed past 64 bits or with a sign would name

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_line.h"
@@ -16,6 +17,8 @@
 #include "process.h"
 #include "scratch.h"
 #include "tool_support.h"
+
+using namespace kit;
 
 namespace {
 
@@ -110,6 +113,54 @@ TEST(ToolSupport, WriteFileReplacesWholeAndLeavesNothingBehind) {
     std::string text;
     EXPECT_FALSE(read_input(file.string(), text));
     EXPECT_EQ(text, "second\n");
+}
+
+// An output path that is no regular file is written through: a link's target is replaced and the link stays, a
+// FIFO's reader gets the text, a device stays a device. A folder, a missing folder and /proc are refused up
+// front; the standard streams are not.
+TEST(ToolSupport, OutputPathsWrittenThroughOrRefused) {
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    const fs::path target = dir.path / "target.txt";
+    put(target, "old\n");
+    fs::create_symlink(target, dir.path / "link");
+    EXPECT_FALSE(write_output((dir.path / "link").string(), "new\n"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "link"));
+    EXPECT_EQ(slurp(target), "new\n");
+    fs::create_symlink(dir.path / "made.txt", dir.path / "dangling");
+    EXPECT_FALSE(write_output((dir.path / "dangling").string(), "made\n"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "dangling"));
+    EXPECT_EQ(slurp(dir.path / "made.txt"), "made\n");
+    fs::create_symlink("/dev/null", dir.path / "null");
+    EXPECT_FALSE(write_output((dir.path / "null").string(), "gone\n"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "null"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    const fs::path fifo = dir.path / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string heard;
+    std::thread reader([&] { heard = slurp(fifo); });
+    EXPECT_FALSE(write_output(fifo.string(), "through\n"));
+    reader.join();
+    EXPECT_EQ(heard, "through\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(write_output((dir.path / "plain.txt").string(), "plain\n"));
+    EXPECT_EQ(slurp(dir.path / "plain.txt"), "plain\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"dangling", "fifo", "link", "made.txt", "null", "plain.txt", "target.txt"}));
+    for (const std::string& fine : {std::string("-"), std::string("/dev/stdout"), std::string("/proc/self/fd/2"), (dir.path / "new").string()})
+        EXPECT_FALSE(check_output(fine)) << fine;
+    fs::create_symlink(dir.path, dir.path / "to-folder");
+    for (const std::string& bad : {dir.path.string(), (dir.path / "to-folder").string(), (dir.path / "no" / "x").string(),
+                                   std::string("/proc/self/status"), std::string("/sys/kernel/profiling")}) {
+        std::optional<std::string> why = check_output(bad);
+        ASSERT_TRUE(why) << bad;
+        EXPECT_EQ(why->rfind("cannot write " + bad + ": ", 0), 0u) << *why;
+    }
+    ProcessResult explain = run_tool(EXPLAIN_BIN, {"exitorder", std::string(EXAMPLES_DIR) + "/exitorder.in", "--svg", dir.path.string()});
+    EXPECT_EQ(explain.status, 2) << explain.err;
+    EXPECT_EQ(explain.out, "") << "explained before refusing its output";
 }
 
 // read_input takes the whole file whatever its size against the buffer's blocks, after what text held; a folder

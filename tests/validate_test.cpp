@@ -38,6 +38,8 @@ using sweeptour::sweeptour_format;
 using sweeptour::sweeptour_random_case;
 using sweeptour::sweeptour_validate;
 
+using namespace kit;
+
 namespace {
 
 std::string read_file(const std::string& path) {

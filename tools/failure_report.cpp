@@ -4,6 +4,8 @@
 #include "report.h"
 #include "verdict.h"
 
+using namespace kit;
+
 namespace {
 
 // Larger inputs are shown on the page but not parsed for a trace: no case that big can be traced anyway.

@@ -18,6 +18,8 @@
 #include "tool_support.h"
 #include "verdict.h"
 
+using namespace kit;
+
 namespace {
 
 // Inputs per size, a size's time being the median of theirs, and an input's time the least of its runs. On a
@@ -72,6 +74,7 @@ Settings parse_settings(int argc, char** argv) {
         if (s.svg_path.empty() || !std::filesystem::is_directory(folder.empty() ? "." : folder))
             die(ExitStatus::usage, "cannot write " + s.svg_path + ": no such folder");
         if (std::filesystem::is_directory(s.svg_path)) die(ExitStatus::usage, "cannot write " + s.svg_path + ": a folder");
+        if (std::optional<std::string> error = check_output(s.svg_path)) die(ExitStatus::usage, *error);
     }
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
     s.ours = our_program_path(s.program);
@@ -426,7 +429,7 @@ int main(int argc, char** argv) {
         plot.ours = series_of(rows, &Row::ours, "ours", ours_fits, timeout, ours_start);
         plot.solution = series_of(rows, &Row::solution, "solution", their_fits, timeout, their_start);
         plot.predicted = predicted;
-        if (std::optional<std::string> error = write_file(s.svg_path, profile_svg(plot))) die(ExitStatus::usage, *error);
+        if (std::optional<std::string> error = write_output(s.svg_path, profile_svg(plot))) die(ExitStatus::usage, *error);
     }
     std::printf("exponent: solution %s, ours %s\n", exponent_text(their_fits.front()).c_str(),
                 exponent_text(ours_fits.front()).c_str());

@@ -10,6 +10,8 @@
 
 #include "process.h"
 
+using namespace kit;
+
 namespace {
 
 std::atomic<int> caught{0};
@@ -17,7 +19,7 @@ std::atomic<int> caught{0};
 sigset_t stop_signals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP}) sigaddset(&set, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
     return set;
 }
 

@@ -1,6 +1,6 @@
-// The one way a tool of the kit is stopped by SIGINT, SIGTERM or SIGHUP: the signals are blocked in every thread
-// and waited for by one; on the first, stopping() turns true and every run ends (kill_all_runs), then the tool
-// says what was done so far and exits 128 + N.
+// The one way a tool of the kit is stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT: the signals are blocked in
+// every thread and waited for by one; on the first, stopping() turns true and every run ends (kill_all_runs),
+// then the tool says what was done so far and exits 128 + N.
 #pragma once
 #include <functional>
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace kit {
+
 double median(std::vector<double> values) {
     if (values.empty()) return 0;
     std::sort(values.begin(), values.end());
@@ -47,3 +49,5 @@ double predicted_seconds(const GrowthFit& fit, double size) {
 double fit_threshold(double startup_seconds) {
     return std::max(std::min(5 * startup_seconds, 0.02), 0.002);
 }
+
+}  // namespace kit

@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <vector>
 
+namespace kit {
+
 // The middle value (mean of the two middle ones for an even count); 0 for none.
 double median(std::vector<double> values);
 
@@ -33,3 +35,5 @@ double predicted_seconds(const GrowthFit& fit, double size);
 // for a program slow to start (a sanitizer's runtime takes 15 ms), and 2 ms whatever the start-up, since below
 // that the jitter of starting and timing a process is a good part of it.
 double fit_threshold(double startup_seconds);
+
+}  // namespace kit

@@ -13,6 +13,8 @@
 #include "page_svg.h"
 #include "verdict.h"
 
+namespace kit {
+
 namespace {
 
 // How much of each text the page shows. A solution may write 64 MiB on one line; the page stays small.
@@ -293,3 +295,5 @@ std::string report_html(const ReportPage& page) {
     out += "</main>\n<script>" + std::string(REPORT_SCRIPT) + "</script>\n</body>\n</html>\n";
     return out;
 }
+
+}  // namespace kit

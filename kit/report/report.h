@@ -11,6 +11,8 @@
 
 #include "explanation.h"
 
+namespace kit {
+
 struct ReportPage {
     std::string title;                 // names the failure, e.g. its folder: "exitorder-seed-5-test-1"
     std::vector<std::string> verdict;  // the verdict's lines, the verdict itself first
@@ -33,3 +35,5 @@ std::string report_html(const ReportPage& page);
 
 // SHA-256 of data, as the base64 text a Content-Security-Policy hash source takes.
 std::string sha256_base64(std::string_view data);
+
+}  // namespace kit

@@ -19,6 +19,8 @@
 #include "fnv1a.h"
 #include "value_slot.h"
 
+namespace kit {
+
 // Whether a candidate input still fails as the original did; called once per candidate run. A candidate it
 // holds for is kept at once, so it may keep what it saw of that run.
 using StillFails = std::function<bool(const std::string&)>;
@@ -357,3 +359,5 @@ template <typename Case>
 ShrinkReport shrink_cases(std::vector<Case> cases, const CaseMoves<Case>& moves, const ShrinkGoal& goal) {
     return CaseShrinker<Case>(std::move(cases), moves, goal).run();
 }
+
+}  // namespace kit

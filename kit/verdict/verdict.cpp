@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+namespace kit {
+
 namespace {
 
 // White space as the formatted reads skip it.
@@ -262,3 +264,5 @@ Verdict run_and_judge(const std::vector<std::string>& command, const std::string
     run = run_solution(command, input, limits, input_file);
     return confirm_memory_limit(command, input, limits, run, judge(run, expected, limits), input_file);
 }
+
+}  // namespace kit

@@ -9,6 +9,8 @@
 
 #include "process.h"
 
+namespace kit {
+
 struct Limits {
     double timeout_seconds = 2;
     unsigned long memory_bytes = 0;  // address-space limit; 0: none
@@ -93,3 +95,5 @@ std::string last_line(std::string_view err);
 // place), else an assertion's line, else `terminate called after throwing ...` with its `what():` joined on,
 // else the last line. Linear in err.
 std::string telling_line(std::string_view err);
+
+}  // namespace kit

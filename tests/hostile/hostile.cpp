@@ -10,8 +10,12 @@
 //   spin HOW MARKER                   ignores every signal and spins, after calling setsid (HOW: setsid), joining
 //                                     its parent's group (join), or neither (plain)
 //   memory MIB                        touches MIB MiB, then exits
+//   sibling MARKER [PROGRAM ARGS...]  clone(CLONE_PARENT) makes a sibling, a child of our parent, that calls setsid,
+//                                     closes every output and sleeps; then the leader runs PROGRAM (or exits 0)
 #include <fcntl.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -95,8 +99,10 @@ int escape(const std::string& how, const std::string& leader, const std::string&
         escapee(how, output == "keeps", ready[1]);
     }
     close(ready[1]);
+    // The end of the pipe without a word is an escapee the runner killed already: while several runs go, one
+    // that left its group and closed its output names no run, and any run's sweep may end it.
     char byte;
-    if (read(ready[0], &byte, 1) != 1) return 3;
+    if (read(ready[0], &byte, 1) < 0) return 3;
     if (how == "double" || how == "leapfrog") waitpid(child, nullptr, 0);
     if (leader == "spins") spin();
     return 0;
@@ -136,6 +142,30 @@ int touch_memory(long mib) {
     return last == 1 ? 0 : 1;
 }
 
+// Not our child, so nothing here can wait for it: it says through a pipe when it is on its own.
+int sibling(char** program) {
+    int ready[2];
+    if (pipe(ready) != 0) return 3;
+    const long pid = syscall(SYS_clone, CLONE_PARENT, nullptr, nullptr, nullptr, 0);
+    if (pid < 0) return 3;
+    if (pid == 0) {
+        close(ready[0]);
+        setsid();
+        ignore_signals();
+        close_output();
+        write_all(ready[1], "x");
+        close(ready[1]);
+        doze();
+    }
+    close(ready[1]);
+    char byte;
+    if (read(ready[0], &byte, 1) != 1) return 3;
+    close(ready[0]);
+    if (!*program) return 0;
+    execvp(program[0], program);
+    return 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,6 +173,7 @@ int main(int argc, char** argv) {
     if (a.size() == 5 && a[0] == "escape") return escape(a[1], a[2], a[3]);
     if (a.size() == 2 && a[0] == "daemon") return daemon_holding_output();
     if (a.size() == 3 && a[0] == "spin") return spin_leader(a[1]);
+    if (a.size() >= 2 && a[0] == "sibling") return sibling(argv + 3);
     if (a.size() == 2 && a[0] == "memory") return touch_memory(std::atol(a[1].c_str()));
     std::fprintf(stderr, "hostile: unknown mode\n");
     return 2;

@@ -8,6 +8,8 @@
 #include "signal_watch.h"
 #include "test_loop.h"
 
+using namespace kit;
+
 using namespace stress;
 
 namespace {

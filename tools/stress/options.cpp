@@ -14,6 +14,8 @@
 #include "command_line.h"
 #include "tool_support.h"
 
+using namespace kit;
+
 namespace stress {
 
 namespace {

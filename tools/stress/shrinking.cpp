@@ -7,6 +7,8 @@
 #include "shrink.h"
 #include "signal_watch.h"
 
+using namespace kit;
+
 namespace stress {
 
 namespace {

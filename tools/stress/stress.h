@@ -30,7 +30,7 @@ struct Settings {
     bool tests_given = false;
     double time_limit = 0;  // 0: none
     unsigned jobs = 0;
-    Limits limits;
+    kit::Limits limits;
     // As given, for the replay line: it must run exactly what ran.
     std::string timeout_text, memory_text;
     std::string against = "ours";
@@ -48,8 +48,8 @@ struct Outcome {
     int64_t test = 0;
     std::string input;
     std::string expected;
-    ProcessResult run;
-    Verdict verdict;
+    kit::ProcessResult run;
+    kit::Verdict verdict;
 };
 
 // Every run ends, then "stress: MESSAGE" and exit with status.
@@ -65,7 +65,7 @@ SizeClass size_of(const Settings& s, int64_t test);
 // "test T (KIND, SIZE)"; with --input, "input FILE"
 std::string test_name(const Settings& s, int64_t test);
 // "VERDICT: DETAIL"
-std::string verdict_text(const Verdict& v);
+std::string verdict_text(const kit::Verdict& v);
 
 // The parsed form of an input that we made or shrank, so valid; refused, it is a fault of ours (exit 3).
 std::unique_ptr<ParsedInput> parsed(const Settings& s, const std::string& input, const std::string& name);

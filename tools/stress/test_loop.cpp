@@ -11,6 +11,8 @@
 #include "signal_watch.h"
 #include "tool_support.h"
 
+using namespace kit;
+
 namespace stress {
 
 namespace {

@@ -10,6 +10,10 @@
 #include "problem_of.h"
 #include "rng.h"
 
+using kit::CaseMoves;
+using kit::Explanation;
+using kit::solution_note;
+
 namespace {
 
 struct AddupCase {
