@@ -53,6 +53,9 @@ public:
     virtual const std::string& name() const = 0;
     // Generator kinds; the first is the default.
     virtual const std::vector<std::string>& kinds() const = 0;
+    // The kind made against slow solutions that profile runs by default: where a natural quadratic solution
+    // does the most work.
+    virtual const std::string& slow_kind() const = 0;
     // The bundled example, examples/NAME.in.
     virtual std::string_view example() const = 0;
     // The statement a judge's package carries, problems/NAME_statement.md: Markdown, its first line "# TITLE";

@@ -308,6 +308,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{"linestrike", "linestrike_unshared", {}, "wrong answer", 3},
                       Planted{"sweeptour", "sweeptour_nearest", {}, "wrong answer", 4},
                       Planted{"sweeptour", "sweeptour_crash", {}, "crash", 6},
+                      Planted{"exitorder", "exitorder_label_difference", {}, "wrong answer", 2},
                       Planted{"exitorder", "exitorder_hang", {"--timeout", "0.5", "--shrink-time", "20"}, "time-out", 4},
                       // Each of its runs fills the memory limit: slow on a loaded machine, under a sanitizer slower.
                       Planted{"linestrike", "linestrike_hog", {"--memory", "256", "--shrink-time", "60"},
@@ -334,7 +335,7 @@ TEST(Stress, LargeValueFaultsShrinkToTheirLeast) {
         SCOPED_TRACE(row.solution);
         ScratchDir out;
         // A budget that a sanitized build's slower runs cannot use up: the shrink ends when it is 1-minimal.
-        ProcessResult r = stress({row.program, "--seed", "20261222", "--tests", "300", "--shrink-time", "120", "--out",
+        ProcessResult r = stress({row.program, "--seed", "1", "--tests", "300", "--shrink-time", "120", "--out",
                                   out.path.string(), "--", planted(row.solution)});
         ASSERT_EQ(r.status, 1) << r.out << r.err;
         const std::string input = only_folder(out).file("input.txt");
@@ -443,6 +444,35 @@ TEST(Stress, DefaultRunReachesEverySize) {
     ProcessResult small = stress({"sweeptour", "--seed", "5", "--tests", "300", "--size", "small", "--out",
                                   out.path.string(), "--", solution});
     EXPECT_EQ(small.status, 0) << small.out;
+}
+
+// The default run (every kind in turn, its mix of sizes) fails the faults that only extreme and worst-case inputs
+// show, whatever the seed: a comparator that orders two departures by the difference of their labels (it wraps
+// for labels far apart), and a linestrike that tries each line on every rectangle still present (n m checks on
+// lines that meet no rectangle), which passes every random kind at every size and times out on kind miss.
+TEST(Stress, DefaultRunFailsEdgeAndSlowFaults) {
+    const struct {
+        const char* program;
+        const char* solution;
+        const char* verdict;
+        const char* kind;  // of the first failing test, where only one kind can show the fault
+    } rows[] = {
+        {"exitorder", "exitorder_label_difference", "wrong answer", nullptr},
+        {"linestrike", "linestrike_scan", "time-out", "miss"},
+    };
+    for (const auto& row : rows)
+        for (const char* seed : {"1", "2", "3"}) {
+            SCOPED_TRACE(std::string(row.solution) + ", seed " + seed);
+            ScratchDir out;
+            ProcessResult r = stress({row.program, "--seed", seed, "--no-shrink", "--out", out.path.string(), "--",
+                                      planted(row.solution)});
+            ASSERT_EQ(r.status, 1) << r.out << r.err;
+            const TestLine t = parse_test_line(first_line(r.out.substr(r.out.find('\n') + 1)));
+            EXPECT_EQ(t.verdict, row.verdict) << r.out;
+            if (row.kind) {
+                EXPECT_EQ(t.kind, row.kind) << r.out;
+            }
+        }
 }
 
 // Our own programs as the solution pass, against themselves and against the brute force, and the summary
@@ -898,7 +928,7 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
 // and from one version to the next: a change here breaks every replay line users have kept.
 TEST(Generator, SeedsMeanTheSameInputsEverywhere) {
     const std::pair<const char*, uint64_t> pinned[] = {
-        {"exitorder", 0x811c4a2217e53d92ULL}, {"linestrike", 0x40c3a8ec6640f500ULL}, {"sweeptour", 0x39a0bdcdaf4a28a1ULL}};
+        {"exitorder", 0xea25908fbc6e884eULL}, {"linestrike", 0xfc280571017dbf2cULL}, {"sweeptour", 0xeb91a7b991c7a0c0ULL}};
     for (const Problem* problem : all_problems()) {
         const std::string& program = problem->name();
         const auto row = std::find_if(std::begin(pinned), std::end(pinned), [&](const auto& p) { return program == p.first; });
@@ -911,7 +941,7 @@ TEST(Generator, SeedsMeanTheSameInputsEverywhere) {
         EXPECT_EQ(fnv1a(all), hash) << program;
     }
     EXPECT_EQ(generate_input("sweeptour", "zeros", SizeClass::small, 1, 1),
-              "4\n3 2\n5 0\n3 1\n5 4\n6 6\n0 3 0 3 0\n8 1\n5 3 15 19 15 3 0\n");
+              "4\n3 2\n5 0\n2 2\n0\n6 6\n0 3 0 3 0\n8 2\n5 0 3 16 12 12 0\n");
 }
 
 TEST(Kit, BadUsage) {

@@ -264,6 +264,8 @@ const std::vector<Breakage>& breakages() {
          "statement/problem.en.md: starts with a byte-order mark"},
         {"ValidatorAcceptsABadInput", false, [](const fs::path& p) { put(p / "input_validators/validate.cpp", ACCEPT_ALL); },
          "data/invalid_input/truncated.in: input_validators/validate.cpp accepts it, which it must refuse"},
+        {"ValidatorAcceptsJunk", false, [](const fs::path& p) { put(p / "input_validators/validate.cpp", ACCEPT_ALL); },
+         "input_validators/validate.cpp: warning: accepts its first sample with a token after it"},
         {"ValidatorRefusesATest", false, [](const fs::path& p) { put(p / "input_validators/validate.cpp", "int main() { return 43; }\n"); },
          "data/sample/1.in: input_validators/validate.cpp refuses it (exit 43, 42 is valid)"},
         {"NoValidator", false, [](const fs::path& p) { fs::remove_all(p / "input_validators"); }, "input_validators: no input validator"},

@@ -65,6 +65,14 @@ void check_input_validators(const fs::path& root, const PackageFiles& files, con
     });
     std::vector<std::pair<std::string, std::string>> junk{{"random bytes", std::string("\x01\xfe\x80 x\x00\x7f\n", 8)}};
     if (!empty_test) junk.push_back({"an empty file", ""});
+    // And the first sample with a fault a judge's file must not have: a stray token, a leading space or zero.
+    const auto sample = std::find_if(cases.begin(), cases.end(), [](const TestCase& c) { return c.path.rfind("data/sample/", 0) == 0; });
+    if (sample != cases.end()) {
+        const std::string& text = files.at(sample->path + ".in");
+        junk.push_back({"its first sample with a token after it", text + "0\n"});
+        if (!text.empty()) junk.push_back({"its first sample after a space", " " + text});
+        if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) junk.push_back({"its first sample after a 0", "0" + text});
+    }
     for (const fs::path& program : validators) {
         const BuiltProgram v = built(root, program, work, f);
         if (!v.checked()) continue;
