@@ -220,7 +220,8 @@ std::optional<std::string> write_report(const Settings& s, const fs::path& pages
     const std::vector<std::string> verdict{
         r.verdict.name() + (r.verdict.detail.empty() ? "" : ": " + printable(r.verdict.detail)),
         "test " + t.name + " of " + s.dir + (t.answer.empty() ? ", against our " + s.program : "")};
-    const std::string page = failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out);
+    const std::string page =
+        failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out, r.run.err, r.run.err_dropped);
     // A test named "." or ".." (from "..in") must not land beside the others.
     const fs::path folder = pages / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
     std::error_code ec;

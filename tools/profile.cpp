@@ -58,7 +58,7 @@ Settings parse_settings(int argc, char** argv) {
     app.footer("Usage: profile PROGRAM [--kind K] [--timeout S] [--svg FILE] -- COMMAND [ARGS...]\n"
                "The solution reads one input on standard input and writes its answers on standard output.");
     add_program(app, s.program);
-    app.add_option("--kind", s.kind, "generator kind (default: the problem's first)");
+    app.add_option("--kind", s.kind, "generator kind (default: the problem's kind against slow solutions)");
     std::string timeout_text = "2";
     app.add_option("--timeout", timeout_text, "seconds per run, then the process group is killed")
         ->capture_default_str()
@@ -66,8 +66,7 @@ Settings parse_settings(int argc, char** argv) {
     app.add_option("--svg", s.svg_path, "draw both curves on log-log axes into this SVG file");
     parse_command_line(app, options, argv, "profile");
     s.problem = &problem_or_stop("profile", s.program);
-    const std::vector<std::string>& kinds = s.problem->kinds();
-    if (s.kind.empty()) s.kind = kinds.front();
+    if (s.kind.empty()) s.kind = s.problem->slow_kind();
     kind_or_stop("profile", *s.problem, s.kind);
     s.limits.timeout_seconds = decimal_option("profile", "--timeout", timeout_text, true, 86400,
                                               {"a number of seconds above 0 and at most 86400", false});

@@ -25,7 +25,7 @@ const char* verdict_name(VerdictKind kind);
 
 struct Verdict {
     VerdictKind kind = VerdictKind::ok;
-    std::string detail;  // the first differing token, or how it ended and the last line of its standard error
+    std::string detail;  // the first differing token, or how it ended and the telling line of its standard error
     // Index (0-based) of the first answer token that is not ours, SIZE_MAX when every token is; a token past
     // our last one counts too.
     size_t first_wrong_token = SIZE_MAX;
@@ -96,5 +96,11 @@ std::string shown_token(std::string_view token);
 // The last line of standard error that is not blank, shown as shown_token shows bytes and cut after 200; "" when
 // there is none.
 std::string last_line(std::string_view err);
+
+// The line of standard error that tells most of why a run failed, shown as last_line shows it: the first
+// sanitizer's `FILE:LINE:COL: runtime error: ...`, else the first sanitizer's `SUMMARY: ...` (which names the
+// place), else an assertion's line, else `terminate called after throwing ...` with its `what():` joined on,
+// else the last line. Linear in err.
+std::string telling_line(std::string_view err);
 
 }  // namespace kit

@@ -95,6 +95,16 @@ void take_numbers(const CLI::App& app, const NumberTexts& n, Settings& s) {
     s.shrink_time = seconds("--shrink-time", s.shrink_time_text, false);
 }
 
+// --input: a file that holds a valid input, read whole; it takes the place of the generated tests.
+void take_input(const CLI::App& app, Settings& s) {
+    for (const char* generated : {"--seed", "--kind", "--size", "--tests", "--time", "--test"})
+        if (app.count(generated)) die(ExitStatus::usage, std::string("--input takes no ") + generated);
+    if (s.input_file.empty()) die(ExitStatus::usage, "--input takes a file");
+    if (std::optional<std::string> error = read_input(s.input_file, s.input)) die(ExitStatus::usage, "--input: " + *error);
+    if (std::optional<Fault> fault = s.problem->validate(s.input, s.input_file))
+        die(ExitStatus::usage, "--input is not a valid input of " + s.program + ": " + fault->text());
+}
+
 }  // namespace
 
 Settings parse_settings(int argc, char** argv) {
@@ -121,6 +131,7 @@ Settings parse_settings(int argc, char** argv) {
     app.add_option("--shrink-time", s.shrink_time_text, "seconds the shrinking may take")->capture_default_str();
     app.add_option("--out", s.out_dir, "folder for failure folders")->capture_default_str();
     app.add_option("--test", n.test, "run only this test number (to replay a failure)");
+    app.add_option("--input", s.input_file, "run this input of one's own instead (shrunk and saved if it fails)");
     parse_command_line(app, options, argv, "stress");
     s.problem = &problem_or_stop("stress", s.program);
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
@@ -141,6 +152,7 @@ Settings parse_settings(int argc, char** argv) {
     if (s.against == "brute" && s.size && *s.size != SizeClass::small)
         die(ExitStatus::usage, "--against brute works on --size small only");
     take_numbers(app, n, s);
+    if (app.count("--input")) take_input(app, s);
     s.ours = our_program_path(s.program);
     if (s.ours.empty() && s.against == "ours") die(ExitStatus::usage, "cannot find our " + s.program + " beside this tool");
     if (s.out_dir.empty()) die(ExitStatus::usage, "--out takes a folder");
@@ -152,7 +164,9 @@ Settings parse_settings(int argc, char** argv) {
 }
 
 std::string replay_line(const Settings& s, int64_t test) {
-    std::string line = shell_word(s.self) + " " + s.program + " --seed " + std::to_string(s.seed) + " --test " + std::to_string(test);
+    std::string line = shell_word(s.self) + " " + s.program;
+    if (!s.input_file.empty()) line += " --input " + shell_word(s.input_file);
+    else line += " --seed " + std::to_string(s.seed) + " --test " + std::to_string(test);
     if (!s.kind.empty()) line += " --kind " + s.kind;
     if (s.size) line += std::string(" --size ") + size_class_name(*s.size);
     if (s.against != "ours") line += " --against " + s.against;

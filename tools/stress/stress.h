@@ -44,6 +44,8 @@ struct Settings {
     std::string shrink_time_text = "10";
     std::string out_dir = "stress-failures";
     int64_t only_test = 0;  // replay one test
+    std::string input_file;  // --input: this input, not generated ones
+    std::string input;       // its text, valid
 };
 
 // One test run: its input, the answers it was judged against, the run and its verdict.
@@ -64,6 +66,8 @@ kit::Limits limits_of(const Settings& s, bool sanitized);
 // be that build's; its time-out is no failure (it is only slower) and comes back ok.
 kit::Verdict sanitized_verdict(const Settings& s, const std::string& input, const std::string& expected,
                                kit::ProcessResult& run);
+// The same verdict of a run of the sanitized build already taken.
+kit::Verdict sanitized_judge(const Settings& s, const kit::ProcessResult& run, const std::string& expected);
 
 // Every run ends, then "stress: MESSAGE" and exit with status.
 [[noreturn]] void die(ExitStatus status, const std::string& message);
@@ -75,7 +79,7 @@ void print(const std::string& text);
 // Test T's generator kind and size class: every kind in turn, and the size classes in rounds (see size_of).
 std::string kind_of(const Settings& s, int64_t test);
 SizeClass size_of(const Settings& s, int64_t test);
-// "test T (KIND, SIZE)"
+// "test T (KIND, SIZE)"; with --input, "input FILE"
 std::string test_name(const Settings& s, int64_t test);
 // "VERDICT: DETAIL"
 std::string verdict_text(const kit::Verdict& v);

@@ -56,6 +56,7 @@ SizeClass size_of(const Settings& s, int64_t test) {
 }
 
 std::string test_name(const Settings& s, int64_t test) {
+    if (!s.input_file.empty()) return "input " + shell_word(s.input_file);
     return "test " + std::to_string(test) + " (" + kind_of(s, test) + ", " + size_class_name(size_of(s, test)) + ")";
 }
 
@@ -72,9 +73,12 @@ Limits limits_of(const Settings& s, bool sanitized) {
 }
 
 Verdict sanitized_verdict(const Settings& s, const std::string& input, const std::string& expected, ProcessResult& run) {
-    const Limits limits = limits_of(s, true);
-    run = run_solution(s.sanitized, input, limits);
-    Verdict v = judge(run, expected, limits);
+    run = run_solution(s.sanitized, input, limits_of(s, true));
+    return sanitized_judge(s, run, expected);
+}
+
+Verdict sanitized_judge(const Settings& s, const ProcessResult& run, const std::string& expected) {
+    Verdict v = judge(run, expected, limits_of(s, true));
     if (v.kind != VerdictKind::crash && v.kind != VerdictKind::wrong_answer) return {};
     v.detail = "in the sanitized build: " + v.detail;
     return v;
