@@ -41,6 +41,8 @@ public:
     // there is no such case or the case is above what traces and pictures take. answers: what a solution wrote
     // for this case, noted beside ours.
     virtual kit::Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const = 0;
+    // An input of case case_no (0-based, below size().cases) alone.
+    virtual std::string case_alone(size_t case_no) const = 0;
     // A smaller valid input on which goal.still_fails holds, from this one, within goal.seconds (see shrink.h).
     virtual kit::ShrinkReport shrink(const kit::ShrinkGoal& goal) const = 0;
 };

@@ -64,6 +64,8 @@ public:
         return T::explain(cases_[case_no - first_case_], case_no, picture, answers);
     }
 
+    std::string case_alone(size_t case_no) const override { return T::format({cases_.at(case_no)}); }
+
     kit::ShrinkReport shrink(const kit::ShrinkGoal& goal) const override {
         return kit::shrink_cases(cases_, T::moves(), goal);
     }

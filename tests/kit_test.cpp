@@ -290,7 +290,7 @@ TEST_P(PlantedFault, FoundShrunkSavedAndReplayed) {
         // The replay line runs the original test again and fails the same way.
         std::vector<std::string> replay = words_of(line_after(verdict, "replay: "));
         ASSERT_GE(replay.size(), 4u) << verdict;
-        EXPECT_EQ(replay.front(), "stress");
+        EXPECT_EQ(replay.front(), STRESS_BIN) << "the tool as it was started";
         replay.erase(replay.begin());
         ScratchDir again_out;
         replay.insert(replay.begin() + 1, {"--no-shrink", "--out", again_out.path.string()});
@@ -328,6 +328,8 @@ TEST(Stress, LargeValueFaultsShrinkToTheirLeast) {
         {"sweeptour", "sweeptour_no_cap", 2, 10000000000000000},
         {"linestrike", "linestrike_short_weight", 2, 32768},
         {"exitorder", "exitorder_short_label", 1, 32768},
+        // Not monotone: of two totals side by side past 2^53, one is right; binary search alone crawls here.
+        {"sweeptour", "sweeptour_double", 2, (uint64_t{1} << 53) + 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.solution);
@@ -342,6 +344,84 @@ TEST(Stress, LargeValueFaultsShrinkToTheirLeast) {
         EXPECT_LE(largest_value(input), 2 * row.least) << input;
         EXPECT_NE(line_after(r.out, "shrunk ").find(", 1-minimal"), std::string::npos) << r.out;
     }
+}
+
+// A failure found at the largest size shrinks by chunks to the fewest items that show it, 1-minimal: a tie
+// mishandled at exit keys from 65536 on, in one case of 100000 items, comes down to the two tied items.
+TEST(Stress, MaxSizeFailureShrinksToTheFewestItems) {
+    ScratchDir out;
+    // A generous budget: the test is of where the shrinking ends, not of how fast it gets there.
+    ProcessResult r = stress({"exitorder", "--seed", "12345", "--size", "max", "--kind", "ties", "--test", "4",
+                              "--shrink-time", "300", "--out", out.path.string(), "--", planted("exitorder_tie_big")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("(ties, max): wrong answer"), std::string::npos) << r.out;
+    EXPECT_NE(line_after(r.out, "shrunk 1 case, 100000 items to ").find(", 1-minimal"), std::string::npos) << r.out;
+    const std::string input = only_folder(out).file("input.txt");
+    EXPECT_EQ(size_of("exitorder", input).items, 2u) << input;
+    EXPECT_GE(largest_value(input), 65536u) << input;
+}
+
+// A table never cleared between cases: the shrunk input keeps two cases, and the summary says that the second
+// passes on its own, which names the cause.
+TEST(Stress, StateKeptBetweenCasesIsNamed) {
+    ScratchDir out;
+    ProcessResult r = stress({"exitorder", "--seed", "20261222", "--tests", "300", "--out", out.path.string(), "--",
+                              planted("exitorder_no_reset")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    const std::string said = "\ncase 2 fails only after case 1: it passes on its own (state kept between cases?)\n";
+    EXPECT_NE(r.out.find(said), std::string::npos) << r.out;
+    const Folder f = only_folder(out);
+    EXPECT_NE(f.file("verdict.txt").find(said), std::string::npos);
+    EXPECT_EQ(size_of("exitorder", f.file("input.txt")).cases, 2u);
+}
+
+// --input: an input of one's own is judged as a test is; failing, it is shrunk, saved and replayed by its own
+// line (exit 1); passing, the verdict (exit 0); invalid, refused before any run (exit 2).
+TEST(Stress, OwnInputIsJudgedShrunkAndSaved) {
+    ScratchDir dir;
+    const std::string mine = (dir.path / "mine.txt").string();
+    std::ofstream(mine) << generate_input("exitorder", "ties", SizeClass::max, 12345, 4);
+    const std::string out = (dir.path / "out").string();
+    ProcessResult r = stress({"exitorder", "--input", mine, "--out", out, "--", planted("exitorder_tie_big")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("input " + mine + ": wrong answer: line 1: expected ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nshrunk 1 case, 100000 items to 1 case, 2 items in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nreplay: " STRESS_BIN " exitorder --input " + mine + " -- "), std::string::npos) << r.out;
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(slurp(folders.front() / "original.txt"), slurp(mine));
+    EXPECT_EQ(size_of("exitorder", slurp(folders.front() / "input.txt")).items, 2u);
+
+    ProcessResult passed = stress({"exitorder", "--input", mine, "--out", out, "--", program_bin("exitorder")});
+    EXPECT_EQ(passed.status, 0) << passed.out << passed.err;
+    EXPECT_EQ(passed.out, "input " + mine + ": ok\n");
+
+    const std::string cut = dir.script("cut.txt", "1\n3 5\n");
+    ProcessResult refused = stress({"exitorder", "--input", cut, "--", program_bin("exitorder")});
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    EXPECT_EQ(refused.err.rfind("stress: --input is not a valid input of exitorder: " + cut + ":3:1: ", 0), 0u) << refused.err;
+    EXPECT_EQ(refused.out, "");
+}
+
+// A solution built with the sanitizers, reading past its table: its crash's verdict is the sanitizer's summary
+// naming the source line, not the last line of its report, and the report page shows that standard error,
+// escaped. Any input shows it: the shrunk one has one point.
+TEST(Stress, SanitizerReportIsTheVerdict) {
+    ScratchDir out;
+    ProcessResult r = stress({"sweeptour", "--seed", "5", "--tests", "300", "--out", out.path.string(), "--",
+                              planted("sweeptour_overrun")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    static const std::regex verdict(
+        R"(\): crash: exit status \d+: SUMMARY: AddressSanitizer: heap-buffer-overflow \S*sweeptour_overrun\.cpp:\d+ in main\n)");
+    EXPECT_TRUE(std::regex_search(r.out, verdict)) << r.out;
+    const Folder f = only_folder(out);
+    EXPECT_EQ(size_of("sweeptour", f.file("input.txt")).items, 1u);
+    const std::string page = f.file("report.html");
+    const size_t section = page.find("<section id=\"report-stderr\">");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(page.find("ERROR: AddressSanitizer: heap-buffer-overflow", section), std::string::npos);
+    EXPECT_NE(page.find("ABORTING", section), std::string::npos) << "the tail of standard error";
 }
 
 // Without --size a run reaches the medium and max sizes: a table of 101 points where 104 are needed is found,
@@ -651,7 +731,7 @@ TEST(Stress, OptionsRefusedInOneLine) {
                               "--shrink-time", "0", "-j", "2", "--out",
                               dir.path.string() + "/out", "--", planted("exitorder_no_tie")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("replay: stress exitorder --seed 18446744073709551615 --test "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("replay: " STRESS_BIN " exitorder --seed 18446744073709551615 --test "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" --timeout 1.25 --memory 300.5 -- "), std::string::npos) << r.out;
 }
 
@@ -664,7 +744,7 @@ TEST(Stress, ReportGoesOutWhenTheFolderCannotBeWritten) {
     ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "3", "--no-shrink", "--out", out, "--", solution});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find(": wrong answer: line 1: expected "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\nreplay: stress exitorder --seed 1 --test 1 -- "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nreplay: " STRESS_BIN " exitorder --seed 1 --test 1 -- "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("saved in"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.rfind("stress: the failure is not saved: ", 0), 0u) << r.err;
 }
@@ -739,6 +819,44 @@ TEST(Stress, MemoryLimitOnlyOnEvidence) {
 }
 
 // The verdicts of single runs, by a table.
+// --strict-output: the same right answers in every layout but the canonical one are wrong, each departure named
+// where it is; a wrong answer is still named by its token first.
+TEST(Verdicts, StrictOutputTakesOnlyOneAnswerALine) {
+    struct Layout {
+        const char* out;
+        const char* departure;  // "" when canonical
+    };
+    const Layout layouts[] = {
+        {"1\n22\n-3\n", ""},
+        {"1 22 -3\n", "line 1: expected a line end after the first answer, got a space"},
+        {"1\n22\n-3", "line 3: expected a line end after answer 3, got end of output"},
+        {"1\r\n22\r\n-3\r\n", "line 1: expected a line end after the first answer, got a carriage return"},
+        {"1\n22 \n-3\n", "line 2: expected a line end after answer 2, got a space"},
+        {"1\n22\n-3\n\n", "line 4: expected end of output at the start of the line, got a line end"},
+        {"1\n\n22\n-3\n", "line 2: expected an answer at the start of the line, got a line end"},
+        {" 1\n22\n-3\n", "line 1: expected an answer at the start of the line, got a space"},
+        {"1\t\n22\n-3\n", "line 1: expected a line end after the first answer, got a tab"},
+    };
+    Limits strict;
+    strict.strict_output = true;
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.out);
+        EXPECT_EQ(strict_layout(l.out), l.departure);
+        ProcessResult r;
+        r.end = RunEnd::exited;
+        r.status = 0;
+        r.out = l.out;
+        EXPECT_TRUE(judge(r, "1\n22\n-3\n", Limits{}).ok()) << "tokens alone pass every layout";
+        const Verdict v = judge(r, "1\n22\n-3\n", strict);
+        EXPECT_EQ(v.ok(), std::string(l.departure).empty());
+        if (!v.ok()) {
+            EXPECT_EQ(v.kind, VerdictKind::wrong_answer);
+            EXPECT_EQ(v.detail, l.departure);
+        }
+        EXPECT_EQ(judge(r, "1\n22\n-4\n", strict).detail, "line 3: expected -4, got -3");
+    }
+}
+
 TEST(Verdicts, OfOneRun) {
     Limits limited;
     limited.memory_bytes = 256ul << 20;
@@ -777,7 +895,8 @@ TEST(Verdicts, OfOneRun) {
         {"extra", run(0, 0, "1\n2\n3 4\n5\n", ""), Limits{}, VerdictKind::wrong_answer,
          "line 3: expected end of output, got 3 (2 lines more than expected)"},
         {"bad_alloc", run(-1, SIGABRT, "", "terminate called after throwing an instance of 'std::bad_alloc'\n  what():  std::bad_alloc\n"),
-         limited, VerdictKind::memory_limit, "SIGABRT: what():  std::bad_alloc (under a limit of 256 MB)"},
+         limited, VerdictKind::memory_limit,
+         "SIGABRT: terminate called after throwing an instance of 'std::bad_alloc': std::bad_alloc (under a limit of 256 MB)"},
         {"ENOMEM", run(1, 0, "", "mine: Cannot allocate memory\n"), limited, VerdictKind::memory_limit,
          "exit status 1: mine: Cannot allocate memory (under a limit of 256 MB)"},
         {"no limit", run(-1, SIGABRT, "", "std::bad_alloc\n"), Limits{}, VerdictKind::crash, "SIGABRT: std::bad_alloc"},
@@ -791,6 +910,26 @@ TEST(Verdicts, OfOneRun) {
         {"output capped", ended(RunEnd::output_capped), Limits{}, VerdictKind::output_limit, "more than 64 MiB of output"},
         {"left processes running", ended(RunEnd::exited, true), Limits{}, VerdictKind::crash,
          "exit status 0, but processes it started were still running (ended with the run)"},
+        // The telling line of standard error, not its last.
+        {"address sanitizer", run(1, 0, "",
+                                  "=================================================================\n"
+                                  "==27875==ERROR: AddressSanitizer: global-buffer-overflow on address 0x55d0 at pc 0x55c8\n"
+                                  "READ of size 8 at 0x55d0 thread T0\n    #0 0x55c8 in main /home/me/mine.cpp:31\n"
+                                  "SUMMARY: AddressSanitizer: global-buffer-overflow /home/me/mine.cpp:31 in main\n"
+                                  "Shadow bytes around the buggy address:\n  0x0ab: 00 00 f9 f9\n==27875==ABORTING\n"),
+         Limits{}, VerdictKind::crash,
+         "exit status 1: SUMMARY: AddressSanitizer: global-buffer-overflow /home/me/mine.cpp:31 in main"},
+        {"undefined behaviour first", run(1, 0, "",
+                                          "mine.cpp:31:12: runtime error: signed integer overflow: 2147483647 + 1\n"
+                                          "SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior mine.cpp:31:12\n"),
+         Limits{}, VerdictKind::crash, "exit status 1: mine.cpp:31:12: runtime error: signed integer overflow: 2147483647 + 1"},
+        {"exception", run(-1, SIGABRT, "", "terminate called after throwing an instance of 'std::out_of_range'\n"
+                                           "  what():  vector::_M_range_check: __n (which is 104) >= this->size()\n"
+                                           "stack dump follows\n"),
+         Limits{}, VerdictKind::crash,
+         "SIGABRT: terminate called after throwing an instance of 'std::out_of_range': vector::_M_range_check: __n (which is 104) >= this->size()"},
+        {"assertion among others", run(-1, SIGABRT, "", "step 1\nmine: mine.cpp:9: int main(): Assertion `n < 104' failed.\nbye\n"),
+         Limits{}, VerdictKind::crash, "SIGABRT: mine: mine.cpp:9: int main(): Assertion `n < 104' failed."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "command_line.h"
+#include "source_build.h"
 #include "growth.h"
 #include "plot.h"
 #include "signal_watch.h"
@@ -44,6 +45,7 @@ struct Settings {
     std::string svg_path;
     Limits limits;
     std::vector<std::string> command;
+    std::vector<std::string> shown_command;  // as given: a source, not its build
     std::string ours;
 };
 
@@ -76,6 +78,8 @@ Settings parse_settings(int argc, char** argv) {
         if (std::optional<std::string> error = check_output(s.svg_path)) die(ExitStatus::usage, *error);
     }
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    s.shown_command = s.command;
+    s.command = resolve_command("profile", s.command);
     s.ours = our_program_path(s.program);
     if (s.ours.empty()) die(ExitStatus::usage, "cannot find our " + s.program + " beside this tool");
     return s;
@@ -291,7 +295,7 @@ int main(int argc, char** argv) {
 
     const ProfilePlan plan = s.problem->profile_plan();
     std::printf("profile %s, kind %s, time limit %s, %zu inputs a size: %s\n", s.program.c_str(), s.kind.c_str(),
-                limit_text(timeout).c_str(), SEEDS, command_text(s.command).c_str());
+                limit_text(timeout).c_str(), SEEDS, command_text(s.shown_command).c_str());
     std::fflush(stdout);
 
     const std::optional<Startup> startup = measure_startup(s);
@@ -415,14 +419,14 @@ int main(int argc, char** argv) {
         std::printf("the solution failed: %s, input %llu: %s\n", row.step.label.c_str(),
                     static_cast<unsigned long long>(row.solution.failed_seed), verdict_text(v).c_str());
         std::printf("to find a small input that fails and shrink it: stress %s --kind %s -- %s\n", s.program.c_str(),
-                    s.kind.c_str(), command_text(s.command).c_str());
+                    s.kind.c_str(), command_text(s.shown_command).c_str());
         failed = true;
         break;
     }
 
     if (!s.svg_path.empty()) {
         PlotData plot;
-        plot.title = "profile " + s.program + " (kind " + s.kind + "): " + command_text(s.command);
+        plot.title = "profile " + s.program + " (kind " + s.kind + "): " + command_text(s.shown_command);
         plot.size_unit = plan.size_unit;
         plot.time_limit = timeout;
         plot.ours = series_of(rows, &Row::ours, "ours", ours_fits, timeout, ours_start);
