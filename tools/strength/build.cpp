@@ -53,7 +53,7 @@ std::string cache_folder() {
     const char* home = std::getenv("HOME");
     fs::path base = xdg && *xdg ? fs::path(xdg) : home && *home ? fs::path(home) / ".cache" : fs::path();
     if (base.empty()) return "";
-    return (base / "solvers-kit" / "strength").string();
+    return (base / "batch-kit" / "strength").string();
 }
 
 Built build_source(const std::string& name, const std::string& text, const std::string& cache) {

@@ -14,7 +14,7 @@ struct Built {
     uint64_t digest = 0;  // of the binary's bytes, when ok
 };
 
-// The cache folder of the kit's builds: $XDG_CACHE_HOME or ~/.cache, then solvers-kit/strength; "" if none.
+// The cache folder of the kit's builds: $XDG_CACHE_HOME or ~/.cache, then batch-kit/strength; "" if none.
 std::string cache_folder();
 
 // name: the file name the compiler sees (its messages and __FILE__ show it).
