@@ -12,18 +12,22 @@ SHELL := /bin/bash
 
 all: build
 
+# SAY=1 (as `make run` sets it): one line for each step before it is taken.
 configure:
+	@$(if $(SAY),echo "configuring $(BUILD)/ with CMake",true)
 	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF \
 	  $(CMAKE_FLAGS) > $(BUILD)/configure.log || { cat $(BUILD)/configure.log; exit 1; }
 
 build: configure
+	@$(if $(SAY),echo "building the programs and the kit in $(BUILD)/ (a first build takes a few minutes)",true)
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory -s
 
 # Each program on its bundled example, its answers compared with examples/PROGRAM.out. Without CLI11 (and no way
 # to install it) the programs still build and run; the kit is left out, and need.sh has said so.
 run:
 	@bash tools/need.sh run || true
-	@$(MAKE) --no-print-directory build
+	@$(MAKE) --no-print-directory build SAY=1
+	@echo "running each program on its example in examples/"
 	@status=0; for p in $(call programs,$(BUILD)); do \
 	  if $(BUILD)/$$p/$$p < examples/$$p.in > $(BUILD)/$$p.example.out && \
 	     cmp -s $(BUILD)/$$p.example.out examples/$$p.out; then \

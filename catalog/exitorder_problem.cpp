@@ -37,10 +37,12 @@ struct ExitorderTraits {
     using Case = ExitorderCase;
     static constexpr const char* name = "exitorder";
     static constexpr const char* example = exitorder_example;
+    static constexpr const char* slow_kind = "crossing";
     static constexpr const char* statement = exitorder_statement;
     static constexpr const char* uuid = "b29b67f2-fa49-44d0-beaf-33b2ad4cc6ac";
+    // Random kinds, then kinds against slow solutions; every kind reaches the edges of its fields.
     static const std::vector<std::string>& kinds() {
-        static const std::vector<std::string> all{"ties", "spread", "oneway", "ends"};
+        static const std::vector<std::string> all{"ties", "spread", "oneway", "ends", "crossing", "drain"};
         return all;
     }
     static std::optional<Fault> validate(std::string_view text, const std::string& file, std::vector<Case>* cases) {

@@ -43,10 +43,12 @@ struct LinestrikeTraits {
     using Case = LinestrikeCase;
     static constexpr const char* name = "linestrike";
     static constexpr const char* example = linestrike_example;
+    static constexpr const char* slow_kind = "miss";
     static constexpr const char* statement = linestrike_statement;
     static constexpr const char* uuid = "78a416cc-fc83-4784-8110-6f8d829c7520";
+    // Random kinds, then kinds against slow solutions; every kind reaches the edges of its fields.
     static const std::vector<std::string>& kinds() {
-        static const std::vector<std::string> all{"dense", "wide", "thin"};
+        static const std::vector<std::string> all{"dense", "wide", "thin", "miss", "cover", "crowd"};
         return all;
     }
     static std::optional<Fault> validate(std::string_view text, const std::string& file, std::vector<Case>* cases) {

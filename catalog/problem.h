@@ -41,6 +41,8 @@ public:
     // there is no such case or the case is above what traces and pictures take. answers: what a solution wrote
     // for this case, noted beside ours.
     virtual kit::Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const = 0;
+    // An input of case case_no (0-based, below size().cases) alone.
+    virtual std::string case_alone(size_t case_no) const = 0;
     // A smaller valid input on which goal.still_fails holds, from this one, within goal.seconds (see shrink.h).
     virtual kit::ShrinkReport shrink(const kit::ShrinkGoal& goal) const = 0;
 };
@@ -51,6 +53,9 @@ public:
     virtual const std::string& name() const = 0;
     // Generator kinds; the first is the default.
     virtual const std::vector<std::string>& kinds() const = 0;
+    // The kind made against slow solutions that profile runs by default: where a natural quadratic solution
+    // does the most work.
+    virtual const std::string& slow_kind() const = 0;
     // The bundled example, examples/NAME.in.
     virtual std::string_view example() const = 0;
     // The statement a judge's package carries, problems/NAME_statement.md: Markdown, its first line "# TITLE";

@@ -5,7 +5,8 @@
 // generate(kind, size, seed, test); items(case); answer_lines(case); brute(case) (the answers of one case);
 // explain(case, case_no, picture, answers); moves() (CaseMoves<Case>); format(cases) (a whole input);
 // profile_plan(); profile_case(rng, kind, step) (one case of a step's size); startup_case(); gen_usage,
-// gen_least_args and gen_input(args, why) (the command-line generator). The stream forms call the validator
+// gen_least_args and gen_input(args, why) (the command-line generator); optionally slow_kind, one of kinds()
+// (without it, the first). The stream forms call the validator
 // overload validate_cases(TokenReader&, file, strict, KeptCases<Case>*) that P_validate.h declares.
 #pragma once
 #include <algorithm>
@@ -63,6 +64,8 @@ public:
         return T::explain(cases_[case_no - first_case_], case_no, picture, answers);
     }
 
+    std::string case_alone(size_t case_no) const override { return T::format({cases_.at(case_no)}); }
+
     kit::ShrinkReport shrink(const kit::ShrinkGoal& goal) const override {
         return kit::shrink_cases(cases_, T::moves(), goal);
     }
@@ -79,6 +82,13 @@ class ProblemOf final : public Problem {
 public:
     const std::string& name() const override { return name_; }
     const std::vector<std::string>& kinds() const override { return T::kinds(); }
+    const std::string& slow_kind() const override {
+        static const std::string kind = [] {
+            if constexpr (requires { T::slow_kind; }) return std::string(T::slow_kind);
+            else return T::kinds().front();
+        }();
+        return kind;
+    }
     std::string_view example() const override { return T::example; }
     // A problem that no judge's package is made of (the tests' own) has neither.
     std::string_view statement() const override {

@@ -38,10 +38,12 @@ struct SweeptourTraits {
     using Case = SweeptourCase;
     static constexpr const char* name = "sweeptour";
     static constexpr const char* example = sweeptour_example;
+    static constexpr const char* slow_kind = "middle";
     static constexpr const char* statement = sweeptour_statement;
     static constexpr const char* uuid = "39bfdb77-1e0a-48a9-95d1-075ad0b855b0";
+    // Random kinds, then kinds against slow solutions; every kind reaches the edges of its fields.
     static const std::vector<std::string>& kinds() {
-        static const std::vector<std::string> all{"zeros", "short", "cap", "wide"};
+        static const std::vector<std::string> all{"zeros", "short", "cap", "wide", "middle"};
         return all;
     }
     static std::optional<Fault> validate(std::string_view text, const std::string& file, std::vector<Case>* cases) {

@@ -145,6 +145,38 @@ TEST(Judge, NamesExactlyTheTestsAWrongSolutionFails) {
     }
 }
 
+// testset's default set fails the faults that only extreme and worst-case inputs show: a comparator that orders
+// two departures by the difference of their labels fails some test with a wrong answer, and a linestrike that
+// tries each line on every rectangle still present times out on the largest test of kind miss.
+TEST(Judge, DefaultSetFailsEdgeAndSlowFaults) {
+    const struct {
+        const char* program;
+        const char* solution;
+        const char* verdict;
+        const char* origin;  // in index.txt, of a test that fails
+    } rows[] = {
+        {"exitorder", "exitorder_label_difference", "wrong answer", ""},
+        {"linestrike", "linestrike_scan", "time-out", "kind miss, size max"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.solution);
+        ScratchDir scratch;
+        const fs::path dir = scratch.path / "set";
+        ASSERT_EQ(run_tool(TESTSET_BIN, {row.program, "--out", dir.string()}).status, 0);
+        ProcessResult r = judge({row.program, dir.string(), "-j", "4"}, {planted(row.solution)});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        const std::string index = slurp(dir / "index.txt");
+        bool seen = false;
+        for (const TestLine& t : test_lines(r.out)) {
+            if (t.verdict != row.verdict) continue;
+            const size_t at = index.find("\n" + t.name + ": ");
+            ASSERT_NE(at, std::string::npos) << t.name;
+            seen = seen || index.substr(at, index.find('\n', at + 1) - at).find(row.origin) != std::string::npos;
+        }
+        EXPECT_TRUE(seen) << r.out << index;
+    }
+}
+
 // --report: a page for exactly the failing tests, each holding the case whose answer differs, its picture and the
 // received answer marked.
 TEST(Judge, ReportPageForEachFailingTest) {
@@ -167,9 +199,11 @@ TEST(Judge, ReportPageForEachFailingTest) {
         const std::string got = t.rest.substr(t.rest.rfind("got ") + 4);
         EXPECT_NE(page.find("id=\"first-difference\">" + got + "<"), std::string::npos) << t.rest;
         const size_t answer_line = std::stoul(t.rest.substr(t.rest.find("line ") + 5));
-        EXPECT_NE(page.find("exitorder, case " + std::to_string(answer_line) + ":"), std::string::npos)
-            << "one answer per case: answer " << answer_line << " is case " << answer_line;
-        // A case past what pictures take says so in the picture's place.
+        // A case past what traces and pictures take (a max test of kind crossing) says so in their place.
+        if (page.find("traces are made up to") == std::string::npos) {
+            EXPECT_NE(page.find("exitorder, case " + std::to_string(answer_line) + ":"), std::string::npos)
+                << "one answer per case: answer " << answer_line << " is case " << answer_line;
+        }
         EXPECT_TRUE(page.find("<svg") != std::string::npos || page.find(" up to ") != std::string::npos);
     }
 }

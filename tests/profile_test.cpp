@@ -31,6 +31,7 @@ namespace {
 
 const std::string QUADRATIC = std::string(PLANTED_DIR) + "/planted_exitorder_quadratic";
 const std::string NO_TIE = std::string(PLANTED_DIR) + "/planted_exitorder_no_tie";
+const std::string SCAN = std::string(PLANTED_DIR) + "/planted_linestrike_scan";
 
 ProcessResult profile(const std::vector<std::string>& args) {
     ProcessOptions options;
@@ -231,6 +232,19 @@ TEST(ProfileTool, QuadraticSolutionIsFittedAsQuadratic) {
     }
 }
 
+// Without --kind, profile runs the problem's kind against slow solutions: a linestrike that tries each line on
+// every rectangle still present keeps up on the random kinds, and on lines that meet no rectangle it is fitted
+// with an exponent near 2 and stops at the time limit before the largest size.
+TEST(ProfileTool, SlowLinestrikeIsFittedAsQuadraticOnItsSlowKind) {
+    ProcessResult r = profile({"linestrike", "--", SCAN});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("profile linestrike, kind miss, ", 0), 0u) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(\nexponent: solution (\d+\.\d\d), ours (\d+\.\d\d|n/a)\n$)"))) << r.out;
+    EXPECT_NEAR(std::stod(m[1]), 2, 0.3) << r.out;
+    EXPECT_NE(r.out.find("the solution stopped at the time limit (2 s) at "), std::string::npos) << r.out;
+}
+
 // A solution that never ends from some size on: that size is marked, no larger one is run, and the fit of the
 // sizes before it predicts the time at the largest. The hang is planted by size, so the test does not depend
 // on how fast the machine is.
@@ -319,7 +333,7 @@ TEST(ProfileTool, BadUsageExitsTwo) {
         {{"exitorder"}, "missing `--`"},
         {{"exitorder", "--"}, "no command after `--`"},
         {{"nosuch", "--", "cat"}, "nosuch"},
-        {{"exitorder", "--kind", "wide", "--", "cat"}, "unknown kind 'wide' for exitorder (ties, spread, oneway, ends)"},
+        {{"exitorder", "--kind", "wide", "--", "cat"}, "unknown kind 'wide' for exitorder (ties, spread, oneway, ends, crossing, drain)"},
         {{"exitorder", "--timeout", "nan", "--", "cat"}, "--timeout"},
         {{"exitorder", "--timeout", "inf", "--", "cat"}, "--timeout"},
         {{"exitorder", "--timeout", "-1", "--", "cat"}, "--timeout"},

@@ -108,10 +108,10 @@ TEST(Testset, SecondSetReplacesTheFirstWhole) {
     const fs::path dir = scratch.path / "set";
     ProcessResult first = testset({"exitorder", "--out", dir.string(), "--count", "3"});
     ASSERT_EQ(first.status, 0) << first.err;
-    ASSERT_EQ(names_in(dir).size(), 2u * 21 + 1);
+    ASSERT_EQ(names_in(dir).size(), 2u * 31 + 1);
     ProcessResult second = testset({"exitorder", "--out", dir.string(), "--count", "1", "--seed", "8"});
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(second.out, "13 tests written to " + dir.string() + ", replacing 21 earlier tests (index.txt says where each comes from)\n");
+    EXPECT_EQ(second.out, "19 tests written to " + dir.string() + ", replacing 31 earlier tests (index.txt says where each comes from)\n");
     ASSERT_EQ(testset({"exitorder", "--out", fresh.path.string(), "--count", "1", "--seed", "8"}).status, 0);
     EXPECT_EQ(files_of(dir), files_of(fresh.path));
     EXPECT_EQ(names_in(scratch.path), std::vector<std::string>{"set"}) << "a temporary folder was left beside";

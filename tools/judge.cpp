@@ -19,6 +19,7 @@
 #include "escape.h"
 #include "failure_report.h"
 #include "judge_files.h"
+#include "source_build.h"
 #include "signal_watch.h"
 #include "tool_support.h"
 #include "verdict.h"
@@ -189,6 +190,8 @@ Settings parse_settings(int argc, char** argv) {
         ->type_name("FLOAT");
     app.add_option("--memory", memory_text, "address-space limit of the solution, MB (default none)")->type_name("FLOAT");
     app.add_option("-j,--jobs", jobs_text, "tests run at once (default: the number of cores)")->type_name("INT");
+    app.add_flag("--strict-output", s.limits.strict_output,
+                 "one answer a line, each ended by a single line end and nothing else; else a wrong answer");
     app.add_option("--results", s.results_path, "also write each test's verdict, time and memory there, as JSON Lines");
     app.add_option("--report", s.report_dir, "write a report page of each failing test to DIR/NAME/report.html (DIR replaced whole)");
     bool trust = false;
@@ -197,6 +200,7 @@ Settings parse_settings(int argc, char** argv) {
     s.validate = !trust;
     s.problem = &problem_or_stop("judge", s.program);
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    s.command = resolve_command("judge", s.command);
     const double timeout = decimal_option("judge", "--timeout", timeout_text, true, 86400, {"seconds above 0, up to 86400", false});
     const double memory_mb = app.count("--memory") ? decimal_option("judge", "--memory", memory_text, true, 1 << 24,
                                                                     {"megabytes above 0, up to 16777216", false})
@@ -216,7 +220,8 @@ std::optional<std::string> write_report(const Settings& s, const fs::path& pages
     const std::vector<std::string> verdict{
         r.verdict.name() + (r.verdict.detail.empty() ? "" : ": " + printable(r.verdict.detail)),
         "test " + t.name + " of " + s.dir + (t.answer.empty() ? ", against our " + s.program : "")};
-    const std::string page = failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out);
+    const std::string page =
+        failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out, r.run.err, r.run.err_dropped);
     // A test named "." or ".." (from "..in") must not land beside the others.
     const fs::path folder = pages / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
     std::error_code ec;

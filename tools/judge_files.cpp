@@ -14,8 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void die(const std::string& message) {
-    stop("judge", ExitStatus::usage, message);
+[[noreturn]] void die(const std::string& message, const char* tool = "judge") {
+    stop(tool, ExitStatus::usage, message);
 }
 
 // "2" before "10": runs of digits compare by value, the rest byte by byte; equal values by their spelling.
@@ -68,11 +68,11 @@ bool page_folder(const fs::directory_entry& entry) {
 
 }  // namespace
 
-std::vector<Test> tests_in(const std::string& dir) {
+std::vector<Test> tests_in(const std::string& dir, const char* tool) {
     std::error_code ec;
     const fs::file_status st = fs::status(dir, ec);
-    if (!fs::exists(st)) die("no such folder " + dir);
-    if (!fs::is_directory(st)) die(dir + " is not a folder");
+    if (!fs::exists(st)) die("no such folder " + dir, tool);
+    if (!fs::is_directory(st)) die(dir + " is not a folder", tool);
     std::vector<Test> tests;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string file = it->path().filename().string();
@@ -87,8 +87,8 @@ std::vector<Test> tests_in(const std::string& dir) {
         }
         tests.push_back(std::move(t));
     }
-    if (ec) die("cannot read " + dir + ": " + ec.message());
-    if (tests.empty()) die("no NAME.in in " + dir);
+    if (ec) die("cannot read " + dir + ": " + ec.message(), tool);
+    if (tests.empty()) die("no NAME.in in " + dir, tool);
     std::sort(tests.begin(), tests.end(), [](const Test& a, const Test& b) { return natural_less(a.name, b.name); });
     return tests;
 }

@@ -16,8 +16,9 @@ struct Test {
 };
 
 // Every NAME.in of dir in natural order ("2" before "10"), whatever it is: one that is no regular file, or whose
-// NAME.ans is none, carries why in refused. Stops the tool with status 2 for a folder it cannot use.
-std::vector<Test> tests_in(const std::string& dir);
+// NAME.ans is none, carries why in refused. Stops the tool (judge, or the one named) with status 2 for a folder
+// it cannot use.
+std::vector<Test> tests_in(const std::string& dir, const char* tool = "judge");
 
 // What identifies a file's content for a run: it changed when one of these did.
 struct FileMark {

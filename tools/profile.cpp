@@ -12,6 +12,7 @@
 #include <thread>
 
 #include "command_line.h"
+#include "source_build.h"
 #include "growth.h"
 #include "plot.h"
 #include "signal_watch.h"
@@ -44,6 +45,7 @@ struct Settings {
     std::string svg_path;
     Limits limits;
     std::vector<std::string> command;
+    std::vector<std::string> shown_command;  // as given: a source, not its build
     std::string ours;
 };
 
@@ -56,7 +58,7 @@ Settings parse_settings(int argc, char** argv) {
     app.footer("Usage: profile PROGRAM [--kind K] [--timeout S] [--svg FILE] -- COMMAND [ARGS...]\n"
                "The solution reads one input on standard input and writes its answers on standard output.");
     add_program(app, s.program);
-    app.add_option("--kind", s.kind, "generator kind (default: the problem's first)");
+    app.add_option("--kind", s.kind, "generator kind (default: the problem's kind against slow solutions)");
     std::string timeout_text = "2";
     app.add_option("--timeout", timeout_text, "seconds per run, then the process group is killed")
         ->capture_default_str()
@@ -64,8 +66,7 @@ Settings parse_settings(int argc, char** argv) {
     app.add_option("--svg", s.svg_path, "draw both curves on log-log axes into this SVG file");
     parse_command_line(app, options, argv, "profile");
     s.problem = &problem_or_stop("profile", s.program);
-    const std::vector<std::string>& kinds = s.problem->kinds();
-    if (s.kind.empty()) s.kind = kinds.front();
+    if (s.kind.empty()) s.kind = s.problem->slow_kind();
     kind_or_stop("profile", *s.problem, s.kind);
     s.limits.timeout_seconds = decimal_option("profile", "--timeout", timeout_text, true, 86400,
                                               {"a number of seconds above 0 and at most 86400", false});
@@ -77,6 +78,8 @@ Settings parse_settings(int argc, char** argv) {
         if (std::optional<std::string> error = check_output(s.svg_path)) die(ExitStatus::usage, *error);
     }
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    s.shown_command = s.command;
+    s.command = resolve_command("profile", s.command);
     s.ours = our_program_path(s.program);
     if (s.ours.empty()) die(ExitStatus::usage, "cannot find our " + s.program + " beside this tool");
     return s;
@@ -292,7 +295,7 @@ int main(int argc, char** argv) {
 
     const ProfilePlan plan = s.problem->profile_plan();
     std::printf("profile %s, kind %s, time limit %s, %zu inputs a size: %s\n", s.program.c_str(), s.kind.c_str(),
-                limit_text(timeout).c_str(), SEEDS, command_text(s.command).c_str());
+                limit_text(timeout).c_str(), SEEDS, command_text(s.shown_command).c_str());
     std::fflush(stdout);
 
     const std::optional<Startup> startup = measure_startup(s);
@@ -416,14 +419,14 @@ int main(int argc, char** argv) {
         std::printf("the solution failed: %s, input %llu: %s\n", row.step.label.c_str(),
                     static_cast<unsigned long long>(row.solution.failed_seed), verdict_text(v).c_str());
         std::printf("to find a small input that fails and shrink it: stress %s --kind %s -- %s\n", s.program.c_str(),
-                    s.kind.c_str(), command_text(s.command).c_str());
+                    s.kind.c_str(), command_text(s.shown_command).c_str());
         failed = true;
         break;
     }
 
     if (!s.svg_path.empty()) {
         PlotData plot;
-        plot.title = "profile " + s.program + " (kind " + s.kind + "): " + command_text(s.command);
+        plot.title = "profile " + s.program + " (kind " + s.kind + "): " + command_text(s.shown_command);
         plot.size_unit = plan.size_unit;
         plot.time_limit = timeout;
         plot.ours = series_of(rows, &Row::ours, "ours", ours_fits, timeout, ours_start);

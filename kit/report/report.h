@@ -20,6 +20,8 @@ struct ReportPage {
     std::string input;                 // the input it failed on
     std::string expected;              // our answers
     std::string received;              // what the solution wrote
+    std::string standard_error;        // what it wrote on standard error, or the tail of it that was kept
+    size_t standard_error_dropped = 0; // bytes of its standard error before that tail, not kept
     std::string trace;                 // explain's trace of the input; may be empty
     std::vector<TraceStep> steps;      // the trace's lines that light elements of the picture, in their order
     std::string svg;                   // explain's picture, a whole SVG document; may be empty
