@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,6 +64,13 @@ struct SourceTest : ::testing::Test {
 TEST_F(SourceTest, StressAndJudgeBuildASourceOnceAndJudgeIt) {
     const fs::path right = dir.path / "right.cpp";
     put(right, RIGHT);
+    // A compiler that notes every build (not its --version): the cache is seen by what was compiled.
+    const fs::path log = dir.path / "builds.log", cxx = dir.path / "cxx.sh";
+    put(cxx, "#!/bin/sh\ncase \" $* \" in *\" --version \"*) ;; *) echo build >> '" + log.string() +
+                 "' ;; esac\nexec g++ -I" PROBLEMS_DIR " \"$@\"\n");
+    fs::permissions(cxx, fs::perms::owner_all);
+    setenv("CXX", cxx.c_str(), 1);
+    const auto builds_logged = [&] { return fs::exists(log) ? std::ranges::count(slurp(log), '\n') : 0; };
     ProcessResult r = tool(STRESS_BIN, {"sweeptour", "--seed", "5", "--tests", "30", "--out", (dir.path / "f").string(),
                                         "--", right.string()});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
@@ -78,6 +86,7 @@ TEST_F(SourceTest, StressAndJudgeBuildASourceOnceAndJudgeIt) {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(cached(), builds) << "judge built the source again";
     EXPECT_EQ(fs::last_write_time(builds[0]), built);
+    EXPECT_EQ(builds_logged(), 2) << "the plain and the sanitized build, each once, whatever ran after";
 
     // A wrong source is built (a new content, a new binary) and found wrong by both.
     const std::string wrong = std::string(PLANTED_SOURCES) + "/sweeptour_int_total.cpp";

@@ -30,8 +30,8 @@ std::vector<fs::path> programs_in(const PackageFiles& files, const fs::path& roo
 }
 
 // Builds a program, naming what cannot be checked (a warning) or built (a fault).
-BuiltProgram built(const fs::path& root, const fs::path& program, const fs::path& work, Findings& f) {
-    BuiltProgram b = build_program(root, program, work);
+BuiltProgram built(const fs::path& root, const fs::path& program, Findings& f) {
+    BuiltProgram b = build_program(root, program);
     if (!b.checked()) {
         if (b.error.rfind("not checked", 0) == 0) f.warn(b.name, b.error);
         else f.fault(b.name, b.error);
@@ -74,7 +74,7 @@ void check_input_validators(const fs::path& root, const PackageFiles& files, con
         if (!text.empty() && std::isdigit(static_cast<unsigned char>(text[0]))) junk.push_back({"its first sample after a 0", "0" + text});
     }
     for (const fs::path& program : validators) {
-        const BuiltProgram v = built(root, program, work, f);
+        const BuiltProgram v = built(root, program, f);
         if (!v.checked()) continue;
         for (const TestCase& c : cases) {
             const int status = validator_status(v, root / (c.path + ".in"), c.settings.input_args);
@@ -126,7 +126,7 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
     if (rules.legacy && rules.custom_output && custom.empty()) f.fault(custom_dir, "validation is custom, and there is no output validator");
     if (!custom.empty() && (!rules.legacy || rules.custom_output)) {
         if (custom.size() > 1) f.warn(custom_dir, "more than one output validator: only the first is run");
-        const BuiltProgram v = built(root, custom[0], work, f);
+        const BuiltProgram v = built(root, custom[0], f);
         if (!v.checked()) {
             f.warn("submissions", "not judged: the output validator is not run");
             return;
@@ -165,7 +165,7 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
             continue;
         }
         for (const fs::path& program : programs_in(files, root, "submissions/" + folder)) {
-            BuiltProgram b = built(root, program, work, f);
+            BuiltProgram b = built(root, program, f);
             if (b.checked()) submissions.push_back({b, meant->second});
         }
         folders.insert(folder);

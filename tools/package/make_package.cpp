@@ -133,7 +133,7 @@ std::vector<TestRun> run_all(const BuiltProgram& program, const std::vector<Test
 // Our validator as the judge builds it, on every input: 42 for the tests, 43 for the invalid ones; else a fault
 // of ours.
 void check_our_validator(const fs::path& root, const std::vector<Test>& tests, const std::vector<Invalid>& invalid) {
-    const BuiltProgram validator = build_program(root, root / "input_validators/validate.cpp", work);
+    const BuiltProgram validator = build_program(root, root / "input_validators/validate.cpp");
     if (!validator.checked()) fail(ExitStatus::fault_of_ours, "internal error: the validator " + validator.error);
     auto verdict_of = [&](const std::string& input_path) {
         ProcessOptions options;
@@ -163,7 +163,7 @@ bool keep_submission(const NamedSource& s, Outcome meant, const std::vector<Test
     std::error_code ec;
     fs::create_directories(file.parent_path(), ec);
     if (std::optional<std::string> error = write_file(file, std::string(s.text))) fail(ExitStatus::finding, *error);
-    const BuiltProgram built = build_program(work / "candidates", file, work);
+    const BuiltProgram built = build_program(work / "candidates", file);
     if (!built.checked()) fail(ExitStatus::fault_of_ours, "internal error: " + path + " " + built.error);
     bool met = false;
     std::string other;
@@ -242,7 +242,7 @@ int make_package(const PackageRequest& r) {
     check_our_validator(root, tests, invalid);
 
     // The time limit: our program as the judge builds it, its slowest test, times the format's multiplier.
-    const BuiltProgram accepted = build_program(root, root / ("submissions/accepted/" + name + ".cpp"), work);
+    const BuiltProgram accepted = build_program(root, root / ("submissions/accepted/" + name + ".cpp"));
     if (!accepted.checked()) fail(ExitStatus::fault_of_ours, "internal error: our program " + accepted.error);
     double slowest = 0;
     for (const TestRun& run : run_all(accepted, tests, root, 60, 60, 1)) {

@@ -16,6 +16,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "build_cache.h"
 #include "process.h"
 #include "signal_watch.h"
 #include "tool_support.h"
@@ -85,7 +86,7 @@ std::mutex& commit_lock() {
 
 void set_done(const std::string& done) { done_text = done; }
 
-BuiltProgram build_program(const fs::path& root, const fs::path& path, const fs::path& work) {
+BuiltProgram build_program(const fs::path& root, const fs::path& path) {
     BuiltProgram built;
     built.name = fs::relative(path, root).string();
     std::vector<fs::path> files;
@@ -126,42 +127,26 @@ BuiltProgram build_program(const fs::path& root, const fs::path& path, const fs:
         built.error = "not checked: a program in " + (language.empty() ? std::string("no known language") : language);
         return built;
     }
-    ProcessOptions options;
-    options.timeout_seconds = 120;
-    options.args = language == "C" ? std::vector<std::string>{"-O2", "-std=c17"}
-                                   : std::vector<std::string>{"-O2", "-std=c++20"};
-    // Built once per content: the compiler, its flags and every file's name and bytes make the key.
-    std::string key = language;
-    for (const fs::path& f : files) {
-        if (f.extension() != ".h" && f.extension() != ".hpp") options.args.push_back(fs::absolute(f).string());
-        const std::string bytes = read_all(f);
-        key += "\n" + f.filename().string() + "\n" + std::to_string(bytes.size()) + "\n" + bytes;
-    }
-    const fs::path cache = fs::temp_directory_path() / ("package-builds-" + std::to_string(getuid()));
-    const fs::path cached = cache / (std::to_string(std::hash<std::string>{}(key)) + "-" + std::to_string(key.size()));
-    built.command = {cached.string()};
-    if (access(cached.c_str(), X_OK) == 0) return built;
-    static std::atomic<int> serial{0};
-    const fs::path exe = work / ("program-" + std::to_string(serial++));
-    for (const char* a : {"-o", exe.c_str()}) options.args.push_back(a);
-    if (language == "C") options.args.push_back("-lm");
-    const ProcessResult r = run_process(language == "C" ? "cc" : "c++", "", options);
-    SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
-    if (r.end != RunEnd::exited || r.status != 0) {
-        const std::string err = last_line(r.err);
-        built.command.clear();
-        built.error = "does not build" + (err.empty() ? std::string() : ": " + err);
+    BuildPlan plan;
+    plan.compiler = {language == "C" ? "cc" : "c++"};
+    plan.flags = {"-O2", language == "C" ? "-std=c17" : "-std=c++20"};
+    if (language == "C") plan.after = {"-lm"};
+    // Keyed by the files' names and bytes, not by where the package lies, so a package checked again reuses them.
+    for (const fs::path& f : files)
+        (f.extension() == ".h" || f.extension() == ".hpp" ? plan.headers : plan.sources)
+            .push_back({fs::absolute(f).string(), f.filename().string()});
+    plan.stem = "package";
+    plan.timeout_seconds = 120;
+    if (plan.sources.empty()) {
+        built.error = "does not build: no source file";
         return built;
     }
-    // Into the cache under a temporary name, then renamed: a reader sees no half-copied program.
-    fs::create_directories(cache, ec);
-    fs::permissions(cache, fs::perms::owner_all, ec);
-    const fs::path temp = cached.string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    fs::copy_file(exe, temp, ec);
-    if (ec || std::rename(temp.c_str(), cached.c_str()) != 0) {
-        fs::remove(temp, ec);
-        built.command = {exe.string()};
+    const Built b = build_cached(plan);
+    if (!b.ok) {
+        built.error = "does not build" + (b.error.empty() ? std::string() : ": " + b.error);
+        return built;
     }
+    built.command = {b.binary};
     return built;
 }
 

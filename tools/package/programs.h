@@ -28,10 +28,10 @@ struct BuiltProgram {
     bool checked() const { return !command.empty(); }
 };
 
-// Builds `path` (inside the package at `root`) into a fresh file under `work`. The compiler runs with a time
-// limit of two minutes; nothing from outside the program's file or folder is included.
-BuiltProgram build_program(const std::filesystem::path& root, const std::filesystem::path& path,
-                           const std::filesystem::path& work);
+// Builds `path` (inside the package at `root`) through the tools' one builder (build_cache.h), cached by the
+// files' names and bytes. The compiler runs with a time limit of two minutes; nothing from outside the program's
+// file or folder is included.
+BuiltProgram build_program(const std::filesystem::path& root, const std::filesystem::path& path);
 
 // A submission's result on one test, as the format names results.
 enum class Outcome { accepted, wrong_answer, time_limit_exceeded, run_time_error, judge_error };

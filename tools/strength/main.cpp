@@ -123,8 +123,7 @@ int main(int argc, char** argv) {
     const std::vector<Test> tests = tests_in(s.dir, "strength");
     for (const Test& t : tests)
         if (!t.refused.empty()) die(ExitStatus::usage, "test " + t.name + " of " + s.dir + ": " + t.refused);
-    const std::string cache = cache_folder();
-    if (cache.empty()) die(ExitStatus::usage, "no cache folder: set XDG_CACHE_HOME or HOME");
+    if (kit_cache_folder().empty()) die(ExitStatus::usage, "no cache folder: set XDG_CACHE_HOME or HOME");
 
     std::string error;
     const std::vector<Site> sites = find_sites(file, text, error);
@@ -141,7 +140,7 @@ int main(int argc, char** argv) {
         die(ended_by_signal(sig), "interrupted; every build and run ended");
     });
 
-    const Built original = build_source(file, text, cache);
+    const Built original = build_mutant(file, text);
     if (!original.ok) die(ExitStatus::usage, file + " does not build unmutated: " + original.error);
     // What a mutant's answers are judged against: NAME.ans, or where there is none the original's answer.
     const Limits limits;
@@ -161,7 +160,7 @@ int main(int argc, char** argv) {
 
     for (size_t i = 0; i < sites.size(); ++i) mutants[i].site = sites[i];
     in_parallel(mutants.size(), s.jobs, [&](size_t i) {
-        mutants[i].built = build_source(file, mutated(text, mutants[i].site), cache);
+        mutants[i].built = build_mutant(file, mutated(text, mutants[i].site));
     });
     // The same binary as the original's, or as an earlier mutant's: equivalent without a run.
     std::map<uint64_t, size_t> first_of;
