@@ -382,7 +382,9 @@ TEST(Stress, OwnInputIsJudgedShrunkAndSaved) {
     const std::string mine = (dir.path / "mine.txt").string();
     std::ofstream(mine) << generate_input("exitorder", "ties", SizeClass::max, 12345, 4);
     const std::string out = (dir.path / "out").string();
-    ProcessResult r = stress({"exitorder", "--input", mine, "--out", out, "--", planted("exitorder_tie_big")});
+    // A budget no build or load uses up: the shrink's end is what is checked, not its speed.
+    ProcessResult r =
+        stress({"exitorder", "--input", mine, "--out", out, "--shrink-time", "300", "--", planted("exitorder_tie_big")});
     ASSERT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(r.out.rfind("input " + mine + ": wrong answer: line 1: expected ", 0), 0u) << r.out;
     EXPECT_NE(r.out.find("\nshrunk 1 case, 100000 items to 1 case, 2 items in "), std::string::npos) << r.out;
@@ -413,7 +415,7 @@ TEST(Stress, SanitizerReportIsTheVerdict) {
                               planted("sweeptour_overrun")});
     ASSERT_EQ(r.status, 1) << r.out << r.err;
     static const std::regex verdict(
-        R"(\): crash: exit status \d+: SUMMARY: AddressSanitizer: heap-buffer-overflow \S*sweeptour_overrun\.cpp:\d+ in main\n)");
+        R"(\): crash: exit status \d+: SUMMARY: AddressSanitizer: heap-buffer-overflow \S*sweeptour_overrun\.cpp:\d+(?::\d+)? in main\n)");
     EXPECT_TRUE(std::regex_search(r.out, verdict)) << r.out;
     const Folder f = only_folder(out);
     EXPECT_EQ(size_of("sweeptour", f.file("input.txt")).items, 1u);
