@@ -1,6 +1,7 @@
 // The exitorder descriptor: its record, generator, validator, brute force, shrinking moves and trace.
 #include "problem.h"
 
+#include <cstdint>
 #include <cstdlib>
 
 #include "exitorder_brute.h"
@@ -88,12 +89,22 @@ struct ExitorderTraits {
 
     static constexpr const char* gen_usage = "SEED CASES N [LENGTH] [LABEL_RANGE]";
     static constexpr size_t gen_least_args = 3;
-    static std::optional<std::string> gen_input(const std::vector<std::string>& args, std::string&) {
+    static std::optional<std::string> gen_input(const std::vector<std::string>& args, std::string& why) {
         Rng rng(std::strtoull(args[0].c_str(), nullptr, 10));
         const long cases = std::strtol(args[1].c_str(), nullptr, 10);
-        const auto n = static_cast<int32_t>(std::strtol(args[2].c_str(), nullptr, 10));
-        const auto length = static_cast<int32_t>(args.size() > 3 ? std::strtol(args[3].c_str(), nullptr, 10) : 1000000000L);
-        const auto labels = static_cast<int32_t>(args.size() > 4 ? std::strtol(args[4].c_str(), nullptr, 10) : 1000000000L);
+        const long n_arg = std::strtol(args[2].c_str(), nullptr, 10);
+        const long length_arg = args.size() > 3 ? std::strtol(args[3].c_str(), nullptr, 10) : 1000000000L;
+        const long labels_arg = args.size() > 4 ? std::strtol(args[4].c_str(), nullptr, 10) : 1000000000L;
+        // The draw needs room for N distinct positions and a label other than 0: it would loop forever without.
+        why = cases < 0                                ? "CASES takes 0 or more"
+              : n_arg < 1 || n_arg > MAX_ITEMS         ? "N takes 1 to " + std::to_string(MAX_ITEMS)
+              : length_arg < n_arg - 1 || length_arg > INT32_MAX ? "LENGTH takes N - 1 to " + std::to_string(INT32_MAX)
+              : labels_arg < 1 || labels_arg > INT32_MAX ? "LABEL_RANGE takes 1 to " + std::to_string(INT32_MAX)
+                                                         : "";
+        if (!why.empty()) return std::nullopt;
+        const auto n = static_cast<int32_t>(n_arg);
+        const auto length = static_cast<int32_t>(length_arg);
+        const auto labels = static_cast<int32_t>(labels_arg);
         std::string out = std::to_string(cases) + "\n";
         for (long t = 0; t < cases; ++t) out += exitorder_format_case(exitorder_random_case(rng, n, length, labels, false));
         return out;

@@ -2,6 +2,7 @@
 #include "problem.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <iterator>
 #include <utility>
@@ -18,6 +19,8 @@ using kit::CaseMoves;
 using kit::Explanation;
 using kit::linestrike_explain;
 using linestrike::LinestrikeCase;
+using linestrike::MAX_RECTS;
+using linestrike::MAX_SHOTS;
 using linestrike::LinestrikeRect;
 using linestrike::LinestrikeShape;
 using linestrike::MAX_RECTS;
@@ -97,8 +100,17 @@ struct LinestrikeTraits {
     static std::optional<std::string> gen_input(const std::vector<std::string>& args, std::string& why) {
         Rng rng(std::strtoull(args[0].c_str(), nullptr, 10));
         const long cases = std::strtol(args[1].c_str(), nullptr, 10);
-        const auto n = static_cast<int32_t>(std::strtol(args[2].c_str(), nullptr, 10));
-        const auto m = static_cast<int32_t>(std::strtol(args[3].c_str(), nullptr, 10));
+        const long n_arg = std::strtol(args[2].c_str(), nullptr, 10);
+        const long m_arg = std::strtol(args[3].c_str(), nullptr, 10);
+        const long spread_arg = args.size() > 5 ? std::strtol(args[5].c_str(), nullptr, 10) : 4;
+        why = cases < 0                              ? "CASES takes 0 or more"
+              : n_arg < 0 || n_arg > MAX_RECTS       ? "N takes 0 to " + std::to_string(MAX_RECTS)
+              : m_arg < 0 || m_arg > MAX_SHOTS       ? "M takes 0 to " + std::to_string(MAX_SHOTS)
+              : spread_arg < 0 || spread_arg > INT32_MAX ? "SPREAD takes 0 to " + std::to_string(INT32_MAX)
+                                                         : "";
+        if (!why.empty()) return std::nullopt;
+        const auto n = static_cast<int32_t>(n_arg);
+        const auto m = static_cast<int32_t>(m_arg);
         static const std::pair<const char*, LinestrikeShape> shapes[] = {
             {"dense", LinestrikeShape::dense}, {"wide", LinestrikeShape::wide},
             {"wide_x", LinestrikeShape::wide_x}, {"thin", LinestrikeShape::thin}};
@@ -108,7 +120,7 @@ struct LinestrikeTraits {
             why = "unknown shape " + args[4];
             return std::nullopt;
         }
-        const auto spread = static_cast<int32_t>(args.size() > 5 ? std::strtol(args[5].c_str(), nullptr, 10) : 4);
+        const auto spread = static_cast<int32_t>(spread_arg);
         std::string out = std::to_string(cases) + "\n";
         for (long t = 0; t < cases; ++t)
             out += linestrike_format_case(linestrike_random_case(rng, n, m, shape->second, spread));

@@ -96,11 +96,17 @@ struct SweeptourTraits {
 
     static constexpr const char* gen_usage = "SEED CASES N [MAX_GAP]";
     static constexpr size_t gen_least_args = 3;
-    static std::optional<std::string> gen_input(const std::vector<std::string>& args, std::string&) {
+    static std::optional<std::string> gen_input(const std::vector<std::string>& args, std::string& why) {
         Rng rng(std::strtoull(args[0].c_str(), nullptr, 10));
         const long cases = std::strtol(args[1].c_str(), nullptr, 10);
-        const auto n = static_cast<int32_t>(std::strtol(args[2].c_str(), nullptr, 10));
+        const long n_arg = std::strtol(args[2].c_str(), nullptr, 10);
         const int64_t max_gap = args.size() > 3 ? std::strtoll(args[3].c_str(), nullptr, 10) : 1000000000;
+        why = cases < 0                          ? "CASES takes 0 or more"
+              : n_arg < 1 || n_arg > MAX_POINTS  ? "N takes 1 to " + std::to_string(MAX_POINTS)
+              : max_gap < 0                      ? "MAX_GAP takes 0 or more"
+                                                 : "";
+        if (!why.empty()) return std::nullopt;
+        const auto n = static_cast<int32_t>(n_arg);
         std::string out = std::to_string(cases) + "\n";
         for (long t = 0; t < cases; ++t) out += sweeptour_format_case(sweeptour_random_case(rng, n, max_gap, false));
         return out;

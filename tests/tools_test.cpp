@@ -71,6 +71,42 @@ TEST(Tools, UnknownProgramTheSameEverywhere) {
     }
 }
 
+// The generators' front end draws only what it can and prints only valid inputs: arguments out of range (some
+// of which made it loop forever or print shared positions) are refused with exit 2 and nothing on standard
+// output; what a problem does not allow past its ranges is refused by the validator.
+TEST(Gen, RefusesWhatItCannotDrawAndPrintsOnlyValidInputs) {
+    const struct {
+        std::vector<std::string> args;
+        std::string said;  // the start of the refusal; "" where an input is drawn
+    } rows[] = {
+        {{"exitorder", "1", "1", "5", "3"}, "gen exitorder: LENGTH takes N - 1 to 2147483647"},
+        {{"exitorder", "1", "1", "5", "10", "0"}, "gen exitorder: LABEL_RANGE takes 1 to 2147483647"},
+        {{"exitorder", "1", "1", "0"}, "gen exitorder: N takes 1 to 100000"},
+        {{"exitorder", "1", "-1", "3"}, "gen exitorder: CASES takes 0 or more"},
+        {{"exitorder", "1", "2", "5", "4"}, ""},
+        {{"linestrike", "1", "1", "-1", "3", "dense"}, "gen linestrike: N takes 0 to 100004"},
+        {{"linestrike", "1", "1", "3", "100005", "dense"}, "gen linestrike: M takes 0 to 100004"},
+        {{"linestrike", "1", "1", "0", "0", "thin"}, ""},
+        {{"sweeptour", "1", "1", "105"}, "gen sweeptour: N takes 1 to 104"},
+        {{"sweeptour", "1", "1", "104", "-1"}, "gen sweeptour: MAX_GAP takes 0 or more"},
+        {{"sweeptour", "1", "1", "104", "4000000000000000000"},
+         "gen sweeptour: these arguments draw an input that is not valid: the input drawn:3:1: case 1: gap 1 = "},
+        {{"sweeptour", "1", "1", "1"}, ""},
+    };
+    for (const auto& row : rows) {
+        ProcessResult r = run_tool(GEN_BIN, row.args);
+        const std::string shown = row.args[0] + " " + row.args[2] + " " + row.args[3];
+        if (row.said.empty()) {
+            EXPECT_EQ(r.status, 0) << shown << ": " << r.err;
+            EXPECT_FALSE(find_problem(row.args[0])->validate(r.out, "gen")) << shown;
+        } else {
+            EXPECT_EQ(r.status, 2) << shown;
+            EXPECT_EQ(r.err.rfind(row.said, 0), 0u) << shown << ": " << r.err;
+            EXPECT_EQ(r.out, "") << shown;
+        }
+    }
+}
+
 // A folder or a closed standard input is not an empty input: validate and explain say why and exit 2.
 TEST(Tools, UnreadableInputIsBadUsage) {
     ScratchDir dir;

@@ -38,6 +38,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "%s: %s\n", command.c_str(), why.c_str());
         return 2;
     }
+    // Arguments within their ranges can still ask for what the problem does not allow (sweeptour's sums past
+    // their bound): what gen prints is always a valid input.
+    if (const std::optional<Fault> fault = problem->validate(*input, "the input drawn")) {
+        std::fprintf(stderr, "%s: these arguments draw an input that is not valid: %s\n", command.c_str(),
+                     fault->text().c_str());
+        return 2;
+    }
     if (std::fwrite(input->data(), 1, input->size(), stdout) != input->size() || std::fflush(stdout) != 0) {
         std::fprintf(stderr, "%s: cannot write standard output\n", command.c_str());
         return 1;
