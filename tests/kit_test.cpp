@@ -568,16 +568,26 @@ TEST(Stress, SiblingOfTheSolutionIsACrashInTheRunAndItsReplay) {
     }
 }
 
-// stress killed outright can say nothing, but its solutions die with it.
-TEST(Stress, KilledStressTakesItsSolutionsWithIt) {
-    const std::string marker = marker_for("killed");
-    ScratchDir out;
-    Child stress_run({"exitorder", "--seed", "1", "--tests", "50", "-j", "3", "--timeout", "60", "--out",
-                      out.path.string(), "--", HOSTILE_BIN, "spin", "plain", marker});
+// stress on three jobs of solutions that spin, started and seen running: three solutions, and stress itself, whose
+// command line holds the marker too.
+void start_spinning_stress(Child& stress_run, const std::string& marker) {
     ASSERT_TRUE(stress_run.read_until("seed 1\n", 30)) << stress_run.seen;
     for (int i = 0; i < 500 && processes_with(marker).size() < 4; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(processes_with(marker).size(), 4u);
+}
+
+std::vector<std::string> spinning_stress_args(const ScratchDir& out, const std::string& marker) {
+    return {"exitorder", "--seed", "1", "--tests", "50", "-j", "3", "--timeout", "60", "--out",
+            out.path.string(), "--", HOSTILE_BIN, "spin", "plain", marker};
+}
+
+// stress killed outright can say nothing, but its solutions die with it.
+TEST(Stress, KilledStressTakesItsSolutionsWithIt) {
+    const std::string marker = marker_for("killed");
+    ScratchDir out;
+    Child stress_run(spinning_stress_args(out, marker));
+    ASSERT_NO_FATAL_FAILURE(start_spinning_stress(stress_run, marker));
     kill(stress_run.pid, SIGKILL);
     stress_run.wait_exit(30);
     EXPECT_TRUE(none_left(marker)) << "a solution outlived stress";
@@ -590,13 +600,8 @@ TEST(Stress, SignalsEndEveryRun) {
         SCOPED_TRACE(sig);
         const std::string marker = marker_for("signal");
         ScratchDir out;
-        Child stress_run({"exitorder", "--seed", "1", "--tests", "50", "-j", "3", "--timeout", "60", "--out",
-                          out.path.string(), "--", HOSTILE_BIN, "spin", "plain", marker});
-        ASSERT_TRUE(stress_run.read_until("seed 1\n", 30)) << stress_run.seen;
-        // Three solutions, and stress itself, whose command line holds the marker too.
-        for (int i = 0; i < 500 && processes_with(marker).size() < 4; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_EQ(processes_with(marker).size(), 4u);
+        Child stress_run(spinning_stress_args(out, marker));
+        ASSERT_NO_FATAL_FAILURE(start_spinning_stress(stress_run, marker));
         kill(stress_run.pid, sig);
         EXPECT_EQ(stress_run.wait_exit(30), 128 + sig) << stress_run.seen;
         EXPECT_NE(stress_run.seen.find("stopped by " + signal_name(sig) + ": 0 tests run, 0 failed\n"), std::string::npos)
