@@ -5,11 +5,14 @@
 // huge; the picture is kept to its drawing (page_svg.h).
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "explanation.h"
+#include "kept_text.h"
+#include "verdict.h"
 
 namespace kit {
 
@@ -26,6 +29,10 @@ struct ReportPage {
     std::vector<TraceStep> steps;      // the trace's lines that light elements of the picture, in their order
     std::string svg;                   // explain's picture, a whole SVG document; may be empty
     std::string picture_note;          // why there is no picture, shown in its place
+    // When the answers were judged as they came (answer_stream.h): the difference the verdict found, and what was
+    // kept of a side too large to keep whole (expected or received then holds only its head, or nothing).
+    std::optional<Difference> difference;
+    std::optional<KeptText> expected_lines, received_lines;
 };
 
 // The whole page. The first difference marked is the one the verdict's compare_answers finds. Texts longer than

@@ -1,0 +1,182 @@
+#include "kept_text.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace kit {
+
+namespace {
+
+// What a page shows of a line: a line up to TAIL_BYTES long whole; of a longer one its first HEAD_BYTES and last
+// TAIL_BYTES, and around a marked token BEFORE_MARK bytes before it, MARK_BYTES of it and AFTER_MARK after it.
+// Each is more than the page takes (report.cpp), so that the page reads the same as from the whole text.
+constexpr size_t HEAD_BYTES = 512;
+constexpr size_t TAIL_BYTES = 4096;
+constexpr size_t BEFORE_MARK = 100;
+constexpr size_t MARK_BYTES = 256;
+constexpr size_t AFTER_MARK = 128;
+
+bool is_space(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+}  // namespace
+
+std::string_view KeptLine::part(size_t from, size_t n) const {
+    from = std::min(from, length);
+    n = std::min(n, length - from);
+    for (const auto& [at, bytes] : pieces)
+        if (at <= from && from + n <= at + bytes.size()) return std::string_view(bytes).substr(from - at, n);
+    for (const auto& [at, bytes] : pieces)
+        if (at <= from && from < at + bytes.size()) return std::string_view(bytes).substr(from - at);
+    return {};
+}
+
+const KeptLine* KeptText::line(size_t number) const {
+    const auto it = std::lower_bound(kept.begin(), kept.end(), number,
+                                     [](const KeptLine& l, size_t n) { return l.number < n; });
+    return it != kept.end() && it->number == number ? &*it : nullptr;
+}
+
+bool LineKeeper::wanted(size_t number) const {
+    if (number <= head_lines_) return true;
+    for (const auto& [first, last] : wants_)
+        if (first <= number && number <= last) return true;
+    return false;
+}
+
+void LineKeeper::want(size_t first, size_t last) {
+    if (first > last) return;
+    wants_.push_back({first, last});
+    bool moved = false;
+    for (auto it = recent_.begin(); it != recent_.end();) {
+        if (wanted(it->number)) {
+            text_.kept.push_back(std::move(*it));
+            it = recent_.erase(it);
+            moved = true;
+        } else {
+            ++it;
+        }
+    }
+    if (moved)
+        std::sort(text_.kept.begin(), text_.kept.end(), [](const KeptLine& a, const KeptLine& b) { return a.number < b.number; });
+}
+
+void LineKeeper::mark(size_t offset) {
+    if (mark_state_ != MarkState::none) return;
+    mark_ = offset;
+    mark_state_ = MarkState::pending;
+}
+
+void LineKeeper::mark_byte(size_t i, char c) {
+    if (!mark_token_done_ && i >= mark_in_line_ && is_space(static_cast<unsigned char>(c))) {
+        mark_token_done_ = true;
+        after_from_ = i;
+    }
+    if (!mark_token_done_) {
+        if (i < mark_in_line_ + MARK_BYTES) mark_bytes_ += c;
+    } else if (after_bytes_.size() < AFTER_MARK) {
+        after_bytes_ += c;
+    } else {
+        marking_ = false;
+    }
+}
+
+void LineKeeper::take_line_part(const char* data, size_t size) {
+    // The mark in this part, behind us on this line, or at the very end (the last part, empty).
+    if (mark_state_ == MarkState::pending && mark_ >= line_begin_ &&
+        (mark_ < text_.size + size || (size == 0 && mark_ == text_.size))) {
+        if (mark_ > text_.size) {
+            const size_t before = mark_ - text_.size;
+            take_line_part(data, before);
+            data += before;
+            size -= before;
+        }
+        // The mark is reached: what is before it (and of its token, if it was read already) from the line's tail.
+        const size_t now = text_.size - line_begin_;
+        mark_state_ = MarkState::reading;
+        marking_ = true;
+        mark_in_line_ = mark_ - line_begin_;
+        const size_t tail_from = now - line_tail_.size();
+        mark_kept_from_ = std::max(mark_in_line_ > BEFORE_MARK ? mark_in_line_ - BEFORE_MARK : 0, tail_from);
+        for (size_t i = mark_kept_from_; i < now && marking_; ++i) mark_byte(i, line_tail_[i - tail_from]);
+    }
+    if (marking_) {
+        const size_t now = text_.size - line_begin_;
+        for (size_t k = 0; k < size && marking_; ++k) mark_byte(now + k, data[k]);
+    }
+    if (line_head_.size() < HEAD_BYTES) line_head_.append(data, std::min(size, HEAD_BYTES - line_head_.size()));
+    line_tail_.append(data, size);
+    if (line_tail_.size() > 2 * TAIL_BYTES) line_tail_.erase(0, line_tail_.size() - TAIL_BYTES);
+    text_.size += size;
+}
+
+void LineKeeper::end_line() {
+    KeptLine line;
+    line.number = line_number_;
+    line.begin = line_begin_;
+    line.length = text_.size - line_begin_;
+    if (line.length <= line_tail_.size()) {
+        line.pieces.push_back({0, line_tail_.substr(line_tail_.size() - line.length)});
+    } else {
+        line.pieces.push_back({0, std::move(line_head_)});
+        line.pieces.push_back({line.length - line_tail_.size(), std::move(line_tail_)});
+    }
+    if (mark_state_ == MarkState::reading) {
+        if (!mark_token_done_) after_from_ = line.length;
+        line.pieces.push_back({mark_kept_from_, std::move(mark_bytes_)});
+        line.pieces.push_back({after_from_, std::move(after_bytes_)});
+        marking_ = false;
+        mark_state_ = MarkState::done;
+    }
+    if (wanted(line.number)) {
+        text_.kept.push_back(std::move(line));
+    } else {
+        recent_.push_back(std::move(line));
+        if (recent_.size() > AROUND) recent_.pop_front();
+    }
+    ++line_number_;
+    line_head_.clear();
+    line_tail_.clear();
+}
+
+void LineKeeper::take(const char* data, size_t size) {
+    while (size > 0) {
+        const void* nl = std::memchr(data, '\n', size);
+        const size_t part = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;
+        take_line_part(data, part);
+        if (!nl) return;
+        end_line();
+        ++text_.size;  // the line end
+        line_begin_ = text_.size;
+        ++text_.lines;
+        data += part + 1;
+        size -= part + 1;
+    }
+}
+
+KeptText LineKeeper::finish() {
+    if (text_.size > line_begin_) {
+        static const char none = 0;
+        take_line_part(&none, 0);  // a mark at the very end
+        end_line();
+        ++text_.lines;
+    }
+    return std::move(text_);
+}
+
+KeptText keep_lines(std::string_view text, const std::vector<size_t>& lines, size_t mark) {
+    LineKeeper keeper(0);
+    for (size_t i = 0; i < lines.size();) {
+        size_t j = i;
+        while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) ++j;
+        keeper.want(lines[i], lines[j]);
+        i = j + 1;
+    }
+    if (mark != SIZE_MAX) keeper.mark(mark);
+    keeper.take(text.data(), text.size());
+    return keeper.finish();
+}
+
+}  // namespace kit
