@@ -18,6 +18,7 @@
 #include "command_line.h"
 #include "escape.h"
 #include "failure_report.h"
+#include "answer_stream.h"
 #include "judge_files.h"
 #include "source_build.h"
 #include "signal_watch.h"
@@ -29,6 +30,14 @@ using namespace kit;
 namespace fs = std::filesystem;
 
 namespace {
+
+// What judge has found, for a message that must take no lock: tests judged of all, and passed.
+std::atomic<size_t> judged_so_far{0}, passed_so_far{0}, test_count{0};
+
+std::string found_so_far() {
+    return std::to_string(passed_so_far.load()) + " of " + std::to_string(judged_so_far.load()) + " tests judged passed, of " +
+           std::to_string(test_count.load());
+}
 
 [[noreturn]] void die(ExitStatus status, const std::string& message) {
     stop("judge", status, message);
@@ -211,17 +220,25 @@ Settings parse_settings(int argc, char** argv) {
     return s;
 }
 
-// The report page of a failing test, DIR/NAME/report.html under --report; on failure why.
+// The report page of a failing test, DIR/NAME/report.html under --report; on failure why. Ours is expected, or
+// where the test has NAME.ans, that file, read again for the lines the page shows.
 std::optional<std::string> write_report(const Settings& s, const fs::path& pages, const Test& t, const Result& r,
-                                        const std::string& input, const std::string& expected) {
+                                        const std::string& input, const std::string& expected, const OutputCheck& check) {
     std::string replay;
     for (const std::string& word : s.command) replay += (replay.empty() ? "" : " ") + shell_word(word);
     replay += " < " + shell_word(t.input.string());
     const std::vector<std::string> verdict{
         r.verdict.name() + (r.verdict.detail.empty() ? "" : ": " + printable(r.verdict.detail)),
         "test " + t.name + " of " + s.dir + (t.answer.empty() ? ", against our " + s.program : "")};
-    const std::string page =
-        failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out, r.run.err, r.run.err_dropped);
+    std::optional<KeptText> answer_lines;
+    if (!t.answer.empty()) {
+        const int fd = open(t.answer.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        answer_lines.emplace();
+        if (fd < 0 || keep_file_lines(fd, check.difference, *answer_lines) != 0)
+            return "cannot read " + t.answer.string() + ": " + std::strerror(errno);
+    }
+    const std::string page = failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out, r.run.err,
+                                            r.run.err_dropped, &check, answer_lines ? &*answer_lines : nullptr);
     // A test named "." or ".." (from "..in") must not land beside the others.
     const fs::path folder = pages / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
     std::error_code ec;
@@ -237,6 +254,7 @@ int main(int argc, char** argv) {
     // What a solution starts ends with its run, also a process that leaves its group: from the first run on,
     // the start check's included.
     become_subreaper();
+    end_runs_when_memory_runs_out("judge", found_so_far);
     const Settings settings = parse_settings(argc, argv);
     const std::string& program = settings.program;
     const std::string& dir = settings.dir;
@@ -246,6 +264,7 @@ int main(int argc, char** argv) {
     const Problem& problem = *settings.problem;
 
     const std::vector<Test> tests = tests_in(dir);
+    test_count = tests.size();
     // Every output is checked before anything runs, the start check included.
     if (!results_path.empty())
         if (std::optional<std::string> error = check_output(results_path)) die(ExitStatus::usage, *error);
@@ -322,9 +341,13 @@ int main(int argc, char** argv) {
         if (settings.validate)
             if (std::optional<Fault> fault = problem.validate(input, t.input.string())) return refuse(fault->text());
         std::optional<FileMark> answer_mark;
+        // NAME.ans is read as the comparison goes, never whole; ours is kept, as our program wrote it.
+        std::optional<ExpectedAnswers> answers;
         if (!t.answer.empty()) {
             answer_mark = mark_of(t.answer);
-            if (std::optional<std::string> error = read_input(t.answer.string(), expected)) return refuse(*error);
+            const int fd = open(t.answer.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0) return refuse("cannot open " + t.answer.string() + ": " + std::strerror(errno));
+            answers.emplace(fd);
             r.judged = true;
         } else {
             ProcessOptions options;
@@ -334,6 +357,7 @@ int main(int argc, char** argv) {
             if (mine.end == RunEnd::stopped) return r;
             if (mine.status == 0) {
                 expected = std::move(mine.out);
+                answers.emplace(expected);
                 r.judged = true;
             } else if (std::optional<Fault> fault = problem.validate(input, t.input.string())) {
                 // From elsewhere and not an input of the problem (under --no-validate): nothing to judge against.
@@ -343,7 +367,9 @@ int main(int argc, char** argv) {
                            last_line(mine.err));
             }
         }
-        r.verdict = run_and_judge(command, "", expected, limits, r.run, t.input.string());
+        OutputCheck check;
+        r.verdict = run_and_judge(command, "", *answers, limits, r.run, check, t.input.string());
+        if (answers->error() != 0) return refuse("cannot read " + t.answer.string() + ": " + std::strerror(answers->error()));
         // A solution can reach its files (its input's path is in /proc): a verdict against a file it rewrote is none.
         if (r.run.end != RunEnd::stopped) {
             if (mark_of(t.input) != input_mark) return refuse(t.name + ".in changed while the solution ran");
@@ -351,9 +377,12 @@ int main(int argc, char** argv) {
                 return refuse(t.name + ".ans changed while the solution ran");
         }
         if (!r.verdict.ok() && r.run.end != RunEnd::stopped && report.wanted()) {
-            if (std::optional<std::string> error = write_report(settings, report.pages(), t, r, input, expected))
+            if (std::optional<std::string> error = write_report(settings, report.pages(), t, r, input, expected, check))
                 abandon(ExitStatus::usage, *error);
         }
+        // The line and the results need only the figures: nothing of the output waits for the other tests.
+        r.run.out = std::string();
+        r.run.err = std::string();
         r.done = true;
         return r;
     };
@@ -370,6 +399,8 @@ int main(int argc, char** argv) {
             if (abandoned || SignalWatch::stopping()) return;
             if (r.judged && r.verdict.ok()) ++passed;
             else ++failed;
+            judged_so_far = passed + failed;
+            passed_so_far = passed;
             unusable = unusable || !r.judged;
             results[i] = std::move(r);
             clear_progress();

@@ -307,16 +307,21 @@ Verdict judge(const ProcessResult& run, const OutputCheck& check, const Limits& 
 }
 
 ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
-                           ExpectedAnswers& expected, OutputCheck& check, const std::string& input_file) {
+                           OutputSink& out, const std::string& input_file) {
     ProcessOptions options;
     options.stdin_path = input_file;
     options.args.assign(command.begin() + 1, command.end());
     options.timeout_seconds = limits.timeout_seconds;
     options.address_limit = limits.memory_bytes;
     options.output_cap = limits.output_cap;
+    options.out_sink = &out;
+    return run_process(command.front(), input, options);
+}
+
+ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                           ExpectedAnswers& expected, OutputCheck& check, const std::string& input_file) {
     AnswerStream stream(expected, limits.strict_output);
-    options.out_sink = &stream;
-    ProcessResult run = run_process(command.front(), input, options);
+    ProcessResult run = run_solution(command, input, limits, stream, input_file);
     check = stream.finish(run.out);
     return run;
 }
@@ -332,14 +337,8 @@ Verdict confirm_memory_limit(const std::vector<std::string>& command, const std:
     unlimited.memory_bytes = 0;
     unlimited.timeout_seconds = std::min(limits.timeout_seconds, std::max(0.25, 3 * run.wall_seconds));
     // Only how it ends matters: its output is dropped as it comes.
-    ProcessOptions options;
-    options.stdin_path = input_file;
-    options.args.assign(command.begin() + 1, command.end());
-    options.timeout_seconds = unlimited.timeout_seconds;
-    options.output_cap = unlimited.output_cap;
     DroppedOutput dropped;
-    options.out_sink = &dropped;
-    const ProcessResult again = run_process(command.front(), input, options);
+    const ProcessResult again = run_solution(command, input, unlimited, dropped, input_file);
     if (again.end == RunEnd::stopped || !(failed(again) && failed_allocation(again.err))) return v;
     v.kind = VerdictKind::crash;
     v.detail = how_it_ended(run) + " (the same without a memory limit)";

@@ -41,6 +41,10 @@ ProcessResult run_solution(const std::vector<std::string>& command, const std::s
 struct OutputCheck;
 class ExpectedAnswers;
 
+// run_solution with its standard output given to `out` as it is read, none of it kept.
+ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                           OutputSink& out, const std::string& input_file = "");
+
 // run_solution with its output judged as it is read (answer_stream.h), against expected read as far as needed:
 // run.out keeps only the output's head, check what the verdict and a report need. Its memory is bounded
 // whatever the solution writes.

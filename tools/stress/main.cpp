@@ -7,6 +7,7 @@
 #include "options.h"
 #include "signal_watch.h"
 #include "test_loop.h"
+#include "tool_support.h"
 
 using namespace kit;
 
@@ -29,15 +30,17 @@ ExitStatus judge_own_input(const Settings& s) {
     Outcome o;
     o.input = s.input;
     if (!expected_answers(s, o.input, o.expected)) return ExitStatus::ok;  // a signal: main says so
-    o.run = run_solution(s.command, o.input, s.limits);
+    o.run = run_checked(s.command, o.input, s.limits, o.expected, o.check);
     if (stopping()) return ExitStatus::ok;
-    o.verdict = judge(o.run, o.expected, s.limits);
+    o.verdict = judge(o.run, o.check, s.limits);
     if (o.verdict.ok() && !s.sanitized.empty()) {
         ProcessResult run;
-        Verdict v = sanitized_verdict(s, o.input, o.expected, run);
+        OutputCheck check;
+        Verdict v = sanitized_verdict(s, o.input, o.expected, run, check);
         if (stopping()) return ExitStatus::ok;
         if (!v.ok()) {
             o.run = std::move(run);
+            o.check = std::move(check);
             o.verdict = std::move(v);
             o.sanitized = true;
         }
@@ -58,6 +61,7 @@ int main(int argc, char** argv) {
     signals.watch();
     // Before any run: what a solution starts and leaves behind comes to us, and is ended with its run.
     become_subreaper();
+    end_runs_when_memory_runs_out("stress", [] { return TestLoop::so_far(); });
     const Settings s = parse_settings(argc, argv);
     if (stopping()) {
         std::fprintf(stderr, "stress: stopped by %s before the first test\n", signal_name(SignalWatch::signal()).c_str());

@@ -72,13 +72,20 @@ Limits limits_of(const Settings& s, bool sanitized) {
     return l;
 }
 
-Verdict sanitized_verdict(const Settings& s, const std::string& input, const std::string& expected, ProcessResult& run) {
-    run = run_solution(s.sanitized, input, limits_of(s, true));
-    return sanitized_judge(s, run, expected);
+ProcessResult run_checked(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                          const std::string& expected, OutputCheck& check) {
+    ExpectedAnswers answers(expected);
+    return run_solution(command, input, limits, answers, check);
 }
 
-Verdict sanitized_judge(const Settings& s, const ProcessResult& run, const std::string& expected) {
-    Verdict v = judge(run, expected, limits_of(s, true));
+Verdict sanitized_verdict(const Settings& s, const std::string& input, const std::string& expected, ProcessResult& run,
+                          OutputCheck& check) {
+    run = run_checked(s.sanitized, input, limits_of(s, true), expected, check);
+    return sanitized_judge(s, run, check);
+}
+
+Verdict sanitized_judge(const Settings& s, const ProcessResult& run, const OutputCheck& check) {
+    Verdict v = judge(run, check, limits_of(s, true));
     if (v.kind != VerdictKind::crash && v.kind != VerdictKind::wrong_answer) return {};
     v.detail = "in the sanitized build: " + v.detail;
     return v;
@@ -113,6 +120,18 @@ bool expected_answers(const Settings& s, const std::string& input, std::string& 
         return true;
     }
     return our_answers(s, input, answers);
+}
+
+namespace {
+
+std::atomic<const TestLoop*> running{nullptr};
+
+}  // namespace
+
+std::string TestLoop::so_far() {
+    const TestLoop* loop = running.load();
+    if (!loop) return "";
+    return std::to_string(loop->finished_.load()) + " tests run, " + std::to_string(loop->failures_.load()) + " failed";
 }
 
 double TestLoop::elapsed() const {
@@ -189,16 +208,18 @@ void TestLoop::run_batch(int64_t first, int64_t last) {
         if (t.number > lowest_failure_.load() || stopping()) return;
         Outcome o;
         o.test = t.number;
-        o.run = run_solution(s.command, t.input, s.limits);
-        o.verdict = judge(o.run, t.expected, s.limits);
+        o.run = run_checked(s.command, t.input, s.limits, t.expected, o.check);
+        o.verdict = judge(o.run, o.check, s.limits);
         if (o.run.end == RunEnd::stopped || stopping()) return;
         // The plain build's run is the one timed; the sanitized one only finds what a right answer hid.
         if (o.verdict.ok() && !s.sanitized.empty()) {
             ProcessResult run;
-            Verdict v = sanitized_verdict(s, t.input, t.expected, run);
+            OutputCheck check;
+            Verdict v = sanitized_verdict(s, t.input, t.expected, run, check);
             if (run.end == RunEnd::stopped || stopping()) return;
             if (!v.ok()) {
                 o.run = std::move(run);
+                o.check = std::move(check);
                 o.verdict = std::move(v);
                 o.sanitized = true;
             }
@@ -222,6 +243,7 @@ void TestLoop::worker() {
 }
 
 void TestLoop::run() {
+    running = this;
     if (s.only_test > 0) {
         total_ = s.only_test;
         run_batch(s.only_test, s.only_test);
