@@ -254,7 +254,7 @@ int main(int argc, char** argv) {
     // What a solution starts ends with its run, also a process that leaves its group: from the first run on,
     // the start check's included.
     become_subreaper();
-    end_runs_when_memory_runs_out("judge", found_so_far);
+    end_runs_when_memory_runs_out("judge", kill_all_runs, found_so_far);
     const Settings settings = parse_settings(argc, argv);
     const std::string& program = settings.program;
     const std::string& dir = settings.dir;

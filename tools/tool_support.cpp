@@ -1,7 +1,5 @@
 #include "tool_support.h"
 
-#include "process.h"
-
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
@@ -222,13 +220,14 @@ namespace {
 
 const char* out_of_memory_tool = "kit";
 std::string (*out_of_memory_so_far)() = nullptr;
+void (*out_of_memory_end_runs)() = nullptr;
 
 [[noreturn]] void on_terminate() {
     if (std::exception_ptr e = std::current_exception()) {
         try {
             std::rethrow_exception(e);
         } catch (const std::bad_alloc&) {
-            kit::kill_all_runs();
+            out_of_memory_end_runs();
             std::fflush(stdout);
             const std::string said = out_of_memory_so_far ? out_of_memory_so_far() : "";
             std::fprintf(stderr, "%s: out of memory%s%s; every run ended\n", out_of_memory_tool, said.empty() ? "" : ": ",
@@ -242,8 +241,9 @@ std::string (*out_of_memory_so_far)() = nullptr;
 
 }  // namespace
 
-void end_runs_when_memory_runs_out(const char* tool, std::string (*so_far)()) {
+void end_runs_when_memory_runs_out(const char* tool, void (*end_runs)(), std::string (*so_far)()) {
     out_of_memory_tool = tool;
+    out_of_memory_end_runs = end_runs;
     out_of_memory_so_far = so_far;
     std::set_terminate(on_terminate);
 }

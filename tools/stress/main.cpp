@@ -61,7 +61,7 @@ int main(int argc, char** argv) {
     signals.watch();
     // Before any run: what a solution starts and leaves behind comes to us, and is ended with its run.
     become_subreaper();
-    end_runs_when_memory_runs_out("stress", [] { return TestLoop::so_far(); });
+    end_runs_when_memory_runs_out("stress", kill_all_runs, [] { return TestLoop::so_far(); });
     const Settings s = parse_settings(argc, argv);
     if (stopping()) {
         std::fprintf(stderr, "stress: stopped by %s before the first test\n", signal_name(SignalWatch::signal()).c_str());
