@@ -150,10 +150,8 @@ std::string answers_section(const ReportPage& page) {
     const TokenPlace &ours = d.expected, &theirs = d.got;
     // Each side as the page shows it: what was kept of it, or those lines of the whole text.
     const std::vector<size_t> wanted = page_lines(d);
-    const KeptText want = page.expected_lines ? *page.expected_lines
-                                              : keep_lines(page.expected, wanted, differs ? ours.offset : SIZE_MAX);
-    const KeptText got = page.received_lines ? *page.received_lines
-                                             : keep_lines(page.received, wanted, differs ? theirs.offset : SIZE_MAX);
+    const KeptText want = page.expected_lines ? *page.expected_lines : keep_lines(page.expected, wanted);
+    const KeptText got = page.received_lines ? *page.received_lines : keep_lines(page.received, wanted);
     std::string out = "<section id=\"report-answers\">\n<h2>Answers</h2>\n<p class=\"summary\">";
     if (!differs) {
         out += "The solution's answers agree with ours token by token; the verdict above comes from how its run ended.";

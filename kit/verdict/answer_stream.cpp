@@ -52,6 +52,12 @@ AnswerStream::AnswerStream(ExpectedAnswers& expected, bool strict, size_t head_b
 void AnswerStream::take(const char* data, size_t size) {
     if (head_.size() < head_bytes_) head_.append(data, std::min(size, head_bytes_ - head_.size()));
     // Compared first, so that a difference found in this piece is marked before the keeper reads it.
+    if (state_ == State::done && (!strict_ || layout_state_ == Layout::decided)) {
+        line_ += static_cast<size_t>(std::count(data, data + size, '\n'));
+        pos_ += size;
+        keeper_.take(data, size);
+        return;
+    }
     for (size_t i = 0; i < size; ++i) {
         const auto c = static_cast<unsigned char>(data[i]);
         const bool space = is_space(c);
@@ -66,6 +72,7 @@ void AnswerStream::take(const char* data, size_t size) {
 void AnswerStream::found(size_t got_line, size_t want_line, size_t got_offset) {
     for (size_t line : {got_line, want_line}) keeper_.want(line > PAGE_AROUND ? line - PAGE_AROUND : 1, line + PAGE_AROUND);
     keeper_.mark(got_offset);
+    keeper_.settle();
 }
 
 // The rest of the expected token under way, after what is in text already.
@@ -267,6 +274,7 @@ int keep_file_lines(int fd, const Difference& d, KeptText& kept) {
         i = j + 1;
     }
     if (d.token != SIZE_MAX) keeper.mark(d.expected.offset);
+    keeper.settle();
     std::string buffer(1 << 16, '\0');
     int error = 0;
     for (;;) {

@@ -26,6 +26,7 @@ bool is_space(unsigned char c) {
 std::string_view KeptLine::part(size_t from, size_t n) const {
     from = std::min(from, length);
     n = std::min(n, length - from);
+    if (pieces.empty()) return whole.substr(from, n);
     for (const auto& [at, bytes] : pieces)
         if (at <= from && from + n <= at + bytes.size()) return std::string_view(bytes).substr(from - at, n);
     for (const auto& [at, bytes] : pieces)
@@ -41,6 +42,7 @@ const KeptLine* KeptText::line(size_t number) const {
 
 bool LineKeeper::wanted(size_t number) const {
     if (number <= head_lines_) return true;
+    if (wants_.empty()) return false;
     for (const auto& [first, last] : wants_)
         if (first <= number && number <= last) return true;
     return false;
@@ -113,6 +115,12 @@ void LineKeeper::take_line_part(const char* data, size_t size) {
 }
 
 void LineKeeper::end_line() {
+    if (settled_ && !wanted(line_number_) && mark_state_ != MarkState::reading) {
+        ++line_number_;
+        line_head_.clear();
+        line_tail_.clear();
+        return;
+    }
     KeptLine line;
     line.number = line_number_;
     line.begin = line_begin_;
@@ -166,17 +174,28 @@ KeptText LineKeeper::finish() {
     return std::move(text_);
 }
 
-KeptText keep_lines(std::string_view text, const std::vector<size_t>& lines, size_t mark) {
-    LineKeeper keeper(0);
-    for (size_t i = 0; i < lines.size();) {
-        size_t j = i;
-        while (j + 1 < lines.size() && lines[j + 1] == lines[j] + 1) ++j;
-        keeper.want(lines[i], lines[j]);
-        i = j + 1;
+KeptText keep_lines(std::string_view text, const std::vector<size_t>& lines) {
+    KeptText kept;
+    kept.size = text.size();
+    size_t number = 1, begin = 0;
+    auto it = lines.begin();
+    while (begin < text.size()) {
+        const size_t nl = text.find('\n', begin);
+        const size_t end = nl == std::string_view::npos ? text.size() : nl;
+        while (it != lines.end() && *it < number) ++it;
+        if (it != lines.end() && *it == number) {
+            KeptLine line;
+            line.number = number;
+            line.begin = begin;
+            line.length = end - begin;
+            line.whole = text.substr(begin, end - begin);
+            kept.kept.push_back(std::move(line));
+        }
+        begin = end + 1;
+        ++number;
     }
-    if (mark != SIZE_MAX) keeper.mark(mark);
-    keeper.take(text.data(), text.size());
-    return keeper.finish();
+    kept.lines = number - 1;
+    return kept;
 }
 
 }  // namespace kit

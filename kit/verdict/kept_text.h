@@ -18,6 +18,7 @@ struct KeptLine {
     size_t begin = 0;   // offset of its first byte in the text
     size_t length = 0;  // bytes before its line end (or the text's end)
     std::vector<std::pair<size_t, std::string>> pieces;  // (offset in the line, bytes) kept of it
+    std::string_view whole;  // or, from keep_lines, the whole line in its text
     // Bytes [from, from + n) of the line, clipped to it, from a piece that holds them all; what no one piece holds
     // comes back as far as the piece that starts it goes (empty if none does).
     std::string_view part(size_t from, size_t n) const;
@@ -40,6 +41,8 @@ public:
     void want(size_t first, size_t last);
     // The token that starts at offset: the one being read now or one to come (or the text's end).
     void mark(size_t offset);
+    // From here on no line is wanted but those asked for already: none need be remembered.
+    void settle() { settled_ = true; recent_.clear(); }
     void take(const char* data, size_t size);
     // What was kept; the keeper is spent.
     KeptText finish();
@@ -53,6 +56,7 @@ private:
     void mark_byte(size_t in_line, char c);
 
     size_t head_lines_;
+    bool settled_ = false;
     std::vector<std::pair<size_t, size_t>> wants_;
     KeptText text_;
     std::deque<KeptLine> recent_;  // the last AROUND lines that ended, not kept (yet)
@@ -69,7 +73,7 @@ private:
     size_t after_from_ = 0;
 };
 
-// A text in memory through a keeper: its lines in `lines` kept, and the token at mark (SIZE_MAX: none).
-KeptText keep_lines(std::string_view text, const std::vector<size_t>& lines, size_t mark);
+// The lines `lines` of a text in memory, each viewed whole in it (so text must outlive them).
+KeptText keep_lines(std::string_view text, const std::vector<size_t>& lines);
 
 }  // namespace kit
