@@ -1,5 +1,6 @@
 #include "answer_stream.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -22,6 +23,15 @@ void keep(std::string& text, unsigned char c) {
 }
 
 }  // namespace
+
+ExpectedAnswers::ExpectedAnswers(int fd) : fd_(fd) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) size_ = static_cast<size_t>(st.st_size);
+}
+
+size_t head_for(const ExpectedAnswers& expected) {
+    return std::max(KEPT_HEAD_BYTES, 2 * expected.size());
+}
 
 ExpectedAnswers::~ExpectedAnswers() {
     if (fd_ >= 0) close(fd_);
@@ -50,7 +60,13 @@ AnswerStream::AnswerStream(ExpectedAnswers& expected, bool strict, size_t head_b
     : expected_(expected), strict_(strict), head_bytes_(head_bytes) {}
 
 void AnswerStream::take(const char* data, size_t size) {
-    if (head_.size() < head_bytes_) head_.append(data, std::min(size, head_bytes_ - head_.size()));
+    if (head_.size() < head_bytes_) {
+        const size_t n = std::min(size, head_bytes_ - head_.size());
+        // Grown by doubling up to the bound and no further: a head at its bound costs that much, not twice it.
+        if (head_.capacity() < head_.size() + n)
+            head_.reserve(std::min(head_bytes_, std::max(2 * head_.capacity(), head_.size() + n)));
+        head_.append(data, n);
+    }
     // Compared first, so that a difference found in this piece is marked before the keeper reads it.
     if (state_ == State::done && (!strict_ || layout_state_ == Layout::decided)) {
         line_ += static_cast<size_t>(std::count(data, data + size, '\n'));

@@ -17,15 +17,15 @@ namespace kit {
 // A page's answer table shows lines 1..PAGE_HEAD_LINES and PAGE_AROUND lines on each side of the first difference.
 constexpr size_t PAGE_HEAD_LINES = 200;
 constexpr size_t PAGE_AROUND = 5;
-// What is kept of an output from its start; the rest is judged as it passes.
-constexpr size_t KEPT_HEAD_BYTES = 4u << 20;
+// What is kept of an output from its start, at least; the rest is judged as it passes. See head_for.
+constexpr size_t KEPT_HEAD_BYTES = 1u << 20;
 
 // The expected answers, a byte at a time: a text in memory (viewed, so it must outlive this) or an open file read
 // in 64 KiB pieces from where it stands (closed with this).
 class ExpectedAnswers {
 public:
-    explicit ExpectedAnswers(std::string_view text) : view_(text) {}
-    explicit ExpectedAnswers(int fd) : fd_(fd) {}
+    explicit ExpectedAnswers(std::string_view text) : view_(text), size_(text.size()) {}
+    explicit ExpectedAnswers(int fd);
     ~ExpectedAnswers();
     ExpectedAnswers(const ExpectedAnswers&) = delete;
     ExpectedAnswers& operator=(const ExpectedAnswers&) = delete;
@@ -34,6 +34,7 @@ public:
     void advance() { ++at_; }
     size_t offset() const { return base_ + at_; }
     int error() const { return error_; }  // errno of a read that failed, else 0
+    size_t size() const { return size_; }  // its bytes in all, as far as known when it was made
 
 private:
     int refill();
@@ -41,6 +42,7 @@ private:
     size_t at_ = 0, base_ = 0;
     int fd_ = -1;
     int error_ = 0;
+    size_t size_ = 0;
     std::string buffer_;
 };
 
@@ -57,7 +59,7 @@ struct OutputCheck {
 // of expected; keeps at most head_bytes and a few KiB a kept line.
 class AnswerStream : public OutputSink {
 public:
-    AnswerStream(ExpectedAnswers& expected, bool strict, size_t head_bytes = KEPT_HEAD_BYTES);
+    AnswerStream(ExpectedAnswers& expected, bool strict, size_t head_bytes);
     void take(const char* data, size_t size) override;
     // The output ended: the check of all of it. head gets what was kept from its start. The stream is spent.
     OutputCheck finish(std::string& head);
@@ -93,6 +95,10 @@ private:
     size_t layout_line_ = 1, layout_answer_ = 1;
     std::string layout_byte_, layout_;
 };
+
+// The head kept of an output judged against expected: KEPT_HEAD_BYTES, or twice the expected answers when they are
+// larger, so that an output about the size of ours is kept whole and only a flood is cut.
+size_t head_for(const ExpectedAnswers& expected);
 
 // The lines of a text that a page shows for difference d, on the side of the text that `expected` says.
 std::vector<size_t> page_lines(const Difference& d);

@@ -320,7 +320,7 @@ ProcessResult run_solution(const std::vector<std::string>& command, const std::s
 
 ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
                            ExpectedAnswers& expected, OutputCheck& check, const std::string& input_file) {
-    AnswerStream stream(expected, limits.strict_output);
+    AnswerStream stream(expected, limits.strict_output, head_for(expected));
     ProcessResult run = run_solution(command, input, limits, stream, input_file);
     check = stream.finish(run.out);
     return run;

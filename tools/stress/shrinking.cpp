@@ -35,7 +35,7 @@ public:
 private:
     void start() {
         answers_.emplace(expected_);
-        stream_.emplace(*answers_, strict_);
+        stream_.emplace(*answers_, strict_, head_for(*answers_));
         stream_->take(held_.data(), held_.size());
         held_ = std::string();
     }
