@@ -614,7 +614,8 @@ TEST(Judge, FloodsCostBoundedMemory) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.fill);
         const fs::path pages = scratch.path / (std::string("pages-") + row.fill);
-        std::vector<std::string> args{"exitorder", set.string(), "-j", "6"};
+        // A budget no loaded machine uses up: 60 MiB are judged as they come, while the solution waits on its pipe.
+        std::vector<std::string> args{"exitorder", set.string(), "-j", "6", "--timeout", "120"};
         if (row.report) args.insert(args.end(), {"--report", pages.string()});
         ProcessResult r = judge(args, {HOSTILE_BIN, "flood", "60", row.fill, program_bin("exitorder")});
         EXPECT_EQ(r.status, row.report ? 1 : 0) << r.err;

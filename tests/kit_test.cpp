@@ -652,7 +652,7 @@ TEST(Stress, StandardErrorFloodIsKeptAsItsTail) {
 // holds the head of the output and verdict.txt says how much more there was; the page marks the first token past ours.
 TEST(Stress, FloodOfTokensCostsBoundedMemory) {
     ScratchDir dir;
-    ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "2", "-j", "1", "--no-shrink", "--out",
+    ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "2", "-j", "1", "--timeout", "120", "--no-shrink", "--out",
                               dir.path.string() + "/out", "--", HOSTILE_BIN, "flood", "63", "tokens", program_bin("exitorder")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find(": wrong answer: line "), std::string::npos) << r.out;

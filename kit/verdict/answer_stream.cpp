@@ -67,21 +67,65 @@ void AnswerStream::take(const char* data, size_t size) {
             head_.reserve(std::min(head_bytes_, std::max(2 * head_.capacity(), head_.size() + n)));
         head_.append(data, n);
     }
-    // Compared first, so that a difference found in this piece is marked before the keeper reads it.
-    if (state_ == State::done && (!strict_ || layout_state_ == Layout::decided)) {
-        line_ += static_cast<size_t>(std::count(data, data + size, '\n'));
-        pos_ += size;
-        keeper_.take(data, size);
-        return;
-    }
-    for (size_t i = 0; i < size; ++i) {
+    if (strict_)
+        for (size_t i = 0; i < size && layout_state_ != Layout::decided; ++i) {
+            const auto c = static_cast<unsigned char>(data[i]);
+            layout(c, is_space(c));
+        }
+    // Compared first, so that a difference found in this piece is marked before the keeper reads it. Runs of
+    // white space and of equal bytes go in tight loops: the solution waits on its pipe while this runs.
+    const size_t base = pos_;
+    size_t i = 0;
+    while (i < size && state_ == State::same) {
+        if (!in_token_) {
+            while (i < size && is_space(static_cast<unsigned char>(data[i]))) line_ += data[i++] == '\n';
+            if (i == size) break;
+            pos_ = base + i;
+            start_token(static_cast<unsigned char>(data[i++]));
+            continue;
+        }
+        const size_t run = i;
+        for (int e; i < size && !is_space(static_cast<unsigned char>(data[i])) &&
+                    (e = expected_.peek()) == static_cast<unsigned char>(data[i]);
+             ++i)
+            expected_.advance();
+        if (token_text_.size() < TOKEN_TEXT_BYTES)
+            token_text_.append(data + run, std::min(i - run, TOKEN_TEXT_BYTES - token_text_.size()));
+        if (i == size) break;
+        pos_ = base + i;
         const auto c = static_cast<unsigned char>(data[i]);
-        const bool space = is_space(c);
-        if (state_ != State::done) compare(c, space);
-        if (strict_ && layout_state_ != Layout::decided) layout(c, space);
-        line_ += c == '\n';
-        ++pos_;
+        if (!is_space(c)) {
+            differ();
+            keep(token_text_, c);
+            ++i;
+        } else if (const int e = expected_.peek(); e < 0 || is_space(static_cast<unsigned char>(e))) {
+            ++token_;
+            in_token_ = false;
+        } else {
+            differ();  // a prefix of ours
+            end_differing_token();
+        }
     }
+    while (i < size) {
+        if (state_ == State::done) {
+            line_ += static_cast<size_t>(std::count(data + i, data + size, '\n'));
+            break;
+        }
+        if (state_ == State::extra && difference_.got.length != 0) {
+            // Past ours, after the first token more: only the lines that hold a token are counted.
+            for (; i < size; ++i) {
+                const auto c = static_cast<unsigned char>(data[i]);
+                if (c == '\n') ++line_;
+                else if (line_ != last_extra_line_ && !is_space(c)) ++extra_lines_, last_extra_line_ = line_;
+            }
+            break;
+        }
+        pos_ = base + i;
+        const auto c = static_cast<unsigned char>(data[i++]);
+        compare(c, is_space(c));
+        line_ += c == '\n';
+    }
+    pos_ = base + size;
     keeper_.take(data, size);
 }
 
@@ -150,23 +194,7 @@ void AnswerStream::end_differing_token() {
 
 void AnswerStream::compare(unsigned char c, bool space) {
     switch (state_) {
-    case State::same:
-        if (!in_token_) {
-            if (!space) start_token(c);
-            return;
-        }
-        if (!space) {
-            same_byte(c);
-            return;
-        }
-        if (const int e = expected_.peek(); e < 0 || is_space(static_cast<unsigned char>(e))) {
-            ++token_;
-            in_token_ = false;
-            return;
-        }
-        differ();  // a prefix of ours
-        end_differing_token();
-        return;
+    case State::same: return;  // take's own loop
     case State::differing:
         if (space) end_differing_token();
         else keep(token_text_, c);

@@ -51,14 +51,13 @@ bool LineKeeper::wanted(size_t number) const {
 void LineKeeper::want(size_t first, size_t last) {
     if (first > last) return;
     wants_.push_back({first, last});
+    last_wanted_ = std::max(last_wanted_, last);
     bool moved = false;
-    for (auto it = recent_.begin(); it != recent_.end();) {
-        if (wanted(it->number)) {
-            text_.kept.push_back(std::move(*it));
-            it = recent_.erase(it);
+    for (KeptLine& line : recent_) {
+        if (line.number != 0 && wanted(line.number)) {
+            text_.kept.push_back(line);
+            line.number = 0;
             moved = true;
-        } else {
-            ++it;
         }
     }
     if (moved)
@@ -121,15 +120,29 @@ void LineKeeper::end_line() {
         line_tail_.clear();
         return;
     }
-    KeptLine line;
+    KeptLine* slot = nullptr;
+    if (wanted(line_number_)) {
+        slot = &text_.kept.emplace_back();
+    } else {
+        if (recent_.size() < AROUND) recent_.emplace_back();
+        slot = &recent_[next_recent_];
+        next_recent_ = (next_recent_ + 1) % AROUND;
+    }
+    KeptLine& line = *slot;
     line.number = line_number_;
     line.begin = line_begin_;
     line.length = text_.size - line_begin_;
+    // Assigned, not made anew: a ring slot keeps its buffers from line to line.
     if (line.length <= line_tail_.size()) {
-        line.pieces.push_back({0, line_tail_.substr(line_tail_.size() - line.length)});
+        line.pieces.resize(1);
+        line.pieces[0].first = 0;
+        line.pieces[0].second.assign(line_tail_, line_tail_.size() - line.length);
     } else {
-        line.pieces.push_back({0, std::move(line_head_)});
-        line.pieces.push_back({line.length - line_tail_.size(), std::move(line_tail_)});
+        line.pieces.resize(2);
+        line.pieces[0].first = 0;
+        line.pieces[0].second.assign(line_head_);
+        line.pieces[1].first = line.length - line_tail_.size();
+        line.pieces[1].second.assign(line_tail_);
     }
     if (mark_state_ == MarkState::reading) {
         if (!mark_token_done_) after_from_ = line.length;
@@ -138,18 +151,27 @@ void LineKeeper::end_line() {
         marking_ = false;
         mark_state_ = MarkState::done;
     }
-    if (wanted(line.number)) {
-        text_.kept.push_back(std::move(line));
-    } else {
-        recent_.push_back(std::move(line));
-        if (recent_.size() > AROUND) recent_.pop_front();
-    }
     ++line_number_;
     line_head_.clear();
     line_tail_.clear();
 }
 
 void LineKeeper::take(const char* data, size_t size) {
+    // Past every line it keeps, with nothing more to look for: only lines and bytes are counted.
+    if (settled_ && (mark_state_ == MarkState::none || mark_state_ == MarkState::done) &&
+        line_number_ > std::max(head_lines_, last_wanted_)) {
+        const size_t ends = static_cast<size_t>(std::count(data, data + size, '\n'));
+        if (ends > 0) {
+            const size_t last = static_cast<size_t>(static_cast<const char*>(memrchr(data, '\n', size)) - data);
+            line_begin_ = text_.size + last + 1;
+            line_number_ += ends;
+            text_.lines += ends;
+            line_head_.clear();
+            line_tail_.clear();
+        }
+        text_.size += size;
+        return;
+    }
     while (size > 0) {
         const void* nl = std::memchr(data, '\n', size);
         const size_t part = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : size;

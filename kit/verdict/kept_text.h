@@ -5,7 +5,6 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -42,7 +41,10 @@ public:
     // The token that starts at offset: the one being read now or one to come (or the text's end).
     void mark(size_t offset);
     // From here on no line is wanted but those asked for already: none need be remembered.
-    void settle() { settled_ = true; recent_.clear(); }
+    void settle() {
+        settled_ = true;
+        recent_.clear();
+    }
     void take(const char* data, size_t size);
     // What was kept; the keeper is spent.
     KeptText finish();
@@ -57,9 +59,13 @@ private:
 
     size_t head_lines_;
     bool settled_ = false;
+    size_t last_wanted_ = 0;
     std::vector<std::pair<size_t, size_t>> wants_;
     KeptText text_;
-    std::deque<KeptLine> recent_;  // the last AROUND lines that ended, not kept (yet)
+    // The last AROUND lines that ended, not kept (yet): a ring whose slots are filled in place, so that a line
+    // costs no allocation; a slot of number 0 is free.
+    std::vector<KeptLine> recent_;
+    size_t next_recent_ = 0;
     // The line being read: its first bytes and its last ones.
     size_t line_number_ = 1, line_begin_ = 0;
     std::string line_head_, line_tail_;

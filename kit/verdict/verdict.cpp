@@ -194,15 +194,26 @@ bool failed_allocation(const std::string& err) {
     return false;
 }
 
-ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
-                           const std::string& input_file) {
+namespace {
+
+// A solution's run under limits; with out, its output goes there.
+ProcessResult run_under(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                        const std::string& input_file, OutputSink* out) {
     ProcessOptions options;
     options.stdin_path = input_file;
     options.args.assign(command.begin() + 1, command.end());
     options.timeout_seconds = limits.timeout_seconds;
     options.address_limit = limits.memory_bytes;
     options.output_cap = limits.output_cap;
+    options.out_sink = out;
     return run_process(command.front(), input, options);
+}
+
+}  // namespace
+
+ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                           const std::string& input_file) {
+    return run_under(command, input, limits, input_file, nullptr);
 }
 
 Difference compare_answers(std::string_view expected, std::string_view got) {
@@ -308,14 +319,7 @@ Verdict judge(const ProcessResult& run, const OutputCheck& check, const Limits& 
 
 ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
                            OutputSink& out, const std::string& input_file) {
-    ProcessOptions options;
-    options.stdin_path = input_file;
-    options.args.assign(command.begin() + 1, command.end());
-    options.timeout_seconds = limits.timeout_seconds;
-    options.address_limit = limits.memory_bytes;
-    options.output_cap = limits.output_cap;
-    options.out_sink = &out;
-    return run_process(command.front(), input, options);
+    return run_under(command, input, limits, input_file, &out);
 }
 
 ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
