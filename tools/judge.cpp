@@ -368,7 +368,9 @@ int main(int argc, char** argv) {
             }
         }
         OutputCheck check;
-        r.verdict = run_and_judge(command, "", *answers, limits, r.run, check, t.input.string());
+        // A page needs no more of the output than a fixed head (for the answers of the case it explains), however
+        // large the answers: many jobs at once each keep only that.
+        r.verdict = run_and_judge(command, "", *answers, limits, r.run, check, t.input.string(), KEPT_HEAD_BYTES);
         if (answers->error() != 0) return refuse("cannot read " + t.answer.string() + ": " + std::strerror(answers->error()));
         // A solution can reach its files (its input's path is in /proc): a verdict against a file it rewrote is none.
         if (r.run.end != RunEnd::stopped) {

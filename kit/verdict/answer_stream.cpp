@@ -85,10 +85,15 @@ void AnswerStream::take(const char* data, size_t size) {
             continue;
         }
         const size_t run = i;
-        for (int e; i < size && !is_space(static_cast<unsigned char>(data[i])) &&
-                    (e = expected_.peek()) == static_cast<unsigned char>(data[i]);
-             ++i)
-            expected_.advance();
+        for (;;) {
+            const std::string_view ours = expected_.available();
+            const size_t n = std::min(size - i, ours.size());
+            size_t k = 0;
+            while (k < n && ours[k] == data[i + k] && !is_space(static_cast<unsigned char>(data[i + k]))) ++k;
+            expected_.skip(k);
+            i += k;
+            if (k < n || i == size || ours.empty()) break;
+        }
         if (token_text_.size() < TOKEN_TEXT_BYTES)
             token_text_.append(data + run, std::min(i - run, TOKEN_TEXT_BYTES - token_text_.size()));
         if (i == size) break;

@@ -32,6 +32,12 @@ public:
     // The next byte, -1 at the end (or past a failed read, see error).
     int peek() { return at_ < view_.size() ? static_cast<unsigned char>(view_[at_]) : refill(); }
     void advance() { ++at_; }
+    // What is read and not yet taken (read more when none is; empty at the end), and n of it taken.
+    std::string_view available() {
+        if (at_ == view_.size() && refill() < 0) return {};
+        return view_.substr(at_);
+    }
+    void skip(size_t n) { at_ += n; }
     size_t offset() const { return base_ + at_; }
     int error() const { return error_; }  // errno of a read that failed, else 0
     size_t size() const { return size_; }  // its bytes in all, as far as known when it was made

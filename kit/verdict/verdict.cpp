@@ -323,8 +323,9 @@ ProcessResult run_solution(const std::vector<std::string>& command, const std::s
 }
 
 ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
-                           ExpectedAnswers& expected, OutputCheck& check, const std::string& input_file) {
-    AnswerStream stream(expected, limits.strict_output, head_for(expected));
+                           ExpectedAnswers& expected, OutputCheck& check, const std::string& input_file,
+                           size_t head_bytes) {
+    AnswerStream stream(expected, limits.strict_output, head_bytes ? head_bytes : head_for(expected));
     ProcessResult run = run_solution(command, input, limits, stream, input_file);
     check = stream.finish(run.out);
     return run;
@@ -356,8 +357,9 @@ Verdict run_and_judge(const std::vector<std::string>& command, const std::string
 }
 
 Verdict run_and_judge(const std::vector<std::string>& command, const std::string& input, ExpectedAnswers& expected,
-                      const Limits& limits, ProcessResult& run, OutputCheck& check, const std::string& input_file) {
-    run = run_solution(command, input, limits, expected, check, input_file);
+                      const Limits& limits, ProcessResult& run, OutputCheck& check, const std::string& input_file,
+                      size_t head_bytes) {
+    run = run_solution(command, input, limits, expected, check, input_file, head_bytes);
     return confirm_memory_limit(command, input, limits, run, judge(run, check, limits), input_file);
 }
 

@@ -46,10 +46,11 @@ ProcessResult run_solution(const std::vector<std::string>& command, const std::s
                            OutputSink& out, const std::string& input_file = "");
 
 // run_solution with its output judged as it is read (answer_stream.h), against expected read as far as needed:
-// run.out keeps only the output's head, check what the verdict and a report need. Its memory is bounded
-// whatever the solution writes.
+// run.out keeps only the output's first head_bytes (0: head_for(expected)), check what the verdict and a report
+// need. Its memory is bounded whatever the solution writes.
 ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
-                           ExpectedAnswers& expected, OutputCheck& check, const std::string& input_file = "");
+                           ExpectedAnswers& expected, OutputCheck& check, const std::string& input_file = "",
+                           size_t head_bytes = 0);
 
 // Classifies how the run ended, then compares its output with expected token by token. Linear in the two
 // outputs. A failed run is a memory limit only under a limit and with a failed allocation's own words on
@@ -69,7 +70,8 @@ Verdict confirm_memory_limit(const std::vector<std::string>& command, const std:
 Verdict run_and_judge(const std::vector<std::string>& command, const std::string& input, const std::string& expected,
                       const Limits& limits, ProcessResult& run, const std::string& input_file = "");
 Verdict run_and_judge(const std::vector<std::string>& command, const std::string& input, ExpectedAnswers& expected,
-                      const Limits& limits, ProcessResult& run, OutputCheck& check, const std::string& input_file = "");
+                      const Limits& limits, ProcessResult& run, OutputCheck& check, const std::string& input_file = "",
+                      size_t head_bytes = 0);
 
 // Whether standard error shows an allocation that failed: `std::bad_alloc`, `Cannot allocate memory`, and
 // the like of a few other runtimes. An assertion or a message that merely says "memory" is not one.
