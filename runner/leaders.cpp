@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 
 #include <cassert>
+#include <chrono>
+#include <cstdint>
 
 #include "process.h"
 
@@ -20,6 +22,23 @@ thread_local bool holding_starts_shared = false;
 }  // namespace
 
 std::atomic<bool> subreaper_on{false};
+
+namespace {
+
+std::atomic<int64_t> paused_ns{0};        // pauses that ended
+std::atomic<int64_t> paused_since_ns{0};  // the start of the pause going on, 0 for none
+
+int64_t clock_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+double paused_seconds() {
+    const int64_t since = paused_since_ns.load();
+    return static_cast<double>(paused_ns.load() + (since != 0 ? clock_ns() - since : 0)) / 1e9;
+}
 std::atomic<bool> stopping_now{false};
 
 Registry& registry() {
@@ -87,6 +106,8 @@ void register_leader(pid_t pid, Leader entry) {
         entry.stopped = entry.group_killed = true;
         kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
+    } else if (reg.paused) {
+        kill(-pid, SIGSTOP);
     }
     reg.leaders[pid] = entry;
 }
@@ -140,4 +161,34 @@ bool become_subreaper() {
     if (prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) return false;
     runner::subreaper_on = true;
     return true;
+}
+
+// Each group as a whole, as a terminal stops a job; the leader too, should it have left its group. The clocks
+// stop first, so a run that ends meanwhile is not charged for the stop either.
+void pause_all_runs() {
+    using namespace runner;
+    Registry& reg = registry();
+    LeadersLocked locked;
+    if (reg.paused) return;
+    reg.paused = true;
+    paused_since_ns = clock_ns();
+    for (auto& [pid, leader] : reg.leaders) {
+        if (leader.lost) continue;
+        kill(-pid, SIGSTOP);
+        kill(pid, SIGSTOP);
+    }
+}
+
+void resume_all_runs() {
+    using namespace runner;
+    Registry& reg = registry();
+    LeadersLocked locked;
+    if (!reg.paused) return;
+    reg.paused = false;
+    for (auto& [pid, leader] : reg.leaders) {
+        if (leader.lost) continue;
+        kill(-pid, SIGCONT);
+        kill(pid, SIGCONT);
+    }
+    paused_ns += clock_ns() - paused_since_ns.exchange(0);
 }

@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "async_run.h"
@@ -363,6 +364,41 @@ TEST(Judge, SignalEndsEveryRunAndSaysSo) {
         for (const std::string& pid : lines_of(slurp(pids)))
             EXPECT_TRUE(wait_until([&] { return kill(std::stoi(pid), 0) != 0; }, 5)) << "solution " << pid << " still runs";
     }
+}
+
+// A process's state letter from /proc/PID/stat ('T' stopped), or 0 when it is gone.
+char state_of(pid_t pid) {
+    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
+}
+
+// Ctrl-Z stops judge with its solutions and their clocks; after fg, a run stopped for twice its time limit (and
+// that could not have ended meanwhile: its output fills the pipe of a stopped judge) passes.
+TEST(Judge, StoppedTimeIsNotARunsTime) {
+    ScratchDir scratch;
+    const fs::path set = scratch.path / "set";
+    fs::create_directories(set);
+    for (const char* name : {"1", "2"}) put(set / (std::string(name) + ".in"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+    const fs::path pids = scratch.path / "pids";
+    AsyncRun run(JUDGE_BIN,
+                 {"exitorder", set.string(), "-j", "1", "--timeout", "1", "--", "/bin/sh", "-c",
+                  "echo $$ >> " + pids.string() + "; sleep 0.5; head -c 4000000 /dev/zero | tr '\\0' ' '; exec " +
+                      std::string(EXITORDER_BIN)},
+                 (scratch.path / "log").string());
+    ASSERT_GT(run.pid, 0);
+    // The start check's run, then the first test's.
+    ASSERT_TRUE(wait_until([&] { return lines_of(slurp(pids)).size() >= 2; }, 30));
+    kill(run.pid, SIGTSTP);
+    EXPECT_TRUE(wait_until([&] { return state_of(run.pid) == 'T'; }, 10)) << "judge did not stop";
+    const pid_t solution = std::stoi(lines_of(slurp(pids)).back());
+    EXPECT_TRUE(wait_until([&] { return state_of(solution) == 'T' || state_of(solution) == 0; }, 10));
+    const char solution_state = state_of(solution);
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    kill(run.pid, SIGCONT);
+    EXPECT_EQ(run.wait(60), 0) << run.out() << run.err();
+    EXPECT_NE(run.out().find("2 of 2 passed"), std::string::npos) << run.out();
+    EXPECT_EQ(solution_state, 'T') << "the solution ran on while judge was stopped";
 }
 
 // Processes whose command line holds `marker`.

@@ -14,10 +14,11 @@ namespace {
 
 std::atomic<int> caught{0};
 
+// The signals that stop the tool, and SIGTSTP, which pauses it with its runs.
 sigset_t stop_signals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&set, sig);
     return set;
 }
 
@@ -34,6 +35,15 @@ void SignalWatch::watch(Farewell farewell) {
         for (;;) {
             int sig = 0;
             if (sigwait(&set, &sig) != 0) continue;
+            if (sig == SIGTSTP) {
+                // Stopped with its runs, and their clocks; SIGCONT (fg) lets this thread, and then them, go on.
+                pause_all_runs();
+                // To this thread: a stop sent to the process may be taken up by another thread only after this
+                // one went on to resume the runs.
+                raise(SIGSTOP);
+                resume_all_runs();
+                continue;
+            }
             int none = 0;
             caught.compare_exchange_strong(none, sig);
             kill_all_runs();
