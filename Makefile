@@ -4,26 +4,31 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-PROGRAMS := exitorder linestrike sweeptour
+# The problems, as the configured build lists them (add_problem in CMakeLists.txt), one name a line.
+programs = $$(cat $(1)/problems.txt)
 
 .PHONY: all configure build run test san-build test-san fuzz bench pictures clean
 SHELL := /bin/bash
 
 all: build
 
+# SAY=1 (as `make run` sets it): one line for each step before it is taken.
 configure:
+	@$(if $(SAY),echo "configuring $(BUILD)/ with CMake",true)
 	@mkdir -p $(BUILD) && cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF \
 	  $(CMAKE_FLAGS) > $(BUILD)/configure.log || { cat $(BUILD)/configure.log; exit 1; }
 
 build: configure
+	@$(if $(SAY),echo "building the programs and the kit in $(BUILD)/ (a first build takes a few minutes)",true)
 	@cmake --build $(BUILD) -j $(JOBS) -- --no-print-directory -s
 
 # Each program on its bundled example, its answers compared with examples/PROGRAM.out. Without CLI11 (and no way
 # to install it) the programs still build and run; the kit is left out, and need.sh has said so.
 run:
 	@bash tools/need.sh run || true
-	@$(MAKE) --no-print-directory build
-	@status=0; for p in $(PROGRAMS); do \
+	@$(MAKE) --no-print-directory build SAY=1
+	@echo "running each program on its example in examples/"
+	@status=0; for p in $(call programs,$(BUILD)); do \
 	  if $(BUILD)/$$p/$$p < examples/$$p.in > $(BUILD)/$$p.example.out && \
 	     cmp -s $(BUILD)/$$p.example.out examples/$$p.out; then \
 	    echo "$$p: ok ($$(wc -l < examples/$$p.out) answers match examples/$$p.out)"; \
@@ -58,7 +63,7 @@ test-san: san-build
 FUZZ_SECONDS ?= 60
 fuzz: san-build
 	@mkdir -p $(SAN_BUILD)/fuzz-artifacts $(SAN_BUILD)/fuzz-logs
-	@for p in $(PROGRAMS); do \
+	@for p in $(call programs,$(SAN_BUILD)); do \
 	  log=$(SAN_BUILD)/fuzz-logs/$$p.log; \
 	  rm -rf $(SAN_BUILD)/fuzz-work/$$p && mkdir -p $(SAN_BUILD)/fuzz-work/$$p; \
 	  echo "== fuzzing $$p for $(FUZZ_SECONDS) s, log in $$log"; \

@@ -11,7 +11,7 @@ set -euo pipefail
 build=$(realpath "${1:-build}")
 shift || true
 programs=("$@")
-[ ${#programs[@]} -gt 0 ] || programs=(exitorder linestrike sweeptour)
+[ ${#programs[@]} -gt 0 ] || mapfile -t programs < "$build/problems.txt"
 judge=$build/tools/judge
 [ -x "$judge" ] || { echo "no $judge: build first (make build)"; exit 1; }
 scratch=$(mktemp -d "${TMPDIR:-/tmp}/judge-bench-XXXXXX")
@@ -28,6 +28,7 @@ make_input() {
     exitorder) "$build/tools/gen_exitorder" "$2" 1 100000 ;;
     linestrike) "$build/tools/gen_linestrike" "$2" 1 100004 100004 wide ;;
     sweeptour) "$build/tools/gen_sweeptour" "$2" 1000 104 ;;
+    *) echo "judge_bench.sh: no max-size input for $1: add one to make_input" >&2; exit 1 ;;
   esac
 }
 

@@ -30,7 +30,7 @@ median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 
 echo "| program | jobs | tests per round | floor starts/s | starts/s under the subreaper | stress tests/s | stress / floor |"
 echo "|---|---|---|---|---|---|---|"
-for program in exitorder linestrike sweeptour; do
+for program in $(cat "$build/problems.txt"); do
   ours=$build/$program/$program
   for jobs in 1 "$cores"; do
     tests=$(( jobs == 1 ? 2000 : 20000 ))

@@ -16,6 +16,8 @@
 
 #include "process.h"
 
+using namespace kit;
+
 int main(int argc, char** argv) {
     if (argc < 6 || std::string(argv[4]) != "--") {
         std::fprintf(stderr, "usage: spawn_floor JOBS TESTS INPUT_FILE -- COMMAND [ARGS...]\n");

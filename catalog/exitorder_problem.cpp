@@ -1,5 +1,8 @@
 // The exitorder descriptor: its record, generator, validator, brute force, shrinking moves and trace.
-#include "exitorder_problem.h"
+#include "problem.h"
+
+#include <cstdint>
+#include <cstdlib>
 
 #include "exitorder_brute.h"
 #include "exitorder_gen.h"
@@ -10,10 +13,14 @@
 #include "problem_of.h"
 
 using exitorder::ExitorderCase;
+using exitorder::MAX_ITEMS;
 using exitorder::exitorder_brute;
+using exitorder::exitorder_format;
 using exitorder::exitorder_format_case;
 using exitorder::exitorder_generate_input;
 using exitorder::exitorder_item_count;
+using exitorder::exitorder_kind_case;
+using exitorder::exitorder_random_case;
 using exitorder::exitorder_rewrite;
 using exitorder::exitorder_scale;
 using exitorder::exitorder_set_value;
@@ -21,6 +28,9 @@ using exitorder::exitorder_slot;
 using exitorder::exitorder_slots;
 using exitorder::exitorder_validate;
 using exitorder::exitorder_without;
+using kit::CaseMoves;
+using kit::Explanation;
+using kit::exitorder_explain;
 
 namespace {
 
@@ -28,8 +38,12 @@ struct ExitorderTraits {
     using Case = ExitorderCase;
     static constexpr const char* name = "exitorder";
     static constexpr const char* example = exitorder_example;
+    static constexpr const char* slow_kind = "crossing";
+    static constexpr const char* statement = exitorder_statement;
+    static constexpr const char* uuid = "b29b67f2-fa49-44d0-beaf-33b2ad4cc6ac";
+    // Random kinds, then kinds against slow solutions; every kind reaches the edges of its fields.
     static const std::vector<std::string>& kinds() {
-        static const std::vector<std::string> all{"ties", "spread", "oneway", "ends"};
+        static const std::vector<std::string> all{"ties", "spread", "oneway", "ends", "crossing", "drain"};
         return all;
     }
     static std::optional<Fault> validate(std::string_view text, const std::string& file, std::vector<Case>* cases) {
@@ -47,8 +61,53 @@ struct ExitorderTraits {
         return exitorder_explain(c, case_no, picture, answers);
     }
     static CaseMoves<Case> moves() {
-        return {exitorder_item_count, exitorder_without, 2, exitorder_rewrite, exitorder_scale, exitorder_slots,
-                exitorder_slot, exitorder_set_value, exitorder_format_case, exitorder_validate};
+        return {.items = exitorder_item_count,
+                .without = exitorder_without,
+                .rewrites = 2,
+                .rewrite = exitorder_rewrite,
+                .scale = exitorder_scale,
+                .slots = exitorder_slots,
+                .slot = exitorder_slot,
+                .set_value = exitorder_set_value,
+                .format_case = exitorder_format_case,
+                .validate = exitorder_validate};
+    }
+    static std::string format(const std::vector<Case>& cases) { return exitorder_format(cases); }
+
+    // profile: N doubling to the limit, one case a run.
+    static ProfilePlan profile_plan() {
+        ProfilePlan plan;
+        plan.phases = {"N"};
+        plan.size_unit = "items";
+        for (size_t n : doubling_to(MAX_ITEMS)) plan.steps.push_back({n, 0, 1, n, "N = " + with_commas(n)});
+        return plan;
+    }
+    static Case profile_case(Rng& rng, const std::string& kind, const ProfileStep& step) {
+        return exitorder_kind_case(rng, kind, static_cast<int32_t>(step.items_per_case));
+    }
+    static Case startup_case() { return {1, 1, {0}, {1}}; }
+
+    static constexpr const char* gen_usage = "SEED CASES N [LENGTH] [LABEL_RANGE]";
+    static constexpr size_t gen_least_args = 3;
+    static std::optional<std::string> gen_input(const std::vector<std::string>& args, std::string& why) {
+        Rng rng(std::strtoull(args[0].c_str(), nullptr, 10));
+        const long cases = std::strtol(args[1].c_str(), nullptr, 10);
+        const long n_arg = std::strtol(args[2].c_str(), nullptr, 10);
+        const long length_arg = args.size() > 3 ? std::strtol(args[3].c_str(), nullptr, 10) : 1000000000L;
+        const long labels_arg = args.size() > 4 ? std::strtol(args[4].c_str(), nullptr, 10) : 1000000000L;
+        // The draw needs room for N distinct positions and a label other than 0: it would loop forever without.
+        why = cases < 0                                ? "CASES takes 0 or more"
+              : n_arg < 1 || n_arg > MAX_ITEMS         ? "N takes 1 to " + std::to_string(MAX_ITEMS)
+              : length_arg < n_arg - 1 || length_arg > INT32_MAX ? "LENGTH takes N - 1 to " + std::to_string(INT32_MAX)
+              : labels_arg < 1 || labels_arg > INT32_MAX ? "LABEL_RANGE takes 1 to " + std::to_string(INT32_MAX)
+                                                         : "";
+        if (!why.empty()) return std::nullopt;
+        const auto n = static_cast<int32_t>(n_arg);
+        const auto length = static_cast<int32_t>(length_arg);
+        const auto labels = static_cast<int32_t>(labels_arg);
+        std::string out = std::to_string(cases) + "\n";
+        for (long t = 0; t < cases; ++t) out += exitorder_format_case(exitorder_random_case(rng, n, length, labels, false));
+        return out;
     }
 };
 

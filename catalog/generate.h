@@ -3,11 +3,8 @@
 #include <string>
 #include <vector>
 
-#include "exitorder_gen.h"
-#include "linestrike_gen.h"
 #include "problem.h"
 #include "rng.h"
-#include "sweeptour_gen.h"
 
 inline std::vector<std::string> program_names() {
     std::vector<std::string> names;

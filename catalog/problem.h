@@ -12,16 +12,19 @@
 #include <vector>
 
 #include "fault.h"
+#include "profile_plan.h"
 #include "size_class.h"
 
+namespace kit {
 struct Explanation;
 struct ShrinkGoal;
 struct ShrinkReport;
+}  // namespace kit
 class TokenReader;
 
 struct InputSize {
     size_t cases = 0;
-    size_t items = 0;  // exitorder: items; linestrike: rectangles plus lines; sweeptour: points
+    size_t items = 0;  // what the problem counts as the size of a case (its descriptor's items())
 };
 
 // A valid input, parsed: only Problem::parse makes one, so nothing below runs on an input that was refused.
@@ -29,17 +32,19 @@ class ParsedInput {
 public:
     virtual ~ParsedInput() = default;
     virtual InputSize size() const = 0;
-    // Answer lines of each case, in order (linestrike: one per line; the others: one per case).
+    // Answer lines of each case, in order.
     virtual std::vector<size_t> answer_lines() const = 0;
-    // The brute force's answers, one per line. Cost: exitorder O(N^2) per case, linestrike O(n m),
-    // sweeptour O(2^n n^2): meant for small cases (sweeptour: n <= 20, asserted).
+    // The brute force's answers, one per line: meant for small cases (each problem's brute force states its cost
+    // and the sizes it takes).
     virtual std::string brute_answers() const = 0;
     // Case case_no (1-based) explained by a trace and, when asked, a picture; refused (status 1, error set) when
     // there is no such case or the case is above what traces and pictures take. answers: what a solution wrote
     // for this case, noted beside ours.
-    virtual Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const = 0;
+    virtual kit::Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const = 0;
+    // An input of case case_no (0-based, below size().cases) alone.
+    virtual std::string case_alone(size_t case_no) const = 0;
     // A smaller valid input on which goal.still_fails holds, from this one, within goal.seconds (see shrink.h).
-    virtual ShrinkReport shrink(const ShrinkGoal& goal) const = 0;
+    virtual kit::ShrinkReport shrink(const kit::ShrinkGoal& goal) const = 0;
 };
 
 class Problem {
@@ -48,8 +53,16 @@ public:
     virtual const std::string& name() const = 0;
     // Generator kinds; the first is the default.
     virtual const std::vector<std::string>& kinds() const = 0;
+    // The kind made against slow solutions that profile runs by default: where a natural quadratic solution
+    // does the most work.
+    virtual const std::string& slow_kind() const = 0;
     // The bundled example, examples/NAME.in.
     virtual std::string_view example() const = 0;
+    // The statement a judge's package carries, problems/NAME_statement.md: Markdown, its first line "# TITLE";
+    // empty for a problem of which no package is made.
+    virtual std::string_view statement() const = 0;
+    // The problem's UUID in a judge's package: the same on every run and across renames; empty as above.
+    virtual std::string_view uuid() const = 0;
     // None when text is a well-formed input within the program's limits and the problem's preconditions, else
     // the first fault, named as in `file`. Linear in the text's length; keeps no cases.
     [[nodiscard]] virtual std::optional<Fault> validate(std::string_view text, const std::string& file) const = 0;
@@ -70,13 +83,27 @@ public:
     [[nodiscard]] virtual Parsed parse_case(TokenReader& in, const std::string& file, size_t keep_case) const = 0;
     // Test `test` of a run with `seed`: the same input for the same arguments with any compiler. kind must be
     // one of kinds().
+    // Throws std::invalid_argument for a kind that is not one of kinds().
     virtual std::string generate(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) const = 0;
+
+    // What profile times the program on (profile_plan.h): the plan's steps, an input of exactly a step's size of
+    // that kind (the same text for the same arguments on every machine; an unknown kind throws as generate
+    // does), and the smallest input (one case of one item) to time the program's start-up on.
+    virtual ProfilePlan profile_plan() const = 0;
+    virtual std::string profile_input(const std::string& kind, const ProfileStep& step, uint64_t seed) const = 0;
+    virtual std::string startup_input() const = 0;
+
+    // The command-line generator (gen PROGRAM ARGS, or gen_PROGRAM ARGS): the usage of ARGS ("SEED CASES N
+    // [LENGTH]"), how many ARGS it needs at least, and the input they give; for ARGS it refuses, none and why.
+    virtual const char* gen_usage() const = 0;
+    virtual size_t gen_least_args() const = 0;
+    virtual std::optional<std::string> gen_input(const std::vector<std::string>& args, std::string& why) const = 0;
 };
 
 // The problem of that name, or null.
 const Problem* find_problem(std::string_view name);
 const std::vector<const Problem*>& all_problems();
-// "exitorder, linestrike or sweeptour"
+// Every problem's name: "a, b or c"
 std::string problem_names();
 // The one line every tool gives for a name that is no problem's.
 std::string unknown_problem(std::string_view name);

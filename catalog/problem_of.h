@@ -1,18 +1,24 @@
 // A Problem built from one problem's traits: its case record and the functions on it. Only the files that
 // build the descriptors include this.
 //
-// Traits T provides: Case; name; kinds(); example; validate(text, file, cases*) as the validators declare it;
+// Traits T provides: Case; name; kinds(); example; statement and uuid (optional, for a judge's package); validate(text, file, cases*) as the validators declare it;
 // generate(kind, size, seed, test); items(case); answer_lines(case); brute(case) (the answers of one case);
-// explain(case, case_no, picture, answers); moves() (CaseMoves<Case>). The stream forms call the validator
+// explain(case, case_no, picture, answers); moves() (CaseMoves<Case>); format(cases) (a whole input);
+// profile_plan(); profile_case(rng, kind, step) (one case of a step's size); startup_case(); gen_usage,
+// gen_least_args and gen_input(args, why) (the command-line generator); optionally slow_kind, one of kinds()
+// (without it, the first). The stream forms call the validator
 // overload validate_cases(TokenReader&, file, strict, KeptCases<Case>*) that P_validate.h declares.
 #pragma once
+#include <algorithm>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "explain.h"
+#include "explanation.h"
 #include "problem.h"
+#include "rng.h"
 #include "shrink.h"
 #include "validate_field.h"
 
@@ -43,10 +49,10 @@ public:
         return out;
     }
 
-    Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const override {
+    kit::Explanation explain(size_t case_no, bool picture, const std::vector<std::string>* answers) const override {
         if (case_no < 1 || case_no > case_count_ || case_no < first_case_ || case_no - first_case_ >= cases_.size()) {
             const size_t count = case_count_;
-            Explanation refused;
+            kit::Explanation refused;
             refused.status = 1;
             refused.error = count == 0 ? file_ + " announces no cases"
                             : case_no >= 1 && case_no <= count
@@ -58,7 +64,11 @@ public:
         return T::explain(cases_[case_no - first_case_], case_no, picture, answers);
     }
 
-    ShrinkReport shrink(const ShrinkGoal& goal) const override { return shrink_cases(cases_, T::moves(), goal); }
+    std::string case_alone(size_t case_no) const override { return T::format({cases_.at(case_no)}); }
+
+    kit::ShrinkReport shrink(const kit::ShrinkGoal& goal) const override {
+        return kit::shrink_cases(cases_, T::moves(), goal);
+    }
 
 private:
     std::vector<typename T::Case> cases_;
@@ -72,7 +82,23 @@ class ProblemOf final : public Problem {
 public:
     const std::string& name() const override { return name_; }
     const std::vector<std::string>& kinds() const override { return T::kinds(); }
+    const std::string& slow_kind() const override {
+        static const std::string kind = [] {
+            if constexpr (requires { T::slow_kind; }) return std::string(T::slow_kind);
+            else return T::kinds().front();
+        }();
+        return kind;
+    }
     std::string_view example() const override { return T::example; }
+    // A problem that no judge's package is made of (the tests' own) has neither.
+    std::string_view statement() const override {
+        if constexpr (requires { T::statement; }) return T::statement;
+        else return "";
+    }
+    std::string_view uuid() const override {
+        if constexpr (requires { T::uuid; }) return T::uuid;
+        else return "";
+    }
 
     std::optional<Fault> validate(std::string_view text, const std::string& file) const override {
         return T::validate(text, file, nullptr);
@@ -98,9 +124,37 @@ public:
     }
 
     std::string generate(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) const override {
+        require_kind(kind);
         return T::generate(kind, size, seed, test);
     }
 
+    ProfilePlan profile_plan() const override { return T::profile_plan(); }
+
+    std::string profile_input(const std::string& kind, const ProfileStep& step, uint64_t seed) const override {
+        require_kind(kind);
+        // The stream depends on the seed alone, so an input's first draws (for example the range of the values,
+        // which sets how many digits each item takes) are the same at every size: a seed's inputs differ in size,
+        // not in make, and the medians follow the size.
+        Rng rng = test_rng(seed, 0);
+        std::vector<typename T::Case> cases;
+        for (size_t c = 0; c < step.cases; ++c) cases.push_back(T::profile_case(rng, kind, step));
+        return T::format(cases);
+    }
+
+    std::string startup_input() const override { return T::format({T::startup_case()}); }
+
+    const char* gen_usage() const override { return T::gen_usage; }
+    size_t gen_least_args() const override { return T::gen_least_args; }
+    std::optional<std::string> gen_input(const std::vector<std::string>& args, std::string& why) const override {
+        return T::gen_input(args, why);
+    }
+
 private:
+    void require_kind(const std::string& kind) const {
+        const std::vector<std::string>& all = T::kinds();
+        if (std::find(all.begin(), all.end(), kind) == all.end())
+            throw std::invalid_argument("no generator kind '" + kind + "' for " + name_);
+    }
+
     std::string name_ = T::name;
 };

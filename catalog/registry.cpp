@@ -1,13 +1,6 @@
-// Every problem the kit knows, by name: the one place a name is looked up.
-#include "exitorder_problem.h"
-#include "linestrike_problem.h"
+// Every problem the kit knows, by name: the one place a name is looked up. all_problems() is generated from the
+// problem list (cmake/problems.cmake).
 #include "problem.h"
-#include "sweeptour_problem.h"
-
-const std::vector<const Problem*>& all_problems() {
-    static const std::vector<const Problem*> problems{&exitorder_problem(), &linestrike_problem(), &sweeptour_problem()};
-    return problems;
-}
 
 const Problem* find_problem(std::string_view name) {
     for (const Problem* p : all_problems())

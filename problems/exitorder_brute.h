@@ -3,6 +3,7 @@
 // It keeps every departure and every item's path, for the traces and pictures that explain an answer.
 #pragma once
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -26,11 +27,20 @@ struct ExitorderRun {
     std::vector<std::vector<PathPoint>> paths;  // per item in input order: start, each turn, the exit
 };
 
-// Positions distinct and within 0..length; a label above 0 heads right, any other left. Time O(N) per moment
-// something happens, at most N exits and N^2 / 4 meetings: O(N^3) at worst, meant for small cases (the kit's
-// traces take up to 1000 items); memory O(N + meetings) for the paths.
+// Whether positions are distinct and within 0..length, as exitorder_simulate needs them. O(N log N).
+inline bool exitorder_positions_fit(int32_t length, std::vector<int32_t> positions) {
+    std::sort(positions.begin(), positions.end());
+    return positions.empty() ||
+           (positions.front() >= 0 && positions.back() <= length &&
+            std::adjacent_find(positions.begin(), positions.end()) == positions.end());
+}
+
+// Positions distinct and within 0..length, a label each; a label above 0 heads right, any other left. Time
+// O(N) per moment something happens, at most N exits and N^2 / 4 meetings: O(N^3) at worst, meant for small
+// cases (the kit's traces take up to 1000 items); memory O(N + meetings) for the paths.
 inline ExitorderRun exitorder_simulate(int32_t length, const std::vector<int32_t>& positions,
                                        const std::vector<int32_t>& labels) {
+    assert(labels.size() == positions.size() && exitorder_positions_fit(length, positions));
     struct Walker {
         int64_t x;
         int v;
@@ -97,6 +107,7 @@ inline ExitorderRun exitorder_simulate(int32_t length, const std::vector<int32_t
 // The label of the K-th departure (1 <= k <= N); as exitorder_simulate costs.
 inline int32_t exitorder_brute(int32_t length, int32_t k, const std::vector<int32_t>& positions,
                                const std::vector<int32_t>& labels) {
+    assert(k >= 1 && static_cast<size_t>(k) <= positions.size());
     return exitorder_simulate(length, positions, labels).departures[static_cast<size_t>(k - 1)].label;
 }
 

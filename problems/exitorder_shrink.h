@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "exitorder_case.h"
@@ -16,14 +17,29 @@ inline size_t exitorder_item_count(const ExitorderCase& c) {
     return c.positions.size();
 }
 
-// Items from..from+count-1 taken out; the others keep their positions and labels, K comes down to N if it
-// must. False when nothing would be left.
+// Item i's departure in the order of departures: (exit key, label), distinct for distinct positions.
+inline std::pair<int64_t, int32_t> exitorder_departure(const ExitorderCase& c, size_t i) {
+    const int64_t key = c.labels[i] > 0 ? int64_t{c.length} - c.positions[i] : int64_t{c.positions[i]};
+    return {key, c.labels[i]};
+}
+
+// Items from..from+count-1 taken out; the others keep their positions and labels. K follows the departure it
+// named (or, when that item went, the next one left), so that the answer stays about the same moment of the
+// walk: a fault there is kept while the items around it go. False when nothing would be left. O(N).
 inline bool exitorder_without(const ExitorderCase& c, size_t from, size_t count, ExitorderCase& out) {
-    if (count >= c.positions.size()) return false;
+    const size_t n = c.positions.size();
+    if (count >= n) return false;
+    std::vector<std::pair<int64_t, int32_t>> order;
+    for (size_t i = 0; i < n; ++i) order.push_back(exitorder_departure(c, i));
+    std::nth_element(order.begin(), order.begin() + (c.k - 1), order.end());
+    const std::pair<int64_t, int32_t> named = order[static_cast<size_t>(c.k - 1)];
+    int32_t before = 0;  // kept departures before the named one
+    for (size_t i = 0; i < n; ++i)
+        if ((i < from || i >= from + count) && exitorder_departure(c, i) < named) ++before;
     out = c;
     out.positions.erase(out.positions.begin() + static_cast<long>(from), out.positions.begin() + static_cast<long>(from + count));
     out.labels.erase(out.labels.begin() + static_cast<long>(from), out.labels.begin() + static_cast<long>(from + count));
-    out.k = std::min<int32_t>(out.k, static_cast<int32_t>(out.positions.size()));
+    out.k = std::min<int32_t>(before + 1, static_cast<int32_t>(out.positions.size()));
     return true;
 }
 

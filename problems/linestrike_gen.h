@@ -1,7 +1,11 @@
 // linestrike's seeded generator: shared by the tests, the fuzz checks, the benchmarks and the checking kit.
 #pragma once
+#include <algorithm>
+#include <cassert>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "linestrike_case.h"
@@ -63,10 +67,132 @@ inline LinestrikeCase linestrike_random_case(Rng& rng, int32_t n, int32_t m, Lin
     return c;
 }
 
+// Any 32-bit value, one in `one_in` at an edge (within a few of -2^31 or 2^31 - 1, or next to 0).
+inline int32_t linestrike_edgy(Rng& rng, uint64_t one_in) {
+    return draw_edgy_int(rng, INT32_MIN, INT32_MAX, one_in);
+}
+
+// An axis that names x: 1 mostly, else another nonzero value up to the ends of 32 bits.
+inline int32_t linestrike_x_axis(Rng& rng) {
+    static const int32_t axes[] = {1, 1, 1, 1, 2, -1, INT32_MAX, INT32_MIN};
+    return axes[draw_below(rng, 8)];
+}
+
+// Extreme values in one case in three of every kind: coordinates, weights, the skipped integer and axes at the
+// edges of 32 bits, so that a difference or a sum of two of them wraps; equal values among them.
+inline void linestrike_edges(Rng& rng, LinestrikeCase& c) {
+    if (!draw_chance(rng, 3)) return;
+    c.skipped = linestrike_edgy(rng, 2);
+    for (LinestrikeRect& r : c.rects) {
+        for (int32_t* v : {&r.x1, &r.y1, &r.x2, &r.y2})
+            if (draw_chance(rng, 4)) *v = linestrike_edgy(rng, 1);
+        if (draw_chance(rng, 3)) r.weight = linestrike_edgy(rng, 1);
+    }
+    for (LinestrikeLine& l : c.lines) {
+        if (draw_chance(rng, 4)) l.coord = linestrike_edgy(rng, 1);
+        if (l.axis != 0 && draw_chance(rng, 4)) l.axis = linestrike_x_axis(rng);
+    }
+}
+
+// Against slow solutions, lines that meet no rectangle, so that a solution that tries each line on every
+// rectangle still present does n m checks. Rectangle k stands in the first half of lane k of n + 1 lanes across
+// x, and within |y| <= 2^30; a line on x lies in a lane's second half, in the empty lane 0 or next to a
+// rectangle's edge (up to the ends of 32 bits), one on y beyond 2^30. One line in 64 meets a rectangle.
+inline LinestrikeCase linestrike_miss_case(Rng& rng, int32_t n, int32_t m) {
+    LinestrikeCase c;
+    c.skipped = linestrike_edgy(rng, 2);
+    const int64_t width = (int64_t{1} << 32) / (int64_t{n} + 1);
+    auto lane_start = [&](int64_t k) { return int64_t{INT32_MIN} + k * width; };
+    auto in_rect_part = [&](int64_t k) { return static_cast<int32_t>(draw_edgy(rng, lane_start(k) + 1, lane_start(k) + width / 2, 4)); };
+    constexpr int32_t Y = 1 << 30;
+    for (int32_t k = 1; k <= n; ++k) {
+        LinestrikeRect r;
+        r.x1 = in_rect_part(k);
+        r.x2 = in_rect_part(k);
+        r.y1 = draw_edgy_int(rng, -Y, Y, 4);
+        r.y2 = draw_edgy_int(rng, -Y, Y, 4);
+        r.weight = linestrike_edgy(rng, 3);
+        c.rects.push_back(r);
+    }
+    for (int32_t j = 0; j < m; ++j) {
+        const auto k = static_cast<int32_t>(draw_below(rng, static_cast<uint64_t>(n) + 1));
+        if (draw_below(rng, 10) < 3) {
+            const int32_t y = draw_chance(rng, 2) ? draw_edgy_int(rng, Y + 1, INT32_MAX, 2) : draw_edgy_int(rng, INT32_MIN, -Y - 1, 2);
+            c.lines.push_back({y, 0});
+            continue;
+        }
+        int32_t x = 0;
+        const LinestrikeRect* r = k > 0 ? &c.rects[static_cast<size_t>(k - 1)] : nullptr;
+        if (r && draw_chance(rng, 64)) x = r->x1;
+        else if (r && draw_chance(rng, 4)) x = draw_chance(rng, 2) ? std::max(r->x1, r->x2) + 1 : std::min(r->x1, r->x2) - 1;
+        else if (k == 0) x = static_cast<int32_t>(draw_edgy(rng, INT32_MIN, lane_start(1) - 1, 2));
+        else x = static_cast<int32_t>(draw_edgy(rng, lane_start(k) + width / 2 + 1, k == n ? INT32_MAX : lane_start(k + 1) - 1, 4));
+        c.lines.push_back({x, linestrike_x_axis(rng)});
+    }
+    return c;
+}
+
+// Against slow solutions, rectangles that every line passes over: most span both axes to within a few of the
+// ends of 32 bits (corners in either order), and every line lies inside them. The first line removes them all,
+// so a solution that keeps trying removed rectangles does n m checks.
+inline LinestrikeCase linestrike_cover_case(Rng& rng, int32_t n, int32_t m) {
+    LinestrikeCase c = linestrike_random_case(rng, n, m, LinestrikeShape::wide);
+    for (LinestrikeRect& r : c.rects) {
+        if (draw_chance(rng, 8)) continue;
+        const bool swap_x = draw_chance(rng, 2), swap_y = draw_chance(rng, 2);
+        const int32_t x_lo = INT32_MIN + draw_int(rng, 0, 3), x_hi = INT32_MAX - draw_int(rng, 0, 3);
+        const int32_t y_lo = INT32_MIN + draw_int(rng, 0, 3), y_hi = INT32_MAX - draw_int(rng, 0, 3);
+        r = {swap_x ? x_hi : x_lo, swap_y ? y_hi : y_lo, swap_x ? x_lo : x_hi, swap_y ? y_lo : y_hi, linestrike_edgy(rng, 3)};
+    }
+    for (LinestrikeLine& l : c.lines) {
+        l.coord = draw_edgy_int(rng, INT32_MIN + 3, INT32_MAX - 3, 4);
+        l.axis = draw_chance(rng, 2) ? 0 : linestrike_x_axis(rng);
+    }
+    return c;
+}
+
+// Against slow solutions, lines crowded at one coordinate: most at one x value v, some at v - 1 or v + 1 and at
+// one y value w; every rectangle has an edge at v, holds it, or ends next to it.
+inline LinestrikeCase linestrike_crowd_case(Rng& rng, int32_t n, int32_t m) {
+    LinestrikeCase c;
+    c.skipped = linestrike_edgy(rng, 2);
+    const int32_t v = linestrike_edgy(rng, 2), w = linestrike_edgy(rng, 2);
+    auto around = [&](int32_t at) {
+        const uint64_t how = draw_below(rng, 4);
+        const int32_t other = linestrike_edgy(rng, 4);
+        if (how == 0 && at < INT32_MAX) return std::pair{at + 1, std::max(at + 1, other)};  // next to it, above
+        if (how == 1 && at > INT32_MIN) return std::pair{std::min(at - 1, other), at - 1};  // next to it, below
+        if (how == 2) return std::pair{at, other};                                          // an edge at it
+        return std::pair{std::min(at, other), std::max(at, other)};                         // holds it
+    };
+    for (int32_t k = 0; k < n; ++k) {
+        const auto [x1, x2] = around(v);
+        const auto [y1, y2] = around(w);
+        const bool swap = draw_chance(rng, 2);
+        c.rects.push_back({swap ? x2 : x1, y1, swap ? x1 : x2, y2, linestrike_edgy(rng, 3)});
+    }
+    for (int32_t j = 0; j < m; ++j) {
+        const uint64_t where = draw_below(rng, 8);
+        if (where == 0) c.lines.push_back({w, 0});
+        else if (where == 1) c.lines.push_back({v < INT32_MAX ? v + 1 : v - 1, linestrike_x_axis(rng)});
+        else if (where == 2) c.lines.push_back({v > INT32_MIN ? v - 1 : v + 1, linestrike_x_axis(rng)});
+        else c.lines.push_back({v, linestrike_x_axis(rng)});
+    }
+    return c;
+}
+
+// A case of `kind`, one of the descriptor's kinds.
 inline LinestrikeCase linestrike_kind_case(Rng& rng, const std::string& kind, int32_t n, int32_t m) {
-    if (kind == "wide") return linestrike_random_case(rng, n, m, LinestrikeShape::wide);
-    if (kind == "thin") return linestrike_random_case(rng, n, m, LinestrikeShape::thin);
-    return linestrike_random_case(rng, n, m, LinestrikeShape::dense, draw_int(rng, 1, 8 + n / 4));
+    LinestrikeCase c;
+    if (kind == "wide") c = linestrike_random_case(rng, n, m, LinestrikeShape::wide);
+    else if (kind == "thin") c = linestrike_random_case(rng, n, m, LinestrikeShape::thin);
+    else if (kind == "dense") c = linestrike_random_case(rng, n, m, LinestrikeShape::dense, draw_int(rng, 1, 8 + n / 4));
+    else if (kind == "miss") return linestrike_miss_case(rng, n, m);
+    else if (kind == "cover") return linestrike_cover_case(rng, n, m);
+    else if (kind == "crowd") return linestrike_crowd_case(rng, n, m);
+    else throw std::invalid_argument("no generator kind '" + kind + "' for linestrike");
+    linestrike_edges(rng, c);
+    return c;
 }
 
 // One whole input of test `test` of a run with `seed`: a case count and its cases.

@@ -2,6 +2,8 @@
 // from the full stretch down to the start, in exact 128-bit sums. It reaches n = 104, where the exhaustive
 // search cannot, and hands back the walk itself: the order of first arrivals, their times, the turns.
 #pragma once
+#include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -23,12 +25,20 @@ struct SweeptourWalk {
     int64_t answer = 0;                  // total, capped as the program caps
 };
 
-// The walk for 1 <= start <= n = gaps + 1 (any n the program takes). Time and memory O(n^2).
+// The walk for 1 <= start <= n = gaps + 1 (any n the program takes), gaps not negative: the stretches are of
+// points in the order of their positions. Time and memory O(n^2).
 inline SweeptourWalk sweeptour_walk(int32_t start, const std::vector<int64_t>& gaps) {
     const int n = static_cast<int>(gaps.size()) + 1;
+    assert(start >= 1 && start <= n);
+    assert(std::none_of(gaps.begin(), gaps.end(), [](int64_t g) { return g < 0; }));
     std::vector<Wide> at(1, 0);
     for (int64_t g : gaps) at.push_back(at.back() + g);
-    auto index = [n](int i, int j, int side) { return (static_cast<size_t>(i) * static_cast<size_t>(n) + static_cast<size_t>(j)) * 2 + static_cast<size_t>(side); };
+    // The stretch i..j (0 <= i <= j < n), the walker at one of its ends.
+    auto index = [n](int i, int j, int side) {
+        assert(0 <= i && i <= j && j < n && (side == 0 || side == 1));
+        const size_t stretch = static_cast<size_t>(i) * static_cast<size_t>(n) + static_cast<size_t>(j);
+        return stretch * 2 + static_cast<size_t>(side);
+    };
     // rest[i][j][side]: least cost still to come with points i..j (0-based) visited, the walker at i (side 0)
     // or at j (side 1); left[...]: whether that least cost goes to i - 1 next.
     std::vector<Wide> rest(static_cast<size_t>(n) * static_cast<size_t>(n) * 2, 0);

@@ -1,13 +1,19 @@
-// What the three validators share: reading one integer field with its type's range, the fault at the place of
-// the first departure, and the canonical layout that --strict asks of a judge's files. Each validator declares
-// its layout where it reads: every field read says what follows it, a single space (the next field is on the
-// same line) or a line end. Strict reading then also wants no white space before the first token, exactly that
-// separator between fields, a line end after the last one and nothing else; and each integer in its shortest
-// form: no '+', no leading zero, no "-0".
+// What the three validators share: the frame around their cases (read_cases); one call per field that names
+// it, its range and what follows it (read_int_in, read_int), so that the message comes from that call; the
+// fault at the place of the first departure; and the canonical layout that --strict asks of a judge's files.
+// Each validator declares its layout where it reads: every field read says what follows it, a single space
+// (the next field is on the same line) or a line end. Strict reading then also wants no white space before
+// the first token, exactly that separator between fields, a line end after the last one and nothing else;
+// and each integer in its shortest form: no '+', no leading zero, no "-0".
 #pragma once
+#include <cassert>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 #include "fault.h"
@@ -34,12 +40,14 @@ struct FieldReader {
     // What the field read last declared to follow it; empty before the first, where nothing may precede it.
     std::optional<Sep> after;
     int32_t after_case = 0;  // the case of that field: what departs after it is named with it
+    Token token;             // the field read last: a fault found in its value is named at its place
 };
 
 enum class FieldStatus { ok, not_decimal, too_large, too_long };
 
 // A field's token as an integer of `bits` (32 or 64) signed bits.
 inline FieldStatus token_status(const Token& token, int bits, int64_t& value) {
+    assert(bits == 32 || bits == 64);
     if (token.cut) {
         // Only its first TOKEN_BOUND bytes were read: name what they show.
         const std::string_view s = token.text;
@@ -71,6 +79,11 @@ inline std::string field_fault(FieldStatus status, const Token& token, int bits,
 
 inline Fault fault_line(const FieldReader& r, const Token& at, std::string what) {
     return Fault{r.file, at.line, at.column, r.case_no, std::move(what)};
+}
+
+// A precondition on the value of the field read last (it holds a value: see read_int), at its place.
+inline Fault fault_at_field(const FieldReader& r, std::string what) {
+    return fault_line(r, r.token, std::move(what));
 }
 
 inline std::string describe_space(char c) {
@@ -165,6 +178,74 @@ template <typename Where, typename Name>
     return take_field(r, bits, sep, token, value, where, name);
 }
 
+// One end of a field's range: a number, or the value of a field read before under its name, which the message
+// then names and shows ("1..N (N = 3)").
+struct Bound {
+    int64_t value;
+    const char* name = nullptr;
+    Bound(int64_t v) : value(v) {}  // NOLINT: a plain number is a bound
+    Bound(int64_t v, const char* field) : value(v), name(field) {}
+};
+
+// "NAME = V is outside LO..HI" with the named bounds' values after it; a range open above (HI at or past the
+// top of the field's type) is "is negative" from 0 and "is below LO" from anything else.
+inline std::string range_fault(const std::string& name, int64_t value, Bound lo, Bound hi, int64_t type_max) {
+    auto shown = [](Bound b) { return b.name ? std::string(b.name) : std::to_string(b.value); };
+    std::string what = name + " = " + std::to_string(value);
+    if (!hi.name && hi.value >= type_max)
+        return what + (lo.value == 0 && !lo.name ? " is negative" : " is below " + shown(lo));
+    what += " is outside " + shown(lo) + ".." + shown(hi);
+    std::string named;
+    for (const Bound& b : {lo, hi})
+        if (b.name) named += (named.empty() ? "" : ", ") + std::string(b.name) + " = " + std::to_string(b.value);
+    return named.empty() ? what : what + " (" + named + ")";
+}
+
+// The next field into `value`, an int32_t or int64_t, with the range of its type, followed by `sep` in the
+// canonical layout; the fault of why it cannot be read, or none. where and name: see read_field.
+template <typename Int, typename Where, typename Name>
+[[nodiscard]] std::optional<Fault> read_int(FieldReader& r, Int& value, Sep sep, const Where& where, const Name& name) {
+    static_assert(std::is_same_v<Int, int32_t> || std::is_same_v<Int, int64_t>, "a field is 32 or 64 signed bits");
+    int64_t read = 0;
+    if (std::optional<Fault> fault = read_field(r, static_cast<int>(8 * sizeof(Int)), sep, r.token, read, where, name))
+        return fault;
+    value = static_cast<Int>(read);
+    return std::nullopt;
+}
+
+// As read_int, and the value within lo..hi, both included, or the fault naming the field, its value and the
+// range (range_fault) at its place. An empty range (lo > hi) refuses every value.
+template <typename Int, typename Where, typename Name>
+[[nodiscard]] std::optional<Fault> read_int_in(FieldReader& r, Int& value, Bound lo, Bound hi, Sep sep,
+                                               const Where& where, const Name& name) {
+    Int read = 0;
+    if (std::optional<Fault> fault = read_int(r, read, sep, where, name)) return fault;
+    if (read < lo.value || read > hi.value)
+        return fault_at_field(r, range_fault(text_of(name), read, lo, hi, std::numeric_limits<Int>::max()));
+    value = read;
+    return std::nullopt;
+}
+
+// A numbered part of a case and its fields, as message text built only when a message needs it: the part is
+// "item 2 of 3", field("position") "position of item 2", field() the part alone, "gap 2".
+struct Part {
+    const char* kind;
+    int64_t number;
+    int64_t count;
+    std::string operator()() const {
+        return std::string(kind) + " " + std::to_string(number) + " of " + std::to_string(count);
+    }
+    struct Field {
+        const Part* part;
+        const char* name;
+        std::string operator()() const {
+            const std::string self = std::string(part->kind) + " " + std::to_string(part->number);
+            return name ? std::string(name) + " of " + self : self;
+        }
+    };
+    Field field(const char* name = nullptr) const { return {this, name}; }
+};
+
 // The case count at the head of an input, alone on its line; blank input holds none, which the programs take
 // as a count of 0 (strict reading wants the count). Returns the fault of a count that cannot be read, else none.
 [[nodiscard]] inline std::optional<Fault> read_case_count(FieldReader& r, int64_t& count) {
@@ -187,4 +268,36 @@ template <typename Where, typename Name>
         if (std::optional<Fault> fault = layout_fault(r, token, more)) return fault;
     if (!more) return std::nullopt;
     return fault_line(r, token, "trailing input after the last case: " + quote_token(token.text, token.cut));
+}
+
+// What every validator shares around its cases: the case count, then each case by
+// read_case(FieldReader&, Case* keep) -> std::optional<Fault>, which reads one case and fills *keep when it is
+// kept (keep null otherwise), then nothing but white space. The stream form that validate_cases declares.
+template <typename Case, typename ReadCase>
+[[nodiscard]] std::optional<Fault> read_cases(TokenReader& in, const std::string& file, bool strict,
+                                              KeptCases<Case>* kept, const ReadCase& read_case) {
+    FieldReader r{in, file, strict, 0, std::nullopt, 0, Token{}};
+    int64_t case_count = 0;
+    if (std::optional<Fault> fault = read_case_count(r, case_count)) return fault;
+    for (int64_t t = 1; t <= case_count; ++t) {
+        r.case_no = static_cast<int32_t>(t);
+        const bool keep = kept && kept->keeps(t);
+        Case c;
+        if (std::optional<Fault> fault = read_case(r, keep ? &c : nullptr)) return fault;
+        if (keep) kept->cases.push_back(std::move(c));
+    }
+    if (std::optional<Fault> fault = trailing_fault(r)) return fault;
+    if (kept) kept->read = case_count > 0 ? case_count : 0;
+    return std::nullopt;
+}
+
+// The same on a text in memory; when valid and cases is not null, every case goes there.
+template <typename Case, typename ReadCase>
+[[nodiscard]] std::optional<Fault> read_text_cases(std::string_view text, const std::string& file,
+                                                   std::vector<Case>* cases, const ReadCase& read_case) {
+    TokenReader in(text);
+    KeptCases<Case> kept;
+    std::optional<Fault> fault = read_cases(in, file, false, cases ? &kept : nullptr, read_case);
+    if (!fault && cases) *cases = std::move(kept.cases);
+    return fault;
 }

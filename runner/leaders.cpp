@@ -11,6 +11,8 @@
 
 #include "process.h"
 
+namespace kit {
+
 namespace runner {
 
 namespace {
@@ -192,3 +194,5 @@ void resume_all_runs() {
     }
     paused_ns += clock_ns() - paused_since_ns.exchange(0);
 }
+
+}  // namespace kit

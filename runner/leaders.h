@@ -9,6 +9,8 @@
 #include <mutex>
 #include <shared_mutex>
 
+namespace kit {
+
 namespace runner {
 
 // A leader is a child we started, from its start until we reap it. Its pid (and so its group's number) stays
@@ -104,3 +106,5 @@ struct Reaped {
 Reaped reap_leader(pid_t pid, bool lost);
 
 }  // namespace runner
+
+}  // namespace kit

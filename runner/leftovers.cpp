@@ -11,16 +11,25 @@
 #include "leaders.h"
 #include "sweep.h"
 
+namespace kit {
+
 namespace runner {
 
 namespace {
+
+// What the leader left gets this long to finish once it exited; output still open after the kill is read for
+// drain_seconds, then up to kill_rounds times its holders are killed and it is read again for round_seconds.
+constexpr double moment_seconds = 0.05;
+constexpr double drain_seconds = 0.05;
+constexpr int kill_rounds = 3;
+constexpr double round_seconds = 0.2;
 
 // What the leader left is our child now (or will be once its own parent is killed). One that closed the output
 // may still be on its way out: it gets a moment to finish, and so does whatever it starts meanwhile (a chain
 // that forks and exits is never done). Whether one was still running when the moment was over, or first found
 // after it.
 bool still_running_after_a_moment(const Child& child) {
-    const double until = child.elapsed() + 0.05;
+    const double until = child.elapsed() + moment_seconds;
     while (true) {
         std::vector<pollfd> alive = children_of_run(child.pid);
         if (alive.empty()) return false;
@@ -49,14 +58,14 @@ bool end_what_is_left(Child& child, Pump& pump) {
     // A chain that forks and exits may slip past the look above; whatever the sweep had to kill was left too.
     if (look_closer && end_orphans(child.pid)) left_something = true;
     if (child.outputs_open()) {
-        pump.drain(child.elapsed() + 0.05);
+        pump.drain(child.elapsed() + drain_seconds);
         const std::vector<ino_t> pipes{child.pipes[1], child.pipes[2]};
-        for (int round = 0; round < 3 && child.outputs_open(); ++round) {
+        for (int round = 0; round < kill_rounds && child.outputs_open(); ++round) {
             {
                 StartsHeld starts;
                 end_pipe_holders_locked(pipes);
             }
-            pump.drain(child.elapsed() + 0.2);
+            pump.drain(child.elapsed() + round_seconds);
         }
     }
     close_fd(child.out);
@@ -65,3 +74,5 @@ bool end_what_is_left(Child& child, Pump& pump) {
 }
 
 }  // namespace runner
+
+}  // namespace kit

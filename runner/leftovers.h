@@ -4,6 +4,8 @@
 #include "pump.h"
 #include "start.h"
 
+namespace kit {
+
 namespace runner {
 
 // Kills the group of child and everything its run left (orphans of ours under become_subreaper, processes
@@ -16,3 +18,5 @@ namespace runner {
 bool end_what_is_left(Child& child, Pump& pump);
 
 }  // namespace runner
+
+}  // namespace kit

@@ -13,6 +13,8 @@
 #include "pump.h"
 #include "start.h"
 
+namespace kit {
+
 namespace {
 
 // One answer where several apply: ours first, as process.h orders them.
@@ -105,3 +107,5 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
     result.peak_rss_kib = usage.ru_maxrss;
     return result;
 }
+
+}  // namespace kit

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace kit {
+
 struct ProcessOptions {
     std::vector<std::string> args;     // arguments after the program's name
     std::string stdin_path;            // when set, standard input is this file and the input text is not used
@@ -93,3 +95,5 @@ std::string signal_name(int signal);
 
 // A unique path under $TMPDIR (or /tmp) whose file exists, empty, until the caller removes it.
 std::string make_temp_file(const std::string& stem);
+
+}  // namespace kit

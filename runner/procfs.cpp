@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+namespace kit {
+
 namespace runner {
 
 std::string read_small_file(const std::string& path) {
@@ -95,3 +97,5 @@ bool holds_any(const std::vector<ino_t>& held, const std::vector<ino_t>& pipes) 
 }
 
 }  // namespace runner
+
+}  // namespace kit

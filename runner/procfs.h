@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace kit {
+
 namespace runner {
 
 // The whole of a small file (a /proc entry), or "" when it cannot be opened.
@@ -38,3 +40,5 @@ std::vector<ino_t> pipes_held(pid_t pid);
 bool holds_any(const std::vector<ino_t>& held, const std::vector<ino_t>& pipes);
 
 }  // namespace runner
+
+}  // namespace kit

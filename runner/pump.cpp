@@ -13,6 +13,8 @@
 #include "leaders.h"
 #include "sweep.h"
 
+namespace kit {
+
 namespace runner {
 
 void append_tail(std::string& sink, const char* data, size_t size, size_t tail, size_t& dropped) {
@@ -128,3 +130,5 @@ void Pump::until_exit(const std::string& input) {
 }
 
 }  // namespace runner
+
+}  // namespace kit

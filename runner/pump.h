@@ -7,6 +7,8 @@
 #include "process.h"
 #include "start.h"
 
+namespace kit {
+
 namespace runner {
 
 class Pump {
@@ -52,3 +54,5 @@ private:
 void append_tail(std::string& sink, const char* data, size_t size, size_t tail, size_t& dropped);
 
 }  // namespace runner
+
+}  // namespace kit

@@ -19,6 +19,8 @@
 
 extern char** environ;
 
+namespace kit {
+
 namespace runner {
 
 namespace {
@@ -302,3 +304,5 @@ bool is_spawner(pid_t pid) {
 }
 
 }  // namespace runner
+
+}  // namespace kit

@@ -8,6 +8,8 @@
 
 #include <string>
 
+namespace kit {
+
 namespace runner {
 
 // What a child is started with. The child gets its own group, every signal at its default (SIGPIPE ignored on
@@ -34,3 +36,5 @@ pid_t fork_directly(const SpawnRequest& request, std::string& error);
 bool is_spawner(pid_t pid);
 
 }  // namespace runner
+
+}  // namespace kit

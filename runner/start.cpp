@@ -14,6 +14,8 @@
 
 #include "spawner.h"
 
+namespace kit {
+
 namespace runner {
 
 namespace {
@@ -167,3 +169,5 @@ bool start_child(const std::string& exe, const ProcessOptions& options, Child& c
 }
 
 }  // namespace runner
+
+}  // namespace kit

@@ -9,6 +9,8 @@
 #include "leaders.h"
 #include "process.h"
 
+namespace kit {
+
 namespace runner {
 
 // A started child, registered as a leader, and our ends of its pipes (-1 for one that goes to a file, or that
@@ -44,3 +46,5 @@ void set_signals_here();
 bool start_child(const std::string& exe, const ProcessOptions& options, Child& child, std::string& error);
 
 }  // namespace runner
+
+}  // namespace kit

@@ -16,6 +16,8 @@
 #include "procfs.h"
 #include "spawner.h"
 
+namespace kit {
+
 namespace runner {
 
 namespace {
@@ -180,3 +182,5 @@ void kill_all_runs() {
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
 }
+
+}  // namespace kit

@@ -10,6 +10,8 @@
 
 #include "leaders.h"
 
+namespace kit {
+
 namespace runner {
 
 // Whether a child of ours is not a leader, that is, whether some run left a process behind. One read of each
@@ -41,3 +43,5 @@ void end_pipe_holders_locked(const std::vector<ino_t>& pipes);
 std::vector<pollfd> children_of_run(pid_t leader);
 
 }  // namespace runner
+
+}  // namespace kit

@@ -22,6 +22,8 @@
 #include "process.h"
 #include "scratch.h"
 
+using namespace kit;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -17,9 +17,9 @@ struct Row {
     std::string err_part;  // empty: standard error must be empty
 };
 
-inline void check_row(const std::string& program, const Row& row, const ProcessResult& r) {
+inline void check_row(const std::string& program, const Row& row, const kit::ProcessResult& r) {
     SCOPED_TRACE(row.name);
-    EXPECT_NE(r.end, RunEnd::timed_out);
+    EXPECT_NE(r.end, kit::RunEnd::timed_out);
     EXPECT_EQ(r.status, row.status) << "input:\n" << row.input;
     EXPECT_EQ(r.out, row.out) << "input:\n" << row.input;
     if (row.err_part.empty()) {
@@ -40,15 +40,15 @@ inline std::string read_file(const std::string& path) {
 
 inline void check_bundled_example(const std::string& bin, const std::string& program) {
     std::string dir = std::string(EXAMPLES_DIR) + "/" + program;
-    ProcessResult r = run_process(bin, read_file(dir + ".in"));
+    kit::ProcessResult r = kit::run_process(bin, read_file(dir + ".in"));
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_EQ(r.out, read_file(dir + ".out"));
 }
 
 inline void check_full_output_device(const std::string& bin, const std::string& program, const std::string& input) {
-    ProcessOptions options;
+    kit::ProcessOptions options;
     options.stdout_path = "/dev/full";
-    ProcessResult r = run_process(bin, input, options);
+    kit::ProcessResult r = kit::run_process(bin, input, options);
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind(program + ": error: cannot write standard output", 0), 0u) << r.err;
 }

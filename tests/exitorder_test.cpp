@@ -24,6 +24,8 @@ using exitorder::exitorder_format;
 using exitorder::exitorder_format_case;
 using exitorder::exitorder_random_case;
 
+using namespace kit;
+
 namespace {
 
 TEST(ExitorderEndToEnd, Table) {

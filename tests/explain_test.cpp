@@ -10,11 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "exitorder_explain.h"
 #include "exitorder_validate.h"
-#include "explain.h"
-#include "problem.h"
+#include "explanation.h"
+#include "linestrike_explain.h"
 #include "linestrike_validate.h"
+#include "our_programs.h"
+#include "problem.h"
 #include "process.h"
+#include "sweeptour_explain.h"
 #include "sweeptour_validate.h"
 
 using exitorder::ExitorderCase;
@@ -33,6 +37,8 @@ using sweeptour::sweeptour_brute;
 using sweeptour::sweeptour_validate;
 using sweeptour::sweeptour_walk;
 
+using namespace kit;
+
 namespace {
 
 // Case case_no of a valid text input explained by its problem's descriptor.
@@ -49,10 +55,6 @@ std::vector<std::string> lines_of(const std::string& text) {
     std::istringstream in(text);
     for (std::string line; std::getline(in, line);) lines.push_back(line);
     return lines;
-}
-
-std::string our_bin(const std::string& program) {
-    return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
 }
 
 struct Example {
@@ -277,7 +279,7 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
             size_t cases_seen = 0;
             for (uint64_t test = 1; test <= 900; ++test) {
                 const std::string input = problem->generate(kind, SizeClass::small, seed, test);
-                const std::vector<std::string> ours = lines_of(run_process(our_bin(program), input).out);
+                const std::vector<std::string> ours = lines_of(run_process(program_bin(program), input).out);
                 const std::string context = program + " kind " + kind + " seed " + std::to_string(seed) + " test " +
                                             std::to_string(test) + ":\n" + input;
                 size_t answer_line = 0;
@@ -321,7 +323,7 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                             ASSERT_EQ(trace_answer(line.substr(0, line.find('\n')), "; answer "), std::to_string(best)) << context;
                         }
                         for (int r : removals) ASSERT_LE(r, 1) << "removed at most once\n" << context;
-                    } else {
+                    } else if (program == "sweeptour") {
                         std::vector<SweeptourCase> parsed;
                         ASSERT_FALSE(sweeptour_validate(input, "-", &parsed)) << input;
                         const SweeptourCase& x = parsed[c - 1];
@@ -352,6 +354,8 @@ TEST(ExplainTrace, AgreesWithOurProgramsAndHoldsTogether) {
                                     << "no turn at turning point " << t << "\n" << e.trace << context;
                             }
                         }
+                    } else {
+                        FAIL() << "no check of " << program << "'s trace here: add one";
                     }
                 }
                 ASSERT_EQ(answer_line, ours.size()) << context;
@@ -366,7 +370,7 @@ TEST(ExplainTrace, WalkAtTheLargestPointCount) {
     for (const char* kind : {"zeros", "short", "cap", "wide"}) {
         for (uint64_t test = 1; test <= 20; ++test) {
             const std::string input = find_problem("sweeptour")->generate(kind, SizeClass::medium, 77, test);
-            const std::vector<std::string> ours = lines_of(run_process(SWEEPTOUR_BIN, input).out);
+            const std::vector<std::string> ours = lines_of(run_process(program_bin("sweeptour"), input).out);
             std::vector<SweeptourCase> parsed;
             ASSERT_FALSE(sweeptour_validate(input, "-", &parsed)) << input;
             ASSERT_EQ(parsed.size(), ours.size());
@@ -392,7 +396,7 @@ TEST(ExplainTool, BadUsageAndOversizedCases) {
         int status;
         std::string err;  // the whole of standard error
     } rows[] = {
-        {{"nosuch"}, "", 2, "explain: unknown program 'nosuch' (exitorder, linestrike or sweeptour)\n"},
+        {{"nosuch"}, "", 2, "explain: unknown program 'nosuch' (" + problem_names() + ")\n"},
         {{"exitorder", "--case", "0"}, "1\n1 1 1\n0 1\n", 2, "explain: --case takes a case number from 1\n"},
         {{"exitorder", "/no/such/file"}, "", 2, "explain: cannot open /no/such/file: No such file or directory\n"},
         {{"exitorder", example, "--case", "5"}, "", 1, "explain: case 5 is not in " + example + ", which has 4 cases\n"},

@@ -94,16 +94,16 @@ inline std::string all_answers(const Layout& layout) {
 // completes nothing); a prefix holding every case, or no token at all, is answered with exit 0.
 inline void check_every_prefix(const std::string& bin, const std::string& program, const Layout& layout) {
     const std::string& input = layout.input;
-    ProcessResult full = run_process(bin, input);
+    kit::ProcessResult full = kit::run_process(bin, input);
     ASSERT_EQ(full.status, 0) << full.err;
     ASSERT_EQ(full.out, all_answers(layout)) << "the brute force disagrees on the whole input:\n" << input;
     for (size_t cut = 0; cut <= input.size(); ++cut) {
-        ProcessOptions options;
+        kit::ProcessOptions options;
         options.timeout_seconds = 10;
-        ProcessResult r = run_process(bin, input.substr(0, cut), options);
+        kit::ProcessResult r = kit::run_process(bin, input.substr(0, cut), options);
         CutOutcome want = outcome_of_cut(layout, cut);
         std::string context = program + " on the first " + std::to_string(cut) + " bytes of:\n" + input;
-        ASSERT_NE(r.end, RunEnd::timed_out) << context;
+        ASSERT_NE(r.end, kit::RunEnd::timed_out) << context;
         ASSERT_EQ(r.signal, 0) << context;
         EXPECT_EQ(r.status, want.status) << context << "\n" << r.err;
         EXPECT_EQ(r.out, want.out) << context;
@@ -137,7 +137,7 @@ inline void check_corruptions(const std::string& bin, const std::string& program
         std::string head = program + ": error: " +
                            (index == 0 ? std::string() : "case " + std::to_string(before + 1) + ": ") +
                            "not a decimal integer in ";
-        ProcessResult r = run_process(bin, corrupted);
+        kit::ProcessResult r = kit::run_process(bin, corrupted);
         std::string context = program + ", seed " + std::to_string(seed) + ", token at byte " + std::to_string(t.begin) +
                               " replaced by '" + bad + "' in:\n" + corrupted;
         EXPECT_EQ(r.status, 1) << context;
@@ -152,17 +152,17 @@ inline void check_corruptions(const std::string& bin, const std::string& program
 // program ends by it, as a filter does; with SIGPIPE ignored (bash and the program inherit that) the failed
 // write is reported like any other: exit 1 and one error line.
 inline void check_closed_reader(const std::string& bin, const std::string& program, const std::string& big_input) {
-    std::string path = make_temp_file("closed-reader");
+    std::string path = kit::make_temp_file("closed-reader");
     ASSERT_FALSE(path.empty()) << "no temporary file";
     std::ofstream(path, std::ios::binary) << big_input;
     for (bool ignored : {false, true}) {
         SCOPED_TRACE(ignored ? "SIGPIPE ignored" : "SIGPIPE at its default");
-        ProcessOptions options;
+        kit::ProcessOptions options;
         options.args = {"-c", "\"$0\" < \"$1\" | head -c 1 > /dev/null; echo \"${PIPESTATUS[0]}\"", bin, path};
         options.timeout_seconds = 60;
         options.ignore_sigpipe = ignored;
-        ProcessResult r = run_process("/bin/bash", "", options);
-        EXPECT_NE(r.end, RunEnd::timed_out);
+        kit::ProcessResult r = kit::run_process("/bin/bash", "", options);
+        EXPECT_NE(r.end, kit::RunEnd::timed_out);
         EXPECT_EQ(r.status, 0) << r.err;
         if (!ignored) {
             EXPECT_EQ(r.out, "141\n") << "the program's status, 128 + SIGPIPE expected";

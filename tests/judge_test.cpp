@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -15,9 +16,13 @@
 #include <vector>
 
 #include "async_run.h"
+#include "our_programs.h"
+#include "problem.h"
 #include "process.h"
 #include "scratch.h"
 #include "verdict.h"
+
+using namespace kit;
 
 namespace fs = std::filesystem;
 
@@ -38,6 +43,14 @@ ProcessResult judge(std::vector<std::string> args, const std::vector<std::string
     args.push_back("--");
     args.insert(args.end(), command.begin(), command.end());
     return run_tool(JUDGE_BIN, args);
+}
+
+// What stands beside path in its folder under a hidden name: a temporary left behind.
+size_t names_beside(const fs::path& path) {
+    size_t n = 0;
+    for (const auto& entry : fs::directory_iterator(path.parent_path()))
+        n += entry.path().filename().string().rfind("." + path.filename().string(), 0) == 0;
+    return n;
 }
 
 std::vector<std::string> lines_of(const std::string& text) {
@@ -126,9 +139,42 @@ TEST(Judge, NamesExactlyTheTestsAWrongSolutionFails) {
                       0u)
                 << last;
         }
-        ProcessResult ours = judge({program, dir.string()}, {std::string(program) == "exitorder" ? EXITORDER_BIN : SWEEPTOUR_BIN});
+        // Our program's verdicts, not its speed: a sanitizer build on a loaded machine takes 2 s on the largest.
+        ProcessResult ours = judge({program, dir.string(), "--timeout", "20"}, {program_bin(program)});
         EXPECT_EQ(ours.status, 0) << ours.out << ours.err;
         for (const TestLine& t : test_lines(ours.out)) EXPECT_EQ(t.verdict, "ok") << t.name;
+    }
+}
+
+// testset's default set fails the faults that only extreme and worst-case inputs show: a comparator that orders
+// two departures by the difference of their labels fails some test with a wrong answer, and a linestrike that
+// tries each line on every rectangle still present times out on the largest test of kind miss.
+TEST(Judge, DefaultSetFailsEdgeAndSlowFaults) {
+    const struct {
+        const char* program;
+        const char* solution;
+        const char* verdict;
+        const char* origin;  // in index.txt, of a test that fails
+    } rows[] = {
+        {"exitorder", "exitorder_label_difference", "wrong answer", ""},
+        {"linestrike", "linestrike_scan", "time-out", "kind miss, size max"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.solution);
+        ScratchDir scratch;
+        const fs::path dir = scratch.path / "set";
+        ASSERT_EQ(run_tool(TESTSET_BIN, {row.program, "--out", dir.string()}).status, 0);
+        ProcessResult r = judge({row.program, dir.string(), "-j", "4"}, {planted(row.solution)});
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        const std::string index = slurp(dir / "index.txt");
+        bool seen = false;
+        for (const TestLine& t : test_lines(r.out)) {
+            if (t.verdict != row.verdict) continue;
+            const size_t at = index.find("\n" + t.name + ": ");
+            ASSERT_NE(at, std::string::npos) << t.name;
+            seen = seen || index.substr(at, index.find('\n', at + 1) - at).find(row.origin) != std::string::npos;
+        }
+        EXPECT_TRUE(seen) << r.out << index;
     }
 }
 
@@ -154,9 +200,11 @@ TEST(Judge, ReportPageForEachFailingTest) {
         const std::string got = t.rest.substr(t.rest.rfind("got ") + 4);
         EXPECT_NE(page.find("id=\"first-difference\">" + got + "<"), std::string::npos) << t.rest;
         const size_t answer_line = std::stoul(t.rest.substr(t.rest.find("line ") + 5));
-        EXPECT_NE(page.find("exitorder, case " + std::to_string(answer_line) + ":"), std::string::npos)
-            << "one answer per case: answer " << answer_line << " is case " << answer_line;
-        // A case past what pictures take says so in the picture's place.
+        // A case past what traces and pictures take (a max test of kind crossing) says so in their place.
+        if (page.find("traces are made up to") == std::string::npos) {
+            EXPECT_NE(page.find("exitorder, case " + std::to_string(answer_line) + ":"), std::string::npos)
+                << "one answer per case: answer " << answer_line << " is case " << answer_line;
+        }
         EXPECT_TRUE(page.find("<svg") != std::string::npos || page.find(" up to ") != std::string::npos);
     }
 }
@@ -176,7 +224,7 @@ TEST(Judge, EachVerdictWithItsDetail) {
         std::string verdict;
         std::string detail;  // what the line holds after the time and memory
     } rows[] = {
-        {"exitorder", {}, {EXITORDER_BIN}, "ok", ""},
+        {"exitorder", {}, {program_bin("exitorder")}, "ok", ""},
         {"exitorder", {}, {"/bin/cat"}, "wrong answer", "line 1: expected -1, got 4"},
         {"exitorder", {}, {"/bin/sh", "-c", "cat >/dev/null; echo 'it broke here' >&2; kill -SEGV $$"}, "crash", "SIGSEGV: it broke here"},
         {"exitorder", {}, {"/bin/sh", "-c", "cat >/dev/null; exit 3"}, "crash", "exit status 3"},
@@ -207,7 +255,7 @@ TEST(Judge, EachVerdictWithItsDetail) {
     }
 }
 
-// Runs of digits by value ("2" before "10"), the rest as bytes; only regular NAME.in files are tests.
+// Runs of digits by value ("2" before "10"), the rest as bytes; only NAME.in files are tests.
 TEST(Judge, NaturalOrderAndOnlyInputFiles) {
     ScratchDir scratch;
     const std::string input = slurp(std::string(EXAMPLES_DIR) + "/sweeptour.in");
@@ -218,8 +266,7 @@ TEST(Judge, NaturalOrderAndOnlyInputFiles) {
     }
     put(scratch.path / "lonely.ans", answer);
     put(scratch.path / "notes.txt", "not a test\n");
-    fs::create_directories(scratch.path / "folder.in");
-    ProcessResult r = judge({"sweeptour", scratch.path.string()}, {SWEEPTOUR_BIN});
+    ProcessResult r = judge({"sweeptour", scratch.path.string()}, {program_bin("sweeptour")});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     std::vector<std::string> names;
     for (const TestLine& t : test_lines(r.out)) names.push_back(t.name);
@@ -238,7 +285,7 @@ TEST(Judge, ResultsAreJsonLines) {
     const fs::path results = scratch.path / "results.jsonl";
     // Crashes after a line full of what JSON must escape, on inputs whose second line starts with 1.
     const std::string script = "read -r t; read -r a b; if [ \"${a#1}\" != \"$a\" ]; then printf 'bad \"q\" \\\\ \\t \\351\\n' >&2; "
-                               "kill -ABRT $$; fi; cat >/dev/null; exec " + std::string(EXITORDER_BIN) + " < /dev/null";
+                               "kill -ABRT $$; fi; cat >/dev/null; exec " + program_bin("exitorder") + " < /dev/null";
     ProcessResult r = judge({"exitorder", dir.string(), "--results", results.string()}, {"/bin/sh", "-c", script});
     ASSERT_EQ(r.status, 1) << r.out << r.err;
     ProcessOptions py;
@@ -280,16 +327,166 @@ TEST(Judge, AnswerlessInvalidInputIsNotJudged) {
     ScratchDir scratch;
     put(scratch.path / "good.in", slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
     put(scratch.path / "bad.in", "1\n2 10 1\n3 -1\n");
-    ProcessResult r = judge({"exitorder", scratch.path.string()}, {EXITORDER_BIN});
+    ProcessResult r = judge({"exitorder", scratch.path.string()}, {program_bin("exitorder")});
     EXPECT_EQ(r.status, 2) << r.out << r.err;
     const std::vector<TestLine> tests = test_lines(r.out);
     ASSERT_EQ(tests.size(), 2u) << r.out;
     EXPECT_EQ(tests[0].name, "bad");
-    EXPECT_EQ(tests[0].verdict, "not judged");
-    EXPECT_TRUE(tests[0].rest.ends_with("no bad.ans, and it is not a valid input: " + (scratch.path / "bad.in").string() +
-                                        ":4:1: case 1: input ends inside item 2 of 2"))
-        << tests[0].rest;
+    EXPECT_EQ(tests[0].verdict, "not judged: " + (scratch.path / "bad.in").string() + ":4:1: case 1: input ends inside item 2 of 2");
     EXPECT_EQ(tests[1].verdict, "ok");
+}
+
+// An input the problem does not define is never run on, also with an .ans beside it; the others still run, and
+// --no-validate runs it for a setter who means it.
+TEST(Judge, InvalidInputIsNotJudgedEvenWithAnAnswer) {
+    ScratchDir scratch;
+    const std::string good = slurp(std::string(EXAMPLES_DIR) + "/exitorder.in");
+    put(scratch.path / "1.in", good);
+    put(scratch.path / "1.ans", good);
+    const std::string bad = "1\n2 10 1\n3 -1\n";
+    put(scratch.path / "2.in", bad);
+    put(scratch.path / "2.ans", bad);
+    const fs::path ran = scratch.path / "ran";
+    const std::vector<std::string> cat{"/bin/sh", "-c", "echo x >> " + ran.string() + "; exec cat"};
+    ProcessResult r = judge({"exitorder", scratch.path.string()}, cat);
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    const std::vector<TestLine> tests = test_lines(r.out);
+    ASSERT_EQ(tests.size(), 2u) << r.out;
+    EXPECT_EQ(tests[0].verdict, "ok");
+    EXPECT_EQ(tests[1].verdict, "not judged: " + (scratch.path / "2.in").string() + ":4:1: case 1: input ends inside item 2 of 2");
+    EXPECT_EQ(lines_of(slurp(ran)).size(), 2u) << "the start check and test 1 only";
+    EXPECT_EQ(lines_of(r.out).back().rfind("1 of 2 passed; ", 0), 0u) << r.out;
+    ProcessResult trusting = judge({"exitorder", scratch.path.string(), "--no-validate"}, cat);
+    EXPECT_EQ(trusting.status, 0) << trusting.out << trusting.err;
+}
+
+// Every NAME.in is judged or named, whatever it is; an answer that is no regular file is refused, never read
+// (a FIFO would block, /dev/zero never ends) nor taken as missing.
+TEST(Judge, TestsItCannotReadAreNamed) {
+    ScratchDir scratch;
+    const fs::path& d = scratch.path;
+    const std::string input = slurp(std::string(EXAMPLES_DIR) + "/exitorder.in");
+    put(d / "01.in", input);
+    fs::create_symlink(d / "nowhere", d / "02.in");
+    fs::create_symlink(d / "03.in", d / "03.in");
+    ASSERT_EQ(mkfifo((d / "04.in").c_str(), 0644), 0);
+    fs::create_directories(d / "05.in");
+    put(d / "06.in", input);
+    fs::create_directories(d / "06.ans");
+    put(d / "07.in", input);
+    fs::create_symlink("/dev/zero", d / "07.ans");
+    put(d / "08.in", input);
+    ASSERT_EQ(mkfifo((d / "08.ans").c_str(), 0644), 0);
+    ProcessResult r = judge({"exitorder", d.string()}, {program_bin("exitorder")});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    const std::vector<std::pair<std::string, std::string>> want{
+        {"01", "ok"},
+        {"02", "not judged: cannot open " + (d / "02.in").string() + ": No such file or directory"},
+        {"03", "not judged: cannot open " + (d / "03.in").string() + ": Too many levels of symbolic links"},
+        {"04", "not judged: 04.in: not a regular file"},
+        {"05", "not judged: 05.in: not a regular file"},
+        {"06", "not judged: 06.ans: not a regular file"},
+        {"07", "not judged: 07.ans: not a regular file"},
+        {"08", "not judged: 08.ans: not a regular file"},
+    };
+    std::vector<std::pair<std::string, std::string>> seen;
+    for (const TestLine& t : test_lines(r.out)) seen.emplace_back(t.name, t.verdict);
+    EXPECT_EQ(seen, want) << r.out;
+    EXPECT_EQ(lines_of(r.out).back().rfind("1 of 8 passed; ", 0), 0u) << r.out;
+}
+
+// A solution that rewrites its own answer file (the path of its input is in /proc) is not judged.
+TEST(Judge, AnswerChangedDuringTheRunIsNotJudged) {
+    ScratchDir scratch;
+    put(scratch.path / "1.in", slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+    put(scratch.path / "1.ans", slurp(std::string(EXAMPLES_DIR) + "/exitorder.out"));
+    const std::string script = "f=$(readlink /proc/$$/fd/0); case \"$f\" in *.in) echo 7 > \"${f%.in}.ans\";; esac; echo 7";
+    for (int run = 0; run < 2; ++run) {
+        put(scratch.path / "1.ans", slurp(std::string(EXAMPLES_DIR) + "/exitorder.out"));
+        ProcessResult r = judge({"exitorder", scratch.path.string()}, {"/bin/sh", "-c", script});
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        const std::vector<TestLine> tests = test_lines(r.out);
+        ASSERT_EQ(tests.size(), 1u) << r.out;
+        EXPECT_EQ(tests[0].verdict, "not judged: 1.ans changed while the solution ran") << r.out;
+    }
+}
+
+// A test's name is shown escaped: a newline in it forges no line, an escape sequence reaches no terminal. In
+// the results, two different names never read the same.
+TEST(Judge, NamesAreShownEscaped) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    fs::create_directories(dir);
+    const std::string input = slurp(std::string(EXAMPLES_DIR) + "/exitorder.in");
+    const std::string answer = slurp(std::string(EXAMPLES_DIR) + "/exitorder.out");
+    for (const std::string name : {"a\n99  ok", "\x1b[31mred", "\xc3\xa9", "\\xc3\\xa9", "\xe9"}) {
+        put(dir / (name + ".in"), input);
+        put(dir / (name + ".ans"), answer);
+    }
+    const fs::path results = scratch.path / "r.jsonl";
+    ProcessResult r = judge({"exitorder", dir.string(), "--results", results.string()}, {program_bin("exitorder")});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+    std::set<std::string> names;
+    for (const TestLine& t : test_lines(r.out)) names.insert(t.name);
+    EXPECT_EQ(names, (std::set<std::string>{"a\\n99", "\\x1b[31mred", "\xc3\xa9", "\\\\xc3\\\\xa9", "\\xe9"})) << r.out;
+    EXPECT_EQ(lines_of(r.out).size(), 6u) << r.out;
+    const std::vector<std::string> records = lines_of(slurp(results));
+    ASSERT_EQ(records.size(), 5u);
+    std::set<std::string> tests;
+    for (const std::string& record : records) tests.insert(record.substr(0, record.find(",\"input\"")));
+    EXPECT_EQ(tests.size(), 5u) << slurp(results);
+}
+
+// --report DIR is replaced whole: no page of an earlier run stays; a folder that judge did not write is refused
+// before any test runs.
+TEST(Judge, ReportFolderReplacedWhole) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    const fs::path reports = scratch.path / "reports";
+    ASSERT_EQ(run_tool(TESTSET_BIN, {"exitorder", "--out", dir.string(), "--count", "1"}).status, 0);
+    ASSERT_EQ(judge({"exitorder", dir.string(), "--report", reports.string()}, {"/bin/cat"}).status, 1);
+    ASSERT_FALSE(fs::is_empty(reports));
+    ProcessResult passing = judge({"exitorder", dir.string(), "--report", reports.string()}, {program_bin("exitorder")});
+    EXPECT_EQ(passing.status, 0) << passing.err;
+    for (const auto& entry : fs::directory_iterator(reports)) ADD_FAILURE() << "left from the run before: " << entry.path();
+    EXPECT_EQ(names_beside(reports), 0u);
+    const fs::path mine = scratch.path / "mine";
+    fs::create_directories(mine);
+    put(mine / "notes.txt", "mine\n");
+    const fs::path ran = scratch.path / "ran";
+    ProcessResult refused = judge({"exitorder", dir.string(), "--report", mine.string()}, {"/bin/sh", "-c", "echo x > " + ran.string()});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "judge: " + mine.string() + " holds notes.txt, which judge did not write\n");
+    EXPECT_EQ(slurp(mine / "notes.txt"), "mine\n");
+    EXPECT_FALSE(fs::exists(ran)) << "ran before it refused";
+}
+
+// Output paths are checked before any test runs, and written through where they are no regular file.
+TEST(Judge, OutputPathsCheckedFirstAndWrittenThrough) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    fs::create_directories(dir);
+    put(dir / "1.in", slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+    put(dir / "1.ans", slurp(std::string(EXAMPLES_DIR) + "/exitorder.out"));
+    const fs::path ran = scratch.path / "ran";
+    const std::vector<std::string> counting{"/bin/sh", "-c", "echo x >> " + ran.string() + "; exec " + program_bin("exitorder")};
+    const std::string folder = scratch.path.string();
+    const std::string missing = (scratch.path / "no" / "r.jsonl").string();
+    for (const std::vector<std::string>& options : std::vector<std::vector<std::string>>{
+             {"--results", folder}, {"--results", missing}, {"--results", "/proc/self/status"}, {"--report", (dir / "1.in").string()}}) {
+        SCOPED_TRACE(options[1]);
+        std::vector<std::string> args{"exitorder", dir.string()};
+        args.insert(args.end(), options.begin(), options.end());
+        ProcessResult r = judge(args, counting);
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(r.err.rfind("judge: ", 0), 0u) << r.err;
+        EXPECT_FALSE(fs::exists(ran)) << "a test ran before the path was refused";
+    }
+    ProcessResult standard = judge({"exitorder", dir.string(), "--results", "-"}, {program_bin("exitorder")});
+    EXPECT_EQ(standard.status, 0) << standard.err;
+    EXPECT_NE(standard.out.find("{\"test\":\"1\""), std::string::npos) << standard.out;
 }
 
 TEST(Judge, BadUsageIsOneLineAndExitTwo) {
@@ -307,7 +504,7 @@ TEST(Judge, BadUsageIsOneLineAndExitTwo) {
     } rows[] = {
         {{"exitorder", s, "/bin/cat"}, "judge: missing `--` before the solution's command: judge PROGRAM DIR [OPTIONS] -- COMMAND [ARGS...]"},
         {{"exitorder", s, "--"}, "judge: no command after `--`"},
-        {{"nosuch", s, "--", "/bin/cat"}, "judge: unknown program 'nosuch' (exitorder, linestrike or sweeptour)"},
+        {{"nosuch", s, "--", "/bin/cat"}, "judge: unknown program 'nosuch' (" + problem_names() + ")"},
         {{"exitorder", (scratch.path / "none").string(), "--", "/bin/cat"}, "judge: no such folder " + (scratch.path / "none").string()},
         {{"exitorder", (set / "1.in").string(), "--", "/bin/cat"}, "judge: " + (set / "1.in").string() + " is not a folder"},
         {{"exitorder", empty.string(), "--", "/bin/cat"}, "judge: no NAME.in in " + empty.string()},

@@ -9,22 +9,30 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "exitorder_gen.h"
 #include "fnv1a.h"
 #include "generate.h"
+#include "linestrike_gen.h"
+#include "our_programs.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"
+#include "sweeptour_gen.h"
 #include "verdict.h"
+
+using namespace kit;
 
 namespace {
 
@@ -45,10 +53,6 @@ std::string line_after(const std::string& text, const std::string& head) {
 
 std::string first_line(const std::string& text) {
     return text.substr(0, text.find('\n'));
-}
-
-std::string our_bin(const std::string& program) {
-    return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
 }
 
 // The kind of test T of a run without --kind: every kind in turn.
@@ -277,7 +281,7 @@ TEST_P(PlantedFault, FoundShrunkSavedAndReplayed) {
         EXPECT_EQ(size_of(p.program, input).cases, 1u) << input;
         EXPECT_EQ(size_of(p.program, input).items, p.items) << input;
         // The files describe one run on the shrunk input: our answers, and what the solution printed.
-        EXPECT_EQ(f.file("expected.txt"), run_process(our_bin(p.program), input).out);
+        EXPECT_EQ(f.file("expected.txt"), run_process(program_bin(p.program), input).out);
         if (std::string(p.verdict) == "wrong answer") {
             ProcessResult again = run_process(solution, input);
             EXPECT_EQ(f.file("got.txt"), again.out);
@@ -286,7 +290,7 @@ TEST_P(PlantedFault, FoundShrunkSavedAndReplayed) {
         // The replay line runs the original test again and fails the same way.
         std::vector<std::string> replay = words_of(line_after(verdict, "replay: "));
         ASSERT_GE(replay.size(), 4u) << verdict;
-        EXPECT_EQ(replay.front(), "stress");
+        EXPECT_EQ(replay.front(), STRESS_BIN) << "the tool as it was started";
         replay.erase(replay.begin());
         ScratchDir again_out;
         replay.insert(replay.begin() + 1, {"--no-shrink", "--out", again_out.path.string()});
@@ -304,8 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
                       Planted{"linestrike", "linestrike_unshared", {}, "wrong answer", 3},
                       Planted{"sweeptour", "sweeptour_nearest", {}, "wrong answer", 4},
                       Planted{"sweeptour", "sweeptour_crash", {}, "crash", 6},
+                      Planted{"exitorder", "exitorder_label_difference", {}, "wrong answer", 2},
                       Planted{"exitorder", "exitorder_hang", {"--timeout", "0.5", "--shrink-time", "20"}, "time-out", 4},
-                      Planted{"linestrike", "linestrike_hog", {"--memory", "256"}, "memory limit", 3}),
+                      // Each of its runs fills the memory limit: slow on a loaded machine, under a sanitizer slower.
+                      Planted{"linestrike", "linestrike_hog", {"--memory", "256", "--shrink-time", "60"},
+                              "memory limit", 3}),
     [](const ::testing::TestParamInfo<Planted>& param) { return std::string(param.param.solution); });
 
 // Faults that show only with a large value shrink to the fewest items that show them, each value within twice
@@ -321,12 +328,14 @@ TEST(Stress, LargeValueFaultsShrinkToTheirLeast) {
         {"sweeptour", "sweeptour_no_cap", 2, 10000000000000000},
         {"linestrike", "linestrike_short_weight", 2, 32768},
         {"exitorder", "exitorder_short_label", 1, 32768},
+        // Not monotone: of two totals side by side past 2^53, one is right; binary search alone crawls here.
+        {"sweeptour", "sweeptour_double", 2, (uint64_t{1} << 53) + 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.solution);
         ScratchDir out;
         // A budget that a sanitized build's slower runs cannot use up: the shrink ends when it is 1-minimal.
-        ProcessResult r = stress({row.program, "--seed", "20261222", "--tests", "300", "--shrink-time", "120", "--out",
+        ProcessResult r = stress({row.program, "--seed", "1", "--tests", "300", "--shrink-time", "120", "--out",
                                   out.path.string(), "--", planted(row.solution)});
         ASSERT_EQ(r.status, 1) << r.out << r.err;
         const std::string input = only_folder(out).file("input.txt");
@@ -335,6 +344,86 @@ TEST(Stress, LargeValueFaultsShrinkToTheirLeast) {
         EXPECT_LE(largest_value(input), 2 * row.least) << input;
         EXPECT_NE(line_after(r.out, "shrunk ").find(", 1-minimal"), std::string::npos) << r.out;
     }
+}
+
+// A failure found at the largest size shrinks by chunks to the fewest items that show it, 1-minimal: a tie
+// mishandled at exit keys from 65536 on, in one case of 100000 items, comes down to the two tied items.
+TEST(Stress, MaxSizeFailureShrinksToTheFewestItems) {
+    ScratchDir out;
+    // A generous budget: the test is of where the shrinking ends, not of how fast it gets there.
+    ProcessResult r = stress({"exitorder", "--seed", "12345", "--size", "max", "--kind", "ties", "--test", "4",
+                              "--shrink-time", "300", "--out", out.path.string(), "--", planted("exitorder_tie_big")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("(ties, max): wrong answer"), std::string::npos) << r.out;
+    EXPECT_NE(line_after(r.out, "shrunk 1 case, 100000 items to ").find(", 1-minimal"), std::string::npos) << r.out;
+    const std::string input = only_folder(out).file("input.txt");
+    EXPECT_EQ(size_of("exitorder", input).items, 2u) << input;
+    EXPECT_GE(largest_value(input), 65536u) << input;
+}
+
+// A table never cleared between cases: the shrunk input keeps two cases, and the summary says that the second
+// passes on its own, which names the cause.
+TEST(Stress, StateKeptBetweenCasesIsNamed) {
+    ScratchDir out;
+    ProcessResult r = stress({"exitorder", "--seed", "20261222", "--tests", "300", "--out", out.path.string(), "--",
+                              planted("exitorder_no_reset")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    const std::string said = "\ncase 2 fails only after case 1: it passes on its own (state kept between cases?)\n";
+    EXPECT_NE(r.out.find(said), std::string::npos) << r.out;
+    const Folder f = only_folder(out);
+    EXPECT_NE(f.file("verdict.txt").find(said), std::string::npos);
+    EXPECT_EQ(size_of("exitorder", f.file("input.txt")).cases, 2u);
+}
+
+// --input: an input of one's own is judged as a test is; failing, it is shrunk, saved and replayed by its own
+// line (exit 1); passing, the verdict (exit 0); invalid, refused before any run (exit 2).
+TEST(Stress, OwnInputIsJudgedShrunkAndSaved) {
+    ScratchDir dir;
+    const std::string mine = (dir.path / "mine.txt").string();
+    std::ofstream(mine) << generate_input("exitorder", "ties", SizeClass::max, 12345, 4);
+    const std::string out = (dir.path / "out").string();
+    // A budget no build or load uses up: the shrink's end is what is checked, not its speed.
+    ProcessResult r =
+        stress({"exitorder", "--input", mine, "--out", out, "--shrink-time", "300", "--", planted("exitorder_tie_big")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("input " + mine + ": wrong answer: line 1: expected ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nshrunk 1 case, 100000 items to 1 case, 2 items in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nreplay: " STRESS_BIN " exitorder --input " + mine + " -- "), std::string::npos) << r.out;
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(out)) folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    EXPECT_EQ(slurp(folders.front() / "original.txt"), slurp(mine));
+    EXPECT_EQ(size_of("exitorder", slurp(folders.front() / "input.txt")).items, 2u);
+
+    ProcessResult passed = stress({"exitorder", "--input", mine, "--out", out, "--", program_bin("exitorder")});
+    EXPECT_EQ(passed.status, 0) << passed.out << passed.err;
+    EXPECT_EQ(passed.out, "input " + mine + ": ok\n");
+
+    const std::string cut = dir.script("cut.txt", "1\n3 5\n");
+    ProcessResult refused = stress({"exitorder", "--input", cut, "--", program_bin("exitorder")});
+    EXPECT_EQ(refused.status, 2) << refused.out;
+    EXPECT_EQ(refused.err.rfind("stress: --input is not a valid input of exitorder: " + cut + ":3:1: ", 0), 0u) << refused.err;
+    EXPECT_EQ(refused.out, "");
+}
+
+// A solution built with the sanitizers, reading past its table: its crash's verdict is the sanitizer's summary
+// naming the source line, not the last line of its report, and the report page shows that standard error,
+// escaped. Any input shows it: the shrunk one has one point.
+TEST(Stress, SanitizerReportIsTheVerdict) {
+    ScratchDir out;
+    ProcessResult r = stress({"sweeptour", "--seed", "5", "--tests", "300", "--out", out.path.string(), "--",
+                              planted("sweeptour_overrun")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    static const std::regex verdict(
+        R"(\): crash: exit status \d+: SUMMARY: AddressSanitizer: heap-buffer-overflow \S*sweeptour_overrun\.cpp:\d+(?::\d+)? in main\n)");
+    EXPECT_TRUE(std::regex_search(r.out, verdict)) << r.out;
+    const Folder f = only_folder(out);
+    EXPECT_EQ(size_of("sweeptour", f.file("input.txt")).items, 1u);
+    const std::string page = f.file("report.html");
+    const size_t section = page.find("<section id=\"report-stderr\">");
+    ASSERT_NE(section, std::string::npos);
+    EXPECT_NE(page.find("ERROR: AddressSanitizer: heap-buffer-overflow", section), std::string::npos);
+    EXPECT_NE(page.find("ABORTING", section), std::string::npos) << "the tail of standard error";
 }
 
 // Without --size a run reaches the medium and max sizes: a table of 101 points where 104 are needed is found,
@@ -359,20 +448,49 @@ TEST(Stress, DefaultRunReachesEverySize) {
     EXPECT_EQ(small.status, 0) << small.out;
 }
 
+// The default run (every kind in turn, its mix of sizes) fails the faults that only extreme and worst-case inputs
+// show, whatever the seed: a comparator that orders two departures by the difference of their labels (it wraps
+// for labels far apart), and a linestrike that tries each line on every rectangle still present (n m checks on
+// lines that meet no rectangle), which passes every random kind at every size and times out on kind miss.
+TEST(Stress, DefaultRunFailsEdgeAndSlowFaults) {
+    const struct {
+        const char* program;
+        const char* solution;
+        const char* verdict;
+        const char* kind;  // of the first failing test, where only one kind can show the fault
+    } rows[] = {
+        {"exitorder", "exitorder_label_difference", "wrong answer", nullptr},
+        {"linestrike", "linestrike_scan", "time-out", "miss"},
+    };
+    for (const auto& row : rows)
+        for (const char* seed : {"1", "2", "3"}) {
+            SCOPED_TRACE(std::string(row.solution) + ", seed " + seed);
+            ScratchDir out;
+            ProcessResult r = stress({row.program, "--seed", seed, "--no-shrink", "--out", out.path.string(), "--",
+                                      planted(row.solution)});
+            ASSERT_EQ(r.status, 1) << r.out << r.err;
+            const TestLine t = parse_test_line(first_line(r.out.substr(r.out.find('\n') + 1)));
+            EXPECT_EQ(t.verdict, row.verdict) << r.out;
+            if (row.kind) {
+                EXPECT_EQ(t.kind, row.kind) << r.out;
+            }
+        }
+}
+
 // Our own programs as the solution pass, against themselves and against the brute force, and the summary
 // names the slowest test, its kind and size, and the peak memory.
 TEST(Stress, CorrectSolutionsPass) {
-    for (const char* program : {"exitorder", "linestrike", "sweeptour"}) {
+    for (const std::string& program : program_names()) {
         SCOPED_TRACE(program);
         ScratchDir out;
         // Max inputs come too: a sanitizer build of our programs needs more than the default time-out for them.
         ProcessResult r = stress({program, "--seed", "3", "--tests", "1000", "--timeout", "60", "--out", out.path.string(),
-                                  "--", our_bin(program)});
+                                  "--", program_bin(program)});
         EXPECT_EQ(r.status, 0) << r.out << r.err;
         EXPECT_NE(r.out.find("1000 tests passed"), std::string::npos) << r.out;
         static const std::regex slowest(R"(\nslowest: test \d+ \([a-z]+, (small|medium|max)\), \d+\.\d\d s of 60 s; peak \d+ MB \(test \d+\)\n)");
         EXPECT_TRUE(std::regex_search(r.out, slowest)) << r.out;
-        ProcessResult b = stress({program, "--seed", "4", "--tests", "300", "--against", "brute", "--", our_bin(program)});
+        ProcessResult b = stress({program, "--seed", "4", "--tests", "300", "--against", "brute", "--", program_bin(program)});
         EXPECT_EQ(b.status, 0) << b.out << b.err;
         EXPECT_EQ(r.err, "") << "no progress line when standard error is not a terminal";
     }
@@ -380,7 +498,7 @@ TEST(Stress, CorrectSolutionsPass) {
 
 // A test's input depends on the seed and its number only: a replayed passing test passes alone.
 TEST(Stress, ReplayedTestIsTheSameTest) {
-    ProcessResult r = stress({"sweeptour", "--seed", "9", "--test", "42", "--", SWEEPTOUR_BIN});
+    ProcessResult r = stress({"sweeptour", "--seed", "9", "--test", "42", "--", program_bin("sweeptour")});
     EXPECT_EQ(r.status, 0);
     EXPECT_NE(r.out.find("test 42 passed"), std::string::npos) << r.out;
 }
@@ -417,7 +535,7 @@ TEST(Stress, LeftoverHoldingTheOutputIsNotPassed) {
     ScratchDir dir;
     const std::string marker = marker_for("leftover");
     const std::string solution = dir.script("mine", "#!/bin/sh\n" + std::string(HOSTILE_BIN) + " spin plain " + marker +
-                                                        " < /dev/null &\nexec " + EXITORDER_BIN + "\n");
+                                                        " < /dev/null &\nexec " + program_bin("exitorder") + "\n");
     const auto start = std::chrono::steady_clock::now();
     ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "4", "-j", "1", "--timeout", "20", "--no-shrink",
                               "--out", dir.path.string() + "/out", "--", solution},
@@ -435,7 +553,7 @@ TEST(Stress, LeftoverHoldingTheOutputIsNotPassed) {
 TEST(Stress, SiblingOfTheSolutionIsACrashInTheRunAndItsReplay) {
     ScratchDir dir;
     const std::string marker = marker_for("sibling");
-    const std::vector<std::string> solution{"--", HOSTILE_BIN, "sibling", marker, EXITORDER_BIN};
+    const std::vector<std::string> solution{"--", HOSTILE_BIN, "sibling", marker, program_bin("exitorder")};
     std::vector<std::string> run{"exitorder", "--seed", "1", "--tests", "5", "-j", "1", "--no-shrink", "--out",
                                  dir.path.string() + "/out"};
     std::vector<std::string> replay{"exitorder", "--seed", "1", "--test", "1"};
@@ -450,16 +568,26 @@ TEST(Stress, SiblingOfTheSolutionIsACrashInTheRunAndItsReplay) {
     }
 }
 
-// stress killed outright can say nothing, but its solutions die with it.
-TEST(Stress, KilledStressTakesItsSolutionsWithIt) {
-    const std::string marker = marker_for("killed");
-    ScratchDir out;
-    Child stress_run({"exitorder", "--seed", "1", "--tests", "50", "-j", "3", "--timeout", "60", "--out",
-                      out.path.string(), "--", HOSTILE_BIN, "spin", "plain", marker});
+// stress on three jobs of solutions that spin, started and seen running: three solutions, and stress itself, whose
+// command line holds the marker too.
+void start_spinning_stress(Child& stress_run, const std::string& marker) {
     ASSERT_TRUE(stress_run.read_until("seed 1\n", 30)) << stress_run.seen;
     for (int i = 0; i < 500 && processes_with(marker).size() < 4; ++i)
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     ASSERT_EQ(processes_with(marker).size(), 4u);
+}
+
+std::vector<std::string> spinning_stress_args(const ScratchDir& out, const std::string& marker) {
+    return {"exitorder", "--seed", "1", "--tests", "50", "-j", "3", "--timeout", "60", "--out",
+            out.path.string(), "--", HOSTILE_BIN, "spin", "plain", marker};
+}
+
+// stress killed outright can say nothing, but its solutions die with it.
+TEST(Stress, KilledStressTakesItsSolutionsWithIt) {
+    const std::string marker = marker_for("killed");
+    ScratchDir out;
+    Child stress_run(spinning_stress_args(out, marker));
+    ASSERT_NO_FATAL_FAILURE(start_spinning_stress(stress_run, marker));
     kill(stress_run.pid, SIGKILL);
     stress_run.wait_exit(30);
     EXPECT_TRUE(none_left(marker)) << "a solution outlived stress";
@@ -472,13 +600,8 @@ TEST(Stress, SignalsEndEveryRun) {
         SCOPED_TRACE(sig);
         const std::string marker = marker_for("signal");
         ScratchDir out;
-        Child stress_run({"exitorder", "--seed", "1", "--tests", "50", "-j", "3", "--timeout", "60", "--out",
-                          out.path.string(), "--", HOSTILE_BIN, "spin", "plain", marker});
-        ASSERT_TRUE(stress_run.read_until("seed 1\n", 30)) << stress_run.seen;
-        // Three solutions, and stress itself, whose command line holds the marker too.
-        for (int i = 0; i < 500 && processes_with(marker).size() < 4; ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        ASSERT_EQ(processes_with(marker).size(), 4u);
+        Child stress_run(spinning_stress_args(out, marker));
+        ASSERT_NO_FATAL_FAILURE(start_spinning_stress(stress_run, marker));
         kill(stress_run.pid, sig);
         EXPECT_EQ(stress_run.wait_exit(30), 128 + sig) << stress_run.seen;
         EXPECT_NE(stress_run.seen.find("stopped by " + signal_name(sig) + ": 0 tests run, 0 failed\n"), std::string::npos)
@@ -598,7 +721,7 @@ TEST(Stress, OptionsRefusedInOneLine) {
         {{"--memory", "256", "--", no_hash_bang}, "stress: cannot start " + no_hash_bang + ": "},
         {{"--out", a_file, "--", cat}, "stress: --out " + a_file + ": "},
         {{"--out", a_file + "/under", "--", cat}, "stress: --out " + a_file + "/under: "},
-        {{"--memory", "0.5", "--", EXITORDER_BIN}, "stress: --memory 0.5 is too small for " + std::string(EXITORDER_BIN) + " to start"},
+        {{"--memory", "0.5", "--", program_bin("exitorder")}, "stress: --memory 0.5 is too small for " + program_bin("exitorder") + " to start"},
     };
     for (const Row& row : rows) {
         std::vector<std::string> args{"exitorder"};
@@ -615,7 +738,7 @@ TEST(Stress, OptionsRefusedInOneLine) {
                               "--shrink-time", "0", "-j", "2", "--out",
                               dir.path.string() + "/out", "--", planted("exitorder_no_tie")});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_NE(r.out.find("replay: stress exitorder --seed 18446744073709551615 --test "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("replay: " STRESS_BIN " exitorder --seed 18446744073709551615 --test "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find(" --timeout 1.25 --memory 300.5 -- "), std::string::npos) << r.out;
 }
 
@@ -628,7 +751,7 @@ TEST(Stress, ReportGoesOutWhenTheFolderCannotBeWritten) {
     ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "3", "--no-shrink", "--out", out, "--", solution});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find(": wrong answer: line 1: expected "), std::string::npos) << r.out;
-    EXPECT_NE(r.out.find("\nreplay: stress exitorder --seed 1 --test 1 -- "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nreplay: " STRESS_BIN " exitorder --seed 1 --test 1 -- "), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find("saved in"), std::string::npos) << r.out;
     EXPECT_EQ(r.err.rfind("stress: the failure is not saved: ", 0), 0u) << r.err;
 }
@@ -649,7 +772,7 @@ TEST(Stress, SolutionOutputShownSafely) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string solution = dir.script(row.name, "#!/bin/sh\nours=$(" + std::string(EXITORDER_BIN) + ")\n" + row.body + "\n");
+        const std::string solution = dir.script(row.name, "#!/bin/sh\nours=$(" + program_bin("exitorder") + ")\n" + row.body + "\n");
         const std::string out = (dir.path / (std::string(row.name) + "-out")).string();
         ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "3", "--shrink-time", "2", "--out", out, "--", solution});
         EXPECT_EQ(r.status, 1) << r.err;
@@ -703,6 +826,44 @@ TEST(Stress, MemoryLimitOnlyOnEvidence) {
 }
 
 // The verdicts of single runs, by a table.
+// --strict-output: the same right answers in every layout but the canonical one are wrong, each departure named
+// where it is; a wrong answer is still named by its token first.
+TEST(Verdicts, StrictOutputTakesOnlyOneAnswerALine) {
+    struct Layout {
+        const char* out;
+        const char* departure;  // "" when canonical
+    };
+    const Layout layouts[] = {
+        {"1\n22\n-3\n", ""},
+        {"1 22 -3\n", "line 1: expected a line end after the first answer, got a space"},
+        {"1\n22\n-3", "line 3: expected a line end after answer 3, got end of output"},
+        {"1\r\n22\r\n-3\r\n", "line 1: expected a line end after the first answer, got a carriage return"},
+        {"1\n22 \n-3\n", "line 2: expected a line end after answer 2, got a space"},
+        {"1\n22\n-3\n\n", "line 4: expected end of output at the start of the line, got a line end"},
+        {"1\n\n22\n-3\n", "line 2: expected an answer at the start of the line, got a line end"},
+        {" 1\n22\n-3\n", "line 1: expected an answer at the start of the line, got a space"},
+        {"1\t\n22\n-3\n", "line 1: expected a line end after the first answer, got a tab"},
+    };
+    Limits strict;
+    strict.strict_output = true;
+    for (const Layout& l : layouts) {
+        SCOPED_TRACE(l.out);
+        EXPECT_EQ(strict_layout(l.out), l.departure);
+        ProcessResult r;
+        r.end = RunEnd::exited;
+        r.status = 0;
+        r.out = l.out;
+        EXPECT_TRUE(judge(r, "1\n22\n-3\n", Limits{}).ok()) << "tokens alone pass every layout";
+        const Verdict v = judge(r, "1\n22\n-3\n", strict);
+        EXPECT_EQ(v.ok(), std::string(l.departure).empty());
+        if (!v.ok()) {
+            EXPECT_EQ(v.kind, VerdictKind::wrong_answer);
+            EXPECT_EQ(v.detail, l.departure);
+        }
+        EXPECT_EQ(judge(r, "1\n22\n-4\n", strict).detail, "line 3: expected -4, got -3");
+    }
+}
+
 TEST(Verdicts, OfOneRun) {
     Limits limited;
     limited.memory_bytes = 256ul << 20;
@@ -741,7 +902,8 @@ TEST(Verdicts, OfOneRun) {
         {"extra", run(0, 0, "1\n2\n3 4\n5\n", ""), Limits{}, VerdictKind::wrong_answer,
          "line 3: expected end of output, got 3 (2 lines more than expected)"},
         {"bad_alloc", run(-1, SIGABRT, "", "terminate called after throwing an instance of 'std::bad_alloc'\n  what():  std::bad_alloc\n"),
-         limited, VerdictKind::memory_limit, "SIGABRT: what():  std::bad_alloc (under a limit of 256 MB)"},
+         limited, VerdictKind::memory_limit,
+         "SIGABRT: terminate called after throwing an instance of 'std::bad_alloc': std::bad_alloc (under a limit of 256 MB)"},
         {"ENOMEM", run(1, 0, "", "mine: Cannot allocate memory\n"), limited, VerdictKind::memory_limit,
          "exit status 1: mine: Cannot allocate memory (under a limit of 256 MB)"},
         {"no limit", run(-1, SIGABRT, "", "std::bad_alloc\n"), Limits{}, VerdictKind::crash, "SIGABRT: std::bad_alloc"},
@@ -755,6 +917,26 @@ TEST(Verdicts, OfOneRun) {
         {"output capped", ended(RunEnd::output_capped), Limits{}, VerdictKind::output_limit, "more than 64 MiB of output"},
         {"left processes running", ended(RunEnd::exited, true), Limits{}, VerdictKind::crash,
          "exit status 0, but processes it started were still running (ended with the run)"},
+        // The telling line of standard error, not its last.
+        {"address sanitizer", run(1, 0, "",
+                                  "=================================================================\n"
+                                  "==27875==ERROR: AddressSanitizer: global-buffer-overflow on address 0x55d0 at pc 0x55c8\n"
+                                  "READ of size 8 at 0x55d0 thread T0\n    #0 0x55c8 in main /home/me/mine.cpp:31\n"
+                                  "SUMMARY: AddressSanitizer: global-buffer-overflow /home/me/mine.cpp:31 in main\n"
+                                  "Shadow bytes around the buggy address:\n  0x0ab: 00 00 f9 f9\n==27875==ABORTING\n"),
+         Limits{}, VerdictKind::crash,
+         "exit status 1: SUMMARY: AddressSanitizer: global-buffer-overflow /home/me/mine.cpp:31 in main"},
+        {"undefined behaviour first", run(1, 0, "",
+                                          "mine.cpp:31:12: runtime error: signed integer overflow: 2147483647 + 1\n"
+                                          "SUMMARY: UndefinedBehaviorSanitizer: undefined-behavior mine.cpp:31:12\n"),
+         Limits{}, VerdictKind::crash, "exit status 1: mine.cpp:31:12: runtime error: signed integer overflow: 2147483647 + 1"},
+        {"exception", run(-1, SIGABRT, "", "terminate called after throwing an instance of 'std::out_of_range'\n"
+                                           "  what():  vector::_M_range_check: __n (which is 104) >= this->size()\n"
+                                           "stack dump follows\n"),
+         Limits{}, VerdictKind::crash,
+         "SIGABRT: terminate called after throwing an instance of 'std::out_of_range': vector::_M_range_check: __n (which is 104) >= this->size()"},
+        {"assertion among others", run(-1, SIGABRT, "", "step 1\nmine: mine.cpp:9: int main(): Assertion `n < 104' failed.\nbye\n"),
+         Limits{}, VerdictKind::crash, "SIGABRT: mine: mine.cpp:9: int main(): Assertion `n < 104' failed."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -774,7 +956,7 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
     // Wrong on any input of more than 150000 lines: only a max test shows it, and no candidate can go small.
     const std::string solution = dir.script(
         "mine", "#!/bin/sh\nin=$(mktemp)\ncat > \"$in\"\nif [ $(wc -l < \"$in\") -gt 150000 ]; then " +
-                    std::string(LINESTRIKE_BIN) + " < \"$in\" | sed '$s/$/0/'; else " + LINESTRIKE_BIN +
+                    program_bin("linestrike") + " < \"$in\" | sed '$s/$/0/'; else " + program_bin("linestrike") +
                     " < \"$in\"; fi\nrm -f \"$in\"\n");
     ProcessResult r = stress({"linestrike", "--seed", "1", "--tests", "1", "--size", "max", "--shrink-time", "3",
                               "--out", (dir.path / "out").string(), "--", solution},
@@ -791,8 +973,12 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
 // and from one version to the next: a change here breaks every replay line users have kept.
 TEST(Generator, SeedsMeanTheSameInputsEverywhere) {
     const std::pair<const char*, uint64_t> pinned[] = {
-        {"exitorder", 0x811c4a2217e53d92ULL}, {"linestrike", 0x40c3a8ec6640f500ULL}, {"sweeptour", 0x39a0bdcdaf4a28a1ULL}};
-    for (const auto& [program, hash] : pinned) {
+        {"exitorder", 0xea25908fbc6e884eULL}, {"linestrike", 0xfc280571017dbf2cULL}, {"sweeptour", 0xeb91a7b991c7a0c0ULL}};
+    for (const Problem* problem : all_problems()) {
+        const std::string& program = problem->name();
+        const auto row = std::find_if(std::begin(pinned), std::end(pinned), [&](const auto& p) { return program == p.first; });
+        ASSERT_NE(row, std::end(pinned)) << "no pinned hash of " << program << "'s inputs: pin one";
+        const uint64_t hash = row->second;
         std::string all;
         for (const std::string& kind : generator_kinds(program))
             for (SizeClass size : {SizeClass::small, SizeClass::medium})
@@ -800,7 +986,7 @@ TEST(Generator, SeedsMeanTheSameInputsEverywhere) {
         EXPECT_EQ(fnv1a(all), hash) << program;
     }
     EXPECT_EQ(generate_input("sweeptour", "zeros", SizeClass::small, 1, 1),
-              "4\n3 2\n5 0\n3 1\n5 4\n6 6\n0 3 0 3 0\n8 1\n5 3 15 19 15 3 0\n");
+              "4\n3 2\n5 0\n2 2\n0\n6 6\n0 3 0 3 0\n8 2\n5 0 3 16 12 12 0\n");
 }
 
 TEST(Kit, BadUsage) {

@@ -8,6 +8,8 @@
 #include "number_text.h"
 #include "words.h"
 
+using namespace kit;
+
 namespace {
 
 Wide power_of_ten(int e) {

@@ -11,6 +11,8 @@
 #include "layout.h"
 #include "number_text.h"
 
+using namespace kit;
+
 namespace {
 
 TEST(KitLayout, ScalesMapValuesOntoPixels) {

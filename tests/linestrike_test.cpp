@@ -23,6 +23,8 @@ using linestrike::linestrike_format;
 using linestrike::linestrike_format_case;
 using linestrike::linestrike_random_case;
 
+using namespace kit;
+
 namespace {
 
 TEST(LinestrikeEndToEnd, Table) {

@@ -51,6 +51,8 @@ using sweeptour::sweeptour_kind_case;
 using sweeptour::sweeptour_validate;
 using sweeptour::sweeptour_walk;
 
+using namespace kit;
+
 namespace {
 
 // ---- What every picture must be ----
@@ -589,10 +591,12 @@ TEST(Picture, SeededSmallCasesOfEveryKind) {
                                            program + " " + kind;
                 if (program == "exitorder")
                     for (const auto& c : exitorder_cases(text, source)) check_exitorder(c, source);
-                if (program == "linestrike")
+                else if (program == "linestrike")
                     for (const auto& c : linestrike_cases(text, source)) check_linestrike(c, source);
-                if (program == "sweeptour")
+                else if (program == "sweeptour")
                     for (const auto& c : sweeptour_cases(text, source)) check_sweeptour(c, source);
+                else
+                    FAIL() << "no check of " << program << "'s pictures here: add one";
                 if (HasFailure()) return;  // one failing input says enough
             }
         }

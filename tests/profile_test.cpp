@@ -6,25 +6,32 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <iterator>
 #include <regex>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "growth.h"
+#include "our_programs.h"
 #include "plot.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"
 
+using namespace kit;
+
 namespace {
 
 const std::string QUADRATIC = std::string(PLANTED_DIR) + "/planted_exitorder_quadratic";
 const std::string NO_TIE = std::string(PLANTED_DIR) + "/planted_exitorder_no_tie";
+const std::string SCAN = std::string(PLANTED_DIR) + "/planted_linestrike_scan";
 
 ProcessResult profile(const std::vector<std::string>& args) {
     ProcessOptions options;
@@ -114,11 +121,12 @@ TEST(ProfilePlan, InputsOfExactlyTheSizeUpToTheLimits) {
         size_t last_of_first_phase;  // items of the largest run of the first phase
         size_t phases;
     } rows[] = {{"exitorder", 100000, 1}, {"linestrike", 200008, 1}, {"sweeptour", 104 * 1000, 2}};
-    for (const auto& row : rows) {
-        SCOPED_TRACE(row.program);
-        const Problem* problem = find_problem(row.program);
-        const ProfilePlan plan = profile_plan(row.program);
-        ASSERT_EQ(plan.phases.size(), row.phases);
+    for (const Problem* problem : all_problems()) {
+        SCOPED_TRACE(problem->name());
+        const auto row = std::find_if(std::begin(rows), std::end(rows), [&](const auto& r) { return problem->name() == r.program; });
+        ASSERT_NE(row, std::end(rows)) << "no row for " << problem->name() << ": say what its plan reaches";
+        const ProfilePlan plan = problem->profile_plan();
+        ASSERT_EQ(plan.phases.size(), row->phases);
         ASSERT_GE(plan.steps.size(), 6u);
         size_t last_of_first = 0;
         for (size_t i = 0; i < plan.steps.size(); ++i) {
@@ -130,23 +138,25 @@ TEST(ProfilePlan, InputsOfExactlyTheSizeUpToTheLimits) {
             }
             for (const std::string& kind : problem->kinds()) {
                 SCOPED_TRACE(kind + ", " + step.label);
-                const std::string input = profile_input(row.program, kind, step, 2);
+                const std::string input = problem->profile_input(kind, step, 2);
                 Problem::Parsed parsed = problem->parse(input, "profile");
                 ASSERT_TRUE(parsed.input) << parsed.fault->text();
                 EXPECT_EQ(parsed.input->size().items, step.size);
                 EXPECT_EQ(parsed.input->size().cases, step.cases);
                 if (i == 0) {
-                    EXPECT_EQ(input, profile_input(row.program, kind, step, 2));
-                    EXPECT_NE(input, profile_input(row.program, kind, step, 3));
+                    EXPECT_EQ(input, problem->profile_input(kind, step, 2));
+                    EXPECT_NE(input, problem->profile_input(kind, step, 3));
                 }
             }
         }
-        EXPECT_EQ(last_of_first, row.last_of_first_phase);
-        Problem::Parsed tiny = problem->parse(startup_input(row.program), "start-up");
+        EXPECT_EQ(last_of_first, row->last_of_first_phase);
+        Problem::Parsed tiny = problem->parse(problem->startup_input(), "start-up");
         ASSERT_TRUE(tiny.input);
         EXPECT_EQ(tiny.input->size().items, 1u);
+        // A kind the problem does not have is an error, never another kind's input.
+        EXPECT_THROW(problem->profile_input("nosuch", plan.steps[0], 2), std::invalid_argument);
+        EXPECT_THROW(problem->generate("nosuch", SizeClass::small, 1, 1), std::invalid_argument);
     }
-    EXPECT_TRUE(profile_plan("nosuch").steps.empty());
 }
 
 // The plot is well-formed XML with both curves, the limit and the prediction, even for a title that holds
@@ -220,6 +230,19 @@ TEST(ProfileTool, QuadraticSolutionIsFittedAsQuadratic) {
         options.args = {"-o", (dir.path / "profile.png").string(), svg.string()};
         EXPECT_EQ(run_process("/usr/bin/rsvg-convert", "", options).status, 0);
     }
+}
+
+// Without --kind, profile runs the problem's kind against slow solutions: a linestrike that tries each line on
+// every rectangle still present keeps up on the random kinds, and on lines that meet no rectangle it is fitted
+// with an exponent near 2 and stops at the time limit before the largest size.
+TEST(ProfileTool, SlowLinestrikeIsFittedAsQuadraticOnItsSlowKind) {
+    ProcessResult r = profile({"linestrike", "--", SCAN});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("profile linestrike, kind miss, ", 0), 0u) << r.out;
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(r.out, m, std::regex(R"(\nexponent: solution (\d+\.\d\d), ours (\d+\.\d\d|n/a)\n$)"))) << r.out;
+    EXPECT_NEAR(std::stod(m[1]), 2, 0.3) << r.out;
+    EXPECT_NE(r.out.find("the solution stopped at the time limit (2 s) at "), std::string::npos) << r.out;
 }
 
 // A solution that never ends from some size on: that size is marked, no larger one is run, and the fit of the
@@ -310,7 +333,7 @@ TEST(ProfileTool, BadUsageExitsTwo) {
         {{"exitorder"}, "missing `--`"},
         {{"exitorder", "--"}, "no command after `--`"},
         {{"nosuch", "--", "cat"}, "nosuch"},
-        {{"exitorder", "--kind", "wide", "--", "cat"}, "unknown kind 'wide' for exitorder (ties, spread, oneway, ends)"},
+        {{"exitorder", "--kind", "wide", "--", "cat"}, "unknown kind 'wide' for exitorder (ties, spread, oneway, ends, crossing, drain)"},
         {{"exitorder", "--timeout", "nan", "--", "cat"}, "--timeout"},
         {{"exitorder", "--timeout", "inf", "--", "cat"}, "--timeout"},
         {{"exitorder", "--timeout", "-1", "--", "cat"}, "--timeout"},
@@ -345,10 +368,10 @@ TEST(ProfileTool, BadUsageExitsTwo) {
 TEST(ProfileTool, OurProgramsProfileThemselves) {
     for (const char* program : {"linestrike", "sweeptour"}) {
         SCOPED_TRACE(program);
-        const std::string ours = std::string(program) == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
+        const std::string ours = program_bin(program);
         ProcessResult r = profile({program, "--timeout", "30", "--", ours});
         ASSERT_EQ(r.status, 0) << r.out << r.err;
-        const ProfilePlan plan = profile_plan(program);
+        const ProfilePlan plan = find_problem(program)->profile_plan();
         for (const ProfileStep& step : plan.steps) {
             std::ostringstream size;
             size << step.size;

@@ -14,7 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "explain.h"
+#include "explanation.h"
+#include "our_programs.h"
 #include "problem.h"
 #include "process.h"
 #include "escape.h"
@@ -23,11 +24,9 @@
 #include "scratch.h"
 #include "verdict.h"
 
-namespace {
+using namespace kit;
 
-std::string our_bin(const std::string& program) {
-    return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
-}
+namespace {
 
 size_t count_of(const std::string& text, const std::string& what) {
     size_t n = 0;
@@ -266,7 +265,7 @@ ReportPage example_page(const std::string& program, size_t wrong_line, const std
     page.title = program + "-example-test-1";
     const Problem* problem = find_problem(program);
     page.input = std::string(problem->example());
-    page.expected = run_process(our_bin(program), page.input).out;
+    page.expected = run_process(program_bin(program), page.input).out;
     std::istringstream lines(page.expected);
     std::vector<std::string> case_answers;
     size_t n = 0;

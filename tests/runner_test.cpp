@@ -21,6 +21,8 @@
 
 #include "process.h"
 
+using namespace kit;
+
 namespace {
 
 // Processes whose command line holds `marker`.

@@ -27,7 +27,7 @@ inline void put(const std::filesystem::path& path, const std::string& text) {
 struct ScratchDir {
     std::filesystem::path path;
     ScratchDir() {
-        path = make_temp_file("solvers-test");
+        path = kit::make_temp_file("solvers-test");
         std::filesystem::remove(path);
         std::filesystem::create_directories(path);
     }

@@ -6,6 +6,8 @@
 
 #include "svg_writer.h"
 
+using namespace kit;
+
 namespace {
 
 TEST(KitSvg, EscapesTheFiveMarkupCharacters) {

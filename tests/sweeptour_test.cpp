@@ -21,6 +21,8 @@ using sweeptour::sweeptour_format;
 using sweeptour::sweeptour_format_case;
 using sweeptour::sweeptour_random_case;
 
+using namespace kit;
+
 namespace {
 
 // One case of 104 points: 102 equal gaps, then the last one.

@@ -12,17 +12,16 @@
 
 #include "async_run.h"
 #include "fnv1a.h"
+#include "our_programs.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string our_bin(const std::string& program) {
-    return program == "exitorder" ? EXITORDER_BIN : program == "linestrike" ? LINESTRIKE_BIN : SWEEPTOUR_BIN;
-}
 
 std::string fault_of(const std::string& program, const std::string& input, const std::string& file) {
     return fault_text(find_problem(program)->validate(input, file));
@@ -74,7 +73,7 @@ TEST(Testset, SameFilesTwiceEveryInputValidAnswersOurs) {
             EXPECT_EQ(fault_of(program, input, name.string()), "") << name;
             fs::path answer = entry.path();
             answer.replace_extension(".ans");
-            EXPECT_EQ(slurp(answer), run_process(our_bin(program), input).out) << name;
+            EXPECT_EQ(slurp(answer), run_process(program_bin(program), input).out) << name;
         }
         EXPECT_GE(inputs, 7u);
         EXPECT_EQ(slurp(a.path / "01.in"), slurp(std::string(EXAMPLES_DIR) + "/" + program + ".in"));
@@ -109,10 +108,10 @@ TEST(Testset, SecondSetReplacesTheFirstWhole) {
     const fs::path dir = scratch.path / "set";
     ProcessResult first = testset({"exitorder", "--out", dir.string(), "--count", "3"});
     ASSERT_EQ(first.status, 0) << first.err;
-    ASSERT_EQ(names_in(dir).size(), 2u * 21 + 1);
+    ASSERT_EQ(names_in(dir).size(), 2u * 31 + 1);
     ProcessResult second = testset({"exitorder", "--out", dir.string(), "--count", "1", "--seed", "8"});
     ASSERT_EQ(second.status, 0) << second.err;
-    EXPECT_EQ(second.out, "13 tests written to " + dir.string() + ", replacing 21 earlier tests (index.txt says where each comes from)\n");
+    EXPECT_EQ(second.out, "19 tests written to " + dir.string() + ", replacing 31 earlier tests (index.txt says where each comes from)\n");
     ASSERT_EQ(testset({"exitorder", "--out", fresh.path.string(), "--count", "1", "--seed", "8"}).status, 0);
     EXPECT_EQ(files_of(dir), files_of(fresh.path));
     EXPECT_EQ(names_in(scratch.path), std::vector<std::string>{"set"}) << "a temporary folder was left beside";
@@ -175,6 +174,36 @@ TEST(Testset, FolderItDidNotWriteIsRefused) {
     want["notes.txt"] = digest("mine\n");
     EXPECT_EQ(files_of(dir), want);
     EXPECT_EQ(names_in(scratch.path), std::vector<std::string>{"set"});
+}
+
+// --force removes only what testset writes (NN.in and NN.ans of its width, index.txt): 1.in and 007.in are a
+// user's. The refusal without it names every such file.
+TEST(Testset, ForceKeepsFilesOfOtherNames) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    fs::create_directories(dir / "sub");
+    for (const char* name : {"notes.txt", "1.in", "1.ans", "42.ans", "007.in", "99.in", "my.in", "index.txt"})
+        put(dir / name, std::string("mine: ") + name + "\n");
+    ProcessResult refused = testset({"sweeptour", "--out", dir.string(), "--count", "1"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "testset: " + dir.string() + " holds 007.in, 1.ans, 1.in, my.in, notes.txt and sub, which testset "
+                           "did not write; --force replaces its NN.in, NN.ans and index.txt\n");
+    ProcessResult forced = testset({"sweeptour", "--out", dir.string(), "--count", "1", "--force"});
+    ASSERT_EQ(forced.status, 0) << forced.err;
+    ScratchDir fresh;
+    ASSERT_EQ(testset({"sweeptour", "--out", fresh.path.string(), "--count", "1"}).status, 0);
+    std::map<std::string, std::string> want = files_of(fresh.path);
+    for (const char* name : {"notes.txt", "1.in", "1.ans", "007.in", "my.in"}) want[name] = digest(std::string("mine: ") + name + "\n");
+    want["sub"] = digest("");
+    EXPECT_EQ(files_of(dir), want);
+    // Many: the first few and a count.
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    for (int i = 0; i < 30; ++i) put(dir / ("mine" + std::to_string(100 + i) + ".txt"), "x");
+    ProcessResult many = testset({"sweeptour", "--out", dir.string(), "--count", "1"});
+    EXPECT_EQ(many.err, "testset: " + dir.string() + " holds mine100.txt, mine101.txt, mine102.txt, mine103.txt, mine104.txt, "
+                        "mine105.txt, mine106.txt, mine107.txt and 22 more, which testset did not write; --force replaces "
+                        "its NN.in, NN.ans and index.txt\n");
 }
 
 // Numbers from the command line are taken exactly or refused: a seed past 64 bits or with a sign would name

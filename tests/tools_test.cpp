@@ -8,14 +8,17 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_line.h"
-#include "explain.h"
+#include "explanation.h"
 #include "problem.h"
 #include "process.h"
 #include "scratch.h"
 #include "tool_support.h"
+
+using namespace kit;
 
 namespace {
 
@@ -27,7 +30,7 @@ ProcessResult run_tool(const std::string& tool, const std::vector<std::string>& 
 
 // Only a valid input gives answers and sizes: an invalid one gives its fault and nothing to run on.
 TEST(Registry, ParsesOnlyValidInputs) {
-    ASSERT_EQ(all_problems().size(), 3u);
+    ASSERT_FALSE(all_problems().empty());
     for (const Problem* p : all_problems()) {
         SCOPED_TRACE(p->name());
         EXPECT_EQ(find_problem(p->name()), p);
@@ -52,7 +55,7 @@ TEST(Registry, ParsesOnlyValidInputs) {
 
 // Every tool refuses a name that is no problem's with the same line and exit status 2.
 TEST(Tools, UnknownProgramTheSameEverywhere) {
-    const std::string why = "unknown program 'sweeptours' (exitorder, linestrike or sweeptour)\n";
+    const std::string why = "unknown program 'sweeptours' (" + problem_names() + ")\n";
     const std::pair<const char*, std::vector<std::string>> rows[] = {
         {VALIDATE_BIN, {"sweeptours", "-"}},
         {EXPLAIN_BIN, {"sweeptours", "-"}},
@@ -65,6 +68,42 @@ TEST(Tools, UnknownProgramTheSameEverywhere) {
         EXPECT_EQ(r.status, 2) << name << ": " << r.err;
         EXPECT_EQ(r.err, name + ": " + why);
         EXPECT_EQ(r.out, "") << name;
+    }
+}
+
+// The generators' front end draws only what it can and prints only valid inputs: arguments out of range (some
+// of which made it loop forever or print shared positions) are refused with exit 2 and nothing on standard
+// output; what a problem does not allow past its ranges is refused by the validator.
+TEST(Gen, RefusesWhatItCannotDrawAndPrintsOnlyValidInputs) {
+    const struct {
+        std::vector<std::string> args;
+        std::string said;  // the start of the refusal; "" where an input is drawn
+    } rows[] = {
+        {{"exitorder", "1", "1", "5", "3"}, "gen exitorder: LENGTH takes N - 1 to 2147483647"},
+        {{"exitorder", "1", "1", "5", "10", "0"}, "gen exitorder: LABEL_RANGE takes 1 to 2147483647"},
+        {{"exitorder", "1", "1", "0"}, "gen exitorder: N takes 1 to 100000"},
+        {{"exitorder", "1", "-1", "3"}, "gen exitorder: CASES takes 0 or more"},
+        {{"exitorder", "1", "2", "5", "4"}, ""},
+        {{"linestrike", "1", "1", "-1", "3", "dense"}, "gen linestrike: N takes 0 to 100004"},
+        {{"linestrike", "1", "1", "3", "100005", "dense"}, "gen linestrike: M takes 0 to 100004"},
+        {{"linestrike", "1", "1", "0", "0", "thin"}, ""},
+        {{"sweeptour", "1", "1", "105"}, "gen sweeptour: N takes 1 to 104"},
+        {{"sweeptour", "1", "1", "104", "-1"}, "gen sweeptour: MAX_GAP takes 0 or more"},
+        {{"sweeptour", "1", "1", "104", "4000000000000000000"},
+         "gen sweeptour: these arguments draw an input that is not valid: the input drawn:3:1: case 1: gap 1 = "},
+        {{"sweeptour", "1", "1", "1"}, ""},
+    };
+    for (const auto& row : rows) {
+        ProcessResult r = run_tool(GEN_BIN, row.args);
+        const std::string shown = row.args[0] + " " + row.args[2] + " " + row.args[3];
+        if (row.said.empty()) {
+            EXPECT_EQ(r.status, 0) << shown << ": " << r.err;
+            EXPECT_FALSE(find_problem(row.args[0])->validate(r.out, "gen")) << shown;
+        } else {
+            EXPECT_EQ(r.status, 2) << shown;
+            EXPECT_EQ(r.err.rfind(row.said, 0), 0u) << shown << ": " << r.err;
+            EXPECT_EQ(r.out, "") << shown;
+        }
     }
 }
 
@@ -110,6 +149,54 @@ TEST(ToolSupport, WriteFileReplacesWholeAndLeavesNothingBehind) {
     std::string text;
     EXPECT_FALSE(read_input(file.string(), text));
     EXPECT_EQ(text, "second\n");
+}
+
+// An output path that is no regular file is written through: a link's target is replaced and the link stays, a
+// FIFO's reader gets the text, a device stays a device. A folder, a missing folder and /proc are refused up
+// front; the standard streams are not.
+TEST(ToolSupport, OutputPathsWrittenThroughOrRefused) {
+    namespace fs = std::filesystem;
+    ScratchDir dir;
+    const fs::path target = dir.path / "target.txt";
+    put(target, "old\n");
+    fs::create_symlink(target, dir.path / "link");
+    EXPECT_FALSE(write_output((dir.path / "link").string(), "new\n"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "link"));
+    EXPECT_EQ(slurp(target), "new\n");
+    fs::create_symlink(dir.path / "made.txt", dir.path / "dangling");
+    EXPECT_FALSE(write_output((dir.path / "dangling").string(), "made\n"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "dangling"));
+    EXPECT_EQ(slurp(dir.path / "made.txt"), "made\n");
+    fs::create_symlink("/dev/null", dir.path / "null");
+    EXPECT_FALSE(write_output((dir.path / "null").string(), "gone\n"));
+    EXPECT_TRUE(fs::is_symlink(dir.path / "null"));
+    EXPECT_TRUE(fs::is_character_file("/dev/null"));
+    const fs::path fifo = dir.path / "fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    std::string heard;
+    std::thread reader([&] { heard = slurp(fifo); });
+    EXPECT_FALSE(write_output(fifo.string(), "through\n"));
+    reader.join();
+    EXPECT_EQ(heard, "through\n");
+    EXPECT_TRUE(fs::is_fifo(fifo));
+    EXPECT_FALSE(write_output((dir.path / "plain.txt").string(), "plain\n"));
+    EXPECT_EQ(slurp(dir.path / "plain.txt"), "plain\n");
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(dir.path)) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"dangling", "fifo", "link", "made.txt", "null", "plain.txt", "target.txt"}));
+    for (const std::string& fine : {std::string("-"), std::string("/dev/stdout"), std::string("/proc/self/fd/2"), (dir.path / "new").string()})
+        EXPECT_FALSE(check_output(fine)) << fine;
+    fs::create_symlink(dir.path, dir.path / "to-folder");
+    for (const std::string& bad : {dir.path.string(), (dir.path / "to-folder").string(), (dir.path / "no" / "x").string(),
+                                   std::string("/proc/self/status"), std::string("/sys/kernel/profiling")}) {
+        std::optional<std::string> why = check_output(bad);
+        ASSERT_TRUE(why) << bad;
+        EXPECT_EQ(why->rfind("cannot write " + bad + ": ", 0), 0u) << *why;
+    }
+    ProcessResult explain = run_tool(EXPLAIN_BIN, {"exitorder", std::string(EXAMPLES_DIR) + "/exitorder.in", "--svg", dir.path.string()});
+    EXPECT_EQ(explain.status, 2) << explain.err;
+    EXPECT_EQ(explain.out, "") << "explained before refusing its output";
 }
 
 // read_input takes the whole file whatever its size against the buffer's blocks, after what text held; a folder

@@ -10,14 +10,19 @@
 #include <string>
 #include <vector>
 
+#include "exitorder_gen.h"
 #include "exitorder_validate.h"
-#include "explain.h"
+#include "explanation.h"
 #include "generate.h"
+#include "linestrike_gen.h"
 #include "linestrike_validate.h"
+#include "our_programs.h"
 #include "problem.h"
 #include "process.h"
+#include "sweeptour_gen.h"
 #include "sweeptour_validate.h"
 #include "token_reader.h"
+#include "validate_field.h"
 
 using exitorder::ExitorderCase;
 using exitorder::exitorder_format;
@@ -32,6 +37,8 @@ using sweeptour::SweeptourCase;
 using sweeptour::sweeptour_format;
 using sweeptour::sweeptour_random_case;
 using sweeptour::sweeptour_validate;
+
+using namespace kit;
 
 namespace {
 
@@ -169,10 +176,45 @@ TEST(Validate, InvalidInputsNameTheFirstFault) {
     }
 }
 
-std::string program_bin(const std::string& program) {
-    if (program == "exitorder") return EXITORDER_BIN;
-    if (program == "linestrike") return LINESTRIKE_BIN;
-    return SWEEPTOUR_BIN;
+// One field read by the call that states its range, at column 2 of "t.in": the message, or "" with the value
+// stored; a refused value leaves the field as it was.
+template <typename Int>
+std::string read_one(const std::string& token, Bound lo, Bound hi, Int& value) {
+    const std::string input = " " + token + "\n";
+    TokenReader in(input);
+    FieldReader r{in, "t.in", false, 0, std::nullopt, 0, Token{}};
+    return fault_text(read_int_in(r, value, lo, hi, Sep::line, "the line", "x"));
+}
+
+TEST(ValidateField, RangeIsStatedByTheCall) {
+    struct Row {
+        std::string token;
+        Bound lo;
+        Bound hi;
+        std::string fault;
+    };
+    const Row rows[] = {
+        {"1", 1, 10, ""},
+        {"10", 1, 10, ""},
+        {"0", 1, 10, "t.in:1:2: x = 0 is outside 1..10"},
+        {"11", 1, {10, "N"}, "t.in:1:2: x = 11 is outside 1..N (N = 10)"},
+        {"3", {4, "A"}, {9, "B"}, "t.in:1:2: x = 3 is outside A..B (A = 4, B = 9)"},
+        {"7", 5, 4, "t.in:1:2: x = 7 is outside 5..4"},
+        {"-1", 0, INT32_MAX, "t.in:1:2: x = -1 is negative"},
+        {"2", 3, INT32_MAX, "t.in:1:2: x = 2 is below 3"},
+        {"2147483647", 0, INT32_MAX, ""},
+        {"2147483648", 0, INT64_MAX, "t.in:1:2: x = 2147483648 does not fit in a signed 32-bit integer"},
+        {"1x", 0, 1, "t.in:1:2: not a decimal integer in the line: \"1x\""},
+    };
+    for (const Row& row : rows) {
+        int32_t value = -5;
+        EXPECT_EQ(read_one(row.token, row.lo, row.hi, value), row.fault) << row.token;
+        EXPECT_EQ(value, row.fault.empty() ? std::stoll(row.token) : -5) << row.token;
+    }
+    int64_t wide = -5;
+    EXPECT_EQ(read_one("-9223372036854775808", 0, INT64_MAX, wide), "t.in:1:2: x = -9223372036854775808 is negative");
+    EXPECT_EQ(read_one("9223372036854775807", {0, "L"}, INT64_MAX, wide), "");
+    EXPECT_EQ(wide, INT64_MAX);
 }
 
 // Each field at the ends of what it may hold, and white space of every kind; the programs agree.
@@ -324,7 +366,7 @@ std::vector<Mutable> mutations(const std::string& program, const std::string& in
             out.push_back(any({"100005", "-1"}, t));
             for (size_t v = 0; v < 5 * c.rects.size() + 2 * c.lines.size(); ++v) out.push_back(any({"-2147483649"}, t));
         }
-    } else {
+    } else if (program == "sweeptour") {
         std::vector<SweeptourCase> cases;
         EXPECT_FALSE(sweeptour_validate(input, "-", &cases)) << input;
         for (int32_t t = 1; t <= static_cast<int32_t>(cases.size()); ++t) {
@@ -335,6 +377,8 @@ std::vector<Mutable> mutations(const std::string& program, const std::string& in
             // Above INT64_MAX / 3, the bound for every n >= 2, whatever the position before it.
             for (size_t g = 0; g < c.gaps.size(); ++g) out.push_back(any({"-1", "3074457345618258603"}, t));
         }
+    } else {
+        ADD_FAILURE() << "no mutations of " << program << "'s fields here: add them";
     }
     return out;
 }
@@ -369,7 +413,13 @@ TEST(Validate, MutatedTokenIsRejectedWhereItStands) {
 
 TEST(Validate, UnknownProgramIsNamed) {
     EXPECT_EQ(find_problem("exitorders"), nullptr);
-    EXPECT_EQ(unknown_problem("exitorders"), "unknown program 'exitorders' (exitorder, linestrike or sweeptour)");
+    EXPECT_EQ(unknown_problem("exitorders"), "unknown program 'exitorders' (" + problem_names() + ")");
+    // Every problem's name, in the list's order: "a, b or c".
+    std::string names;
+    for (const Problem* p : all_problems()) names += (names.empty() ? "" : ", ") + p->name();
+    const size_t last = names.rfind(", ");
+    if (last != std::string::npos) names.replace(last, 2, " or ");
+    EXPECT_EQ(problem_names(), names);
 }
 
 // The command line, end to end.
@@ -382,8 +432,8 @@ TEST(ValidateTool, BadUsageIsOneLineAndExitTwo) {
     const std::string dir = std::filesystem::temp_directory_path().string();
     const Usage rows[] = {
         {{}, "validate: program is required"},
-        {{"foo"}, "validate: unknown program 'foo' (exitorder, linestrike or sweeptour)"},
-        {{"foo", "x.in"}, "validate: unknown program 'foo' (exitorder, linestrike or sweeptour)"},
+        {{"foo"}, "validate: unknown program 'foo' (" + problem_names() + ")"},
+        {{"foo", "x.in"}, "validate: unknown program 'foo' (" + problem_names() + ")"},
         {{"exitorder", "--bogus"}, "validate: The following argument was not expected: --bogus"},
         {{"exitorder", "/nonexistent/x.in"}, "validate: cannot open /nonexistent/x.in: No such file or directory"},
         {{"exitorder", dir}, "validate: cannot read " + dir + ": Is a directory"},

@@ -10,9 +10,11 @@
 #include <string>
 
 #include "command_line.h"
-#include "explain.h"
+#include "explanation.h"
 #include "token_reader.h"
 #include "tool_support.h"
+
+using namespace kit;
 
 int main(int argc, char** argv) {
     std::string program;
@@ -29,6 +31,8 @@ int main(int argc, char** argv) {
     const Problem& problem = problem_or_stop("explain", program);
     const size_t case_no = whole_option("explain", "--case", case_text, 1, SIZE_MAX, {"a case number from 1", false});
 
+    if (!svg_path.empty())
+        if (std::optional<std::string> error = check_output(svg_path)) stop("explain", ExitStatus::usage, *error);
     const bool standard = file == "-";
     const int fd = standard ? 0 : open(file.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) stop("explain", ExitStatus::usage, "cannot open " + file + ": " + std::strerror(errno));
@@ -44,7 +48,7 @@ int main(int argc, char** argv) {
     Explanation e = parsed.input->explain(case_no, !svg_path.empty(), nullptr);
     if (e.status != 0) stop("explain", ExitStatus::finding, e.error);
     if (!svg_path.empty()) {
-        if (std::optional<std::string> error = write_file(svg_path, e.svg)) stop("explain", ExitStatus::finding, *error);
+        if (std::optional<std::string> error = write_output(svg_path, e.svg)) stop("explain", ExitStatus::finding, *error);
     }
     std::fputs(e.trace.c_str(), stdout);
     return exit_code(std::fflush(stdout) == 0 ? ExitStatus::ok : ExitStatus::finding);

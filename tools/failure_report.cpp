@@ -1,8 +1,10 @@
 #include "failure_report.h"
 
-#include "explain.h"
+#include "explanation.h"
 #include "report.h"
 #include "verdict.h"
+
+using namespace kit;
 
 namespace {
 
@@ -13,7 +15,8 @@ constexpr size_t TRACED_INPUT_BYTES = 8u << 20;
 
 std::string failure_report(const Problem& problem, const std::string& title, const std::vector<std::string>& verdict,
                            const std::string& replay, const std::string& input, const std::string& expected,
-                           const std::string& received) {
+                           const std::string& received, const std::string& standard_error,
+                           size_t standard_error_dropped) {
     ReportPage page;
     page.title = title;
     page.verdict = verdict;
@@ -21,6 +24,8 @@ std::string failure_report(const Problem& problem, const std::string& title, con
     page.input = input;
     page.expected = expected;
     page.received = received;
+    page.standard_error = standard_error;
+    page.standard_error_dropped = standard_error_dropped;
     if (input.size() > TRACED_INPUT_BYTES) {
         page.picture_note = "the input is too large to trace";
         return report_html(page);

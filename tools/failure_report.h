@@ -1,7 +1,8 @@
 // The report page of one failure, as stress puts it into a failure folder and judge into --report DIR: the
-// verdict, the replay line, the input, our answers beside the solution's, and the trace and picture of the case
-// whose answers differ first.
+// verdict, the replay line, the input, our answers beside the solution's, the tail of its standard error, and the
+// trace and picture of the case whose answers differ first.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -12,4 +13,5 @@
 // parse of input and one explanation.
 std::string failure_report(const Problem& problem, const std::string& title, const std::vector<std::string>& verdict,
                            const std::string& replay, const std::string& input, const std::string& expected,
-                           const std::string& received);
+                           const std::string& received, const std::string& standard_error = "",
+                           size_t standard_error_dropped = 0);

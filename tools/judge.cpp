@@ -16,10 +16,15 @@
 #include <thread>
 
 #include "command_line.h"
+#include "escape.h"
 #include "failure_report.h"
+#include "judge_files.h"
+#include "source_build.h"
 #include "signal_watch.h"
 #include "tool_support.h"
 #include "verdict.h"
+
+using namespace kit;
 
 namespace fs = std::filesystem;
 
@@ -29,48 +34,12 @@ namespace {
     stop("judge", status, message);
 }
 
-struct Test {
-    std::string name;  // NAME of NAME.in
-    fs::path input;
-    fs::path answer;  // NAME.ans, empty when there is none
-};
-
 struct Result {
     bool done = false;
-    bool judged = false;  // false: no answer to judge against (detail says why)
+    bool judged = false;  // false: not run, or nothing to judge against (detail says why)
     Verdict verdict;
     ProcessResult run;
 };
-
-// "2" before "10": runs of digits compare by value, the rest byte by byte; equal values by their spelling.
-bool natural_less(const std::string& a, const std::string& b) {
-    size_t i = 0;
-    size_t j = 0;
-    auto digit = [](char c) { return c >= '0' && c <= '9'; };
-    while (i < a.size() && j < b.size()) {
-        if (digit(a[i]) && digit(b[j])) {
-            size_t ei = i;
-            size_t ej = j;
-            while (ei < a.size() && digit(a[ei])) ++ei;
-            while (ej < b.size() && digit(b[ej])) ++ej;
-            size_t zi = i;
-            size_t zj = j;
-            while (zi + 1 < ei && a[zi] == '0') ++zi;
-            while (zj + 1 < ej && b[zj] == '0') ++zj;
-            if (ei - zi != ej - zj) return ei - zi < ej - zj;
-            const int c = a.compare(zi, ei - zi, b, zj, ej - zj);
-            if (c != 0) return c < 0;
-            i = ei;
-            j = ej;
-        } else {
-            if (a[i] != b[j]) return static_cast<unsigned char>(a[i]) < static_cast<unsigned char>(b[j]);
-            ++i;
-            ++j;
-        }
-    }
-    if (i < a.size() || j < b.size()) return j < b.size();
-    return a < b;
-}
 
 // Printable ASCII as it is, every other byte as \xNN: a detail may quote an answer file from elsewhere.
 std::string printable(const std::string& s) {
@@ -97,6 +66,31 @@ std::string json_string(const std::string& s) {
     return out + "\"";
 }
 
+// A file's name in JSON: well-formed UTF-8 as it is (quotes, backslashes and controls escaped), else as
+// json_string shows it and, under key_bytes, its bytes in hex, so that two names never read the same.
+std::string json_name(const std::string& key, const std::string& s) {
+    if (!valid_utf8(s)) {
+        static const char hex[] = "0123456789abcdef";
+        std::string bytes;
+        for (unsigned char c : s) bytes += {hex[c >> 4], hex[c & 15]};
+        return "\"" + key + "\":" + json_string(s) + ",\"" + key + "_bytes\":\"" + bytes + "\"";
+    }
+    std::string out = "\"" + key + "\":\"";
+    for (unsigned char c : s) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+            out += static_cast<char>(c);
+        } else if (c < 0x20 || c == 0x7f) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", c);
+            out += code;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out + "\"";
+}
+
 std::string mib(long kib) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f MiB", static_cast<double>(kib) / 1024);
@@ -109,52 +103,42 @@ std::string seconds_text(double s) {
     return text;
 }
 
-std::vector<Test> tests_in(const std::string& dir) {
-    std::error_code ec;
-    const fs::file_status st = fs::status(dir, ec);
-    if (!fs::exists(st)) die(ExitStatus::usage, "no such folder " + dir);
-    if (!fs::is_directory(st)) die(ExitStatus::usage, dir + " is not a folder");
-    std::vector<Test> tests;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const std::string file = it->path().filename().string();
-        std::error_code kind;
-        if (file.size() <= 3 || !file.ends_with(".in") || !it->is_regular_file(kind)) continue;
-        Test t{file.substr(0, file.size() - 3), it->path(), {}};
-        fs::path answer = it->path();
-        answer.replace_extension(".ans");
-        if (fs::is_regular_file(answer, kind)) t.answer = answer;
-        tests.push_back(std::move(t));
-    }
-    if (ec) die(ExitStatus::usage, "cannot read " + dir + ": " + ec.message());
-    if (tests.empty()) die(ExitStatus::usage, "no NAME.in in " + dir);
-    std::sort(tests.begin(), tests.end(), [](const Test& a, const Test& b) { return natural_less(a.name, b.name); });
-    return tests;
-}
-
-// A test's line: its name in a column of name_width, the verdict, the time and memory, the detail.
+// A test's line: its name in a column of name_width, the verdict, the time and memory, the detail; a test that
+// was not judged, only why.
 std::string line_of(const std::string& program, const Test& t, const Result& r, size_t name_width) {
-    std::string verdict = r.judged ? r.verdict.name() : "not judged";
-    std::string line = t.name + std::string(name_width - t.name.size(), ' ') + "  " + verdict +
-                       std::string(verdict.size() < 12 ? 12 - verdict.size() : 0, ' ');
+    const std::string name = terminal_text(t.name);
+    std::string line = name + std::string(name_width - name.size(), ' ') + "  ";
+    if (!r.judged) return line + "not judged: " + printable(r.verdict.detail);
+    const std::string verdict = r.verdict.name();
+    line += verdict + std::string(verdict.size() < 12 ? 12 - verdict.size() : 0, ' ');
     char numbers[64];
     std::snprintf(numbers, sizeof numbers, "  %9s  %10s", seconds_text(r.run.wall_seconds).c_str(), mib(r.run.peak_rss_kib).c_str());
     line += numbers;
     if (!r.verdict.detail.empty()) line += "  " + printable(r.verdict.detail);
-    if (t.answer.empty() && r.judged) line += "  (no " + t.name + ".ans: against our " + program + ")";
+    if (t.answer.empty()) line += "  (no " + name + ".ans: against our " + program + ")";
     return line;
 }
 
-// "P of N passed; slowest NAME, S; peak memory M (NAME)"
+// "P of N passed; slowest NAME, S; peak memory M (NAME)", over the tests that ran; "; K not judged" after.
 void print_summary(const std::vector<Test>& tests, const std::vector<Result>& results, size_t passed) {
-    size_t slowest = 0;
-    size_t largest = 0;
+    std::optional<size_t> slowest;
+    std::optional<size_t> largest;
+    size_t unjudged = 0;
     for (size_t i = 0; i < tests.size(); ++i) {
-        if (results[i].run.wall_seconds > results[slowest].run.wall_seconds) slowest = i;
-        if (results[i].run.peak_rss_kib > results[largest].run.peak_rss_kib) largest = i;
+        if (!results[i].judged) {
+            ++unjudged;
+            continue;
+        }
+        if (!slowest || results[i].run.wall_seconds > results[*slowest].run.wall_seconds) slowest = i;
+        if (!largest || results[i].run.peak_rss_kib > results[*largest].run.peak_rss_kib) largest = i;
     }
-    std::printf("%zu of %zu passed; slowest %s, %s; peak memory %s (%s)\n", passed, tests.size(),
-                tests[slowest].name.c_str(), seconds_text(results[slowest].run.wall_seconds).c_str(),
-                mib(results[largest].run.peak_rss_kib).c_str(), tests[largest].name.c_str());
+    std::printf("%zu of %zu passed", passed, tests.size());
+    if (slowest)
+        std::printf("; slowest %s, %s; peak memory %s (%s)", terminal_text(tests[*slowest].name).c_str(),
+                    seconds_text(results[*slowest].run.wall_seconds).c_str(), mib(results[*largest].run.peak_rss_kib).c_str(),
+                    terminal_text(tests[*largest].name).c_str());
+    if (unjudged > 0) std::printf("; %zu not judged", unjudged);
+    std::printf("\n");
 }
 
 // One JSON object a line per test, for other programs: its verdict, time, memory and how its run ended.
@@ -165,14 +149,14 @@ void write_results(const std::string& path, const std::vector<Test>& tests, cons
         char numbers[160];
         std::snprintf(numbers, sizeof numbers, "\"seconds\":%.6f,\"cpu_seconds\":%.6f,\"peak_kib\":%ld,", r.run.wall_seconds,
                       r.run.cpu_seconds, r.run.peak_rss_kib);
-        text += "{\"test\":" + json_string(tests[i].name) + ",\"input\":" + json_string(tests[i].input.filename().string()) +
-                ",\"expected\":" + json_string(tests[i].answer.empty() ? "ours" : tests[i].answer.filename().string()) +
+        text += "{" + json_name("test", tests[i].name) + "," + json_name("input", tests[i].input.filename().string()) + "," +
+                json_name("expected", tests[i].answer.empty() ? "ours" : tests[i].answer.filename().string()) +
                 ",\"verdict\":" + json_string(r.judged ? r.verdict.name() : "not judged") +
                 ",\"detail\":" + json_string(r.verdict.detail) + "," + numbers + "\"exit_status\":" +
                 (r.run.status >= 0 ? std::to_string(r.run.status) : "null") + ",\"signal\":" +
                 (r.run.signal != 0 ? json_string(signal_name(r.run.signal)) : "null") + "}\n";
     }
-    if (std::optional<std::string> error = write_file(path, text)) die(ExitStatus::usage, *error);
+    if (std::optional<std::string> error = write_output(path, text)) die(ExitStatus::usage, *error);
 }
 
 struct Settings {
@@ -184,6 +168,7 @@ struct Settings {
     uint64_t jobs = 0;  // 0: the number of cores
     std::string results_path;
     std::string report_dir;
+    bool validate = true;
 };
 
 // The settings, or the tool ends: 0 for --help, 2 for a command line it cannot use.
@@ -205,11 +190,17 @@ Settings parse_settings(int argc, char** argv) {
         ->type_name("FLOAT");
     app.add_option("--memory", memory_text, "address-space limit of the solution, MB (default none)")->type_name("FLOAT");
     app.add_option("-j,--jobs", jobs_text, "tests run at once (default: the number of cores)")->type_name("INT");
+    app.add_flag("--strict-output", s.limits.strict_output,
+                 "one answer a line, each ended by a single line end and nothing else; else a wrong answer");
     app.add_option("--results", s.results_path, "also write each test's verdict, time and memory there, as JSON Lines");
-    app.add_option("--report", s.report_dir, "write a report page of each failing test to DIR/NAME/report.html");
+    app.add_option("--report", s.report_dir, "write a report page of each failing test to DIR/NAME/report.html (DIR replaced whole)");
+    bool trust = false;
+    app.add_flag("--no-validate", trust, "run the solution also on inputs that validate refuses");
     parse_command_line(app, option_count, argv, "judge");
+    s.validate = !trust;
     s.problem = &problem_or_stop("judge", s.program);
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    s.command = resolve_command("judge", s.command);
     const double timeout = decimal_option("judge", "--timeout", timeout_text, true, 86400, {"seconds above 0, up to 86400", false});
     const double memory_mb = app.count("--memory") ? decimal_option("judge", "--memory", memory_text, true, 1 << 24,
                                                                     {"megabytes above 0, up to 16777216", false})
@@ -221,17 +212,18 @@ Settings parse_settings(int argc, char** argv) {
 }
 
 // The report page of a failing test, DIR/NAME/report.html under --report; on failure why.
-std::optional<std::string> write_report(const Settings& s, const Test& t, const Result& r, const std::string& input,
-                                        const std::string& expected) {
+std::optional<std::string> write_report(const Settings& s, const fs::path& pages, const Test& t, const Result& r,
+                                        const std::string& input, const std::string& expected) {
     std::string replay;
     for (const std::string& word : s.command) replay += (replay.empty() ? "" : " ") + shell_word(word);
     replay += " < " + shell_word(t.input.string());
     const std::vector<std::string> verdict{
         r.verdict.name() + (r.verdict.detail.empty() ? "" : ": " + printable(r.verdict.detail)),
         "test " + t.name + " of " + s.dir + (t.answer.empty() ? ", against our " + s.program : "")};
-    const std::string page = failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out);
+    const std::string page =
+        failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out, r.run.err, r.run.err_dropped);
     // A test named "." or ".." (from "..in") must not land beside the others.
-    const fs::path folder = fs::path(s.report_dir) / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
+    const fs::path folder = pages / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
     std::error_code ec;
     fs::create_directories(folder, ec);
     return write_file(folder / "report.html", page);
@@ -251,19 +243,21 @@ int main(int argc, char** argv) {
     const std::vector<std::string>& command = settings.command;
     const Limits& limits = settings.limits;
     const std::string& results_path = settings.results_path;
-    const std::string& report_dir = settings.report_dir;
     const Problem& problem = *settings.problem;
 
     const std::vector<Test> tests = tests_in(dir);
-    if (!report_dir.empty()) {
-        std::error_code ec;
-        fs::create_directories(report_dir, ec);
-        if (ec || !fs::is_directory(report_dir)) die(ExitStatus::usage, "cannot make the report folder " + report_dir + ": " + ec.message());
-    }
+    // Every output is checked before anything runs, the start check included.
+    if (!results_path.empty())
+        if (std::optional<std::string> error = check_output(results_path)) die(ExitStatus::usage, *error);
+    ReportFolder report(settings.report_dir);
+    auto refuse_start = [&](const std::string& message) {
+        report.discard();
+        die(ExitStatus::usage, message);
+    };
     const bool need_ours = std::any_of(tests.begin(), tests.end(), [](const Test& t) { return t.answer.empty(); });
     const std::string ours = need_ours ? our_program_path(program) : "";
-    if (need_ours && ours.empty()) die(ExitStatus::usage, "some tests have no NAME.ans and our " + program + " is not beside this tool");
-    if (std::string why = start_check(command); !why.empty()) die(ExitStatus::usage, "cannot start " + command.front() + ": " + why);
+    if (need_ours && ours.empty()) refuse_start("some tests have no NAME.ans and our " + program + " is not beside this tool");
+    if (std::string why = start_check(command); !why.empty()) refuse_start("cannot start " + command.front() + ": " + why);
 
     std::vector<Result> results(tests.size());
     std::mutex lock;  // results, the printing, the counts
@@ -275,7 +269,7 @@ int main(int argc, char** argv) {
     const auto start = std::chrono::steady_clock::now();
     auto elapsed = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); };
     size_t name_width = 0;
-    for (const Test& t : tests) name_width = std::max(name_width, t.name.size());
+    for (const Test& t : tests) name_width = std::max(name_width, terminal_text(t.name).size());
     auto clear_progress = [&] {
         if (progress) std::fprintf(stderr, "\r%70s\r", "");
     };
@@ -288,6 +282,7 @@ int main(int argc, char** argv) {
         std::lock_guard<std::mutex> guard(lock);
         clear_progress();
         std::fflush(stdout);
+        report.discard();
         die(ended_by_signal(sig), "interrupted after " + std::to_string(passed + failed) + " of " +
                                       std::to_string(tests.size()) + " tests (" + std::to_string(passed) +
                                       " passed); every run ended" +
@@ -301,6 +296,7 @@ int main(int argc, char** argv) {
         kill_all_runs();
         std::lock_guard<std::mutex> guard(lock);
         clear_progress();
+        report.discard();
         die(status, message);
     };
 
@@ -311,17 +307,24 @@ int main(int argc, char** argv) {
         Result r;
         input.clear();
         expected.clear();
-        // The runs read the input file themselves; its text is read here only for a message or a report (never
-        // both: a test with no answer to judge against gets no report).
-        auto load_input = [&] {
-            if (std::optional<std::string> error = read_input(t.input.string(), input)) abandon(ExitStatus::usage, *error);
+        // Not run: why goes on the line, and the test counts as not judged.
+        auto refuse = [&](const std::string& why) {
+            r.judged = false;
+            r.verdict.detail = why;
+            r.done = true;
+            return r;
         };
-        if (const int fd = open(t.input.c_str(), O_RDONLY | O_CLOEXEC); fd < 0)
-            abandon(ExitStatus::usage, "cannot open " + t.input.string() + ": " + std::strerror(errno));
-        else
-            close(fd);
+        if (!t.refused.empty()) return refuse(t.refused);
+        // The runs read the input file themselves; its text is read here to validate it before anything runs on
+        // it, and for a report.
+        const std::optional<FileMark> input_mark = mark_of(t.input);
+        if (std::optional<std::string> error = read_input(t.input.string(), input)) return refuse(*error);
+        if (settings.validate)
+            if (std::optional<Fault> fault = problem.validate(input, t.input.string())) return refuse(fault->text());
+        std::optional<FileMark> answer_mark;
         if (!t.answer.empty()) {
-            if (std::optional<std::string> error = read_input(t.answer.string(), expected)) abandon(ExitStatus::usage, *error);
+            answer_mark = mark_of(t.answer);
+            if (std::optional<std::string> error = read_input(t.answer.string(), expected)) return refuse(*error);
             r.judged = true;
         } else {
             ProcessOptions options;
@@ -332,18 +335,24 @@ int main(int argc, char** argv) {
             if (mine.status == 0) {
                 expected = std::move(mine.out);
                 r.judged = true;
-            } else if (load_input(); std::optional<Fault> fault = problem.validate(input, t.input.string())) {
-                // From elsewhere and not an input of the problem: nothing to judge against.
-                r.verdict.detail = "no " + t.name + ".ans, and it is not a valid input: " + fault->text();
+            } else if (std::optional<Fault> fault = problem.validate(input, t.input.string())) {
+                // From elsewhere and not an input of the problem (under --no-validate): nothing to judge against.
+                return refuse("no " + t.name + ".ans, and it is not a valid input: " + fault->text());
             } else {
                 abandon(ExitStatus::fault_of_ours, "internal error: our " + program + " failed on the valid input " + t.input.string() + ": " +
                            last_line(mine.err));
             }
         }
-        if (r.judged) r.verdict = run_and_judge(command, "", expected, limits, r.run, t.input.string());
-        if (r.judged && !r.verdict.ok() && r.run.end != RunEnd::stopped && !report_dir.empty()) {
-            load_input();
-            if (std::optional<std::string> error = write_report(settings, t, r, input, expected)) abandon(ExitStatus::usage, *error);
+        r.verdict = run_and_judge(command, "", expected, limits, r.run, t.input.string());
+        // A solution can reach its files (its input's path is in /proc): a verdict against a file it rewrote is none.
+        if (r.run.end != RunEnd::stopped) {
+            if (mark_of(t.input) != input_mark) return refuse(t.name + ".in changed while the solution ran");
+            if (!t.answer.empty() && mark_of(t.answer) != answer_mark)
+                return refuse(t.name + ".ans changed while the solution ran");
+        }
+        if (!r.verdict.ok() && r.run.end != RunEnd::stopped && report.wanted()) {
+            if (std::optional<std::string> error = write_report(settings, report.pages(), t, r, input, expected))
+                abandon(ExitStatus::usage, *error);
         }
         r.done = true;
         return r;
@@ -393,6 +402,7 @@ int main(int argc, char** argv) {
     while (abandoned || SignalWatch::stopping()) std::this_thread::sleep_for(std::chrono::seconds(1));
 
     std::lock_guard<std::mutex> guard(lock);  // a signal from here on waits until the tool has ended
+    if (std::optional<std::string> error = report.commit()) die(ExitStatus::finding, *error);
     print_summary(tests, results, passed);
     if (!results_path.empty()) write_results(results_path, tests, results);
     std::fflush(stdout);

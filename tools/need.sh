@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # need.sh GOAL: installs the Debian packages that GOAL needs and this machine lacks (apt-get, as root or through
 # sudo); where it cannot, one line names the packages and the command, and the exit status says so.
-#   run    CMake, a C++ compiler, CLI11, pugixml, and Nettle with pkg-config: the programs and the kit's tools
+#   run    CMake, a C++ compiler, CLI11, pugixml, Nettle with pkg-config, yaml-cpp, libzip and libclang: the
+#          programs and the kit's tools
 #   test   run's, and GoogleTest, rsvg-convert and Chromium: the whole suite
 #   bench  gnuplot, valgrind and GNU time: make bench
 #   ci     test's, and clang with its libFuzzer runtime: .ci/run
@@ -18,7 +19,10 @@ case $goal in
     want "test -f /usr/include/CLI/CLI.hpp" libcli11-dev
     want "test -f /usr/include/pugixml.hpp" libpugixml-dev
     want "command -v pkg-config" pkg-config
-    want "test -f /usr/include/nettle/sha2.h" nettle-dev ;;&
+    want "test -f /usr/include/nettle/sha2.h" nettle-dev
+    want "test -f /usr/include/yaml-cpp/yaml.h" libyaml-cpp-dev
+    want "test -f /usr/include/zip.h" libzip-dev
+    want "ls /usr/lib/llvm-*/include/clang-c/Index.h" libclang-dev ;;&
   test|ci)
     want "test -f /usr/include/gtest/gtest.h" libgtest-dev
     want "command -v rsvg-convert" librsvg2-bin

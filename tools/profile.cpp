@@ -12,11 +12,14 @@
 #include <thread>
 
 #include "command_line.h"
+#include "source_build.h"
 #include "growth.h"
 #include "plot.h"
 #include "signal_watch.h"
 #include "tool_support.h"
 #include "verdict.h"
+
+using namespace kit;
 
 namespace {
 
@@ -42,6 +45,7 @@ struct Settings {
     std::string svg_path;
     Limits limits;
     std::vector<std::string> command;
+    std::vector<std::string> shown_command;  // as given: a source, not its build
     std::string ours;
 };
 
@@ -54,7 +58,7 @@ Settings parse_settings(int argc, char** argv) {
     app.footer("Usage: profile PROGRAM [--kind K] [--timeout S] [--svg FILE] -- COMMAND [ARGS...]\n"
                "The solution reads one input on standard input and writes its answers on standard output.");
     add_program(app, s.program);
-    app.add_option("--kind", s.kind, "generator kind (default: the problem's first)");
+    app.add_option("--kind", s.kind, "generator kind (default: the problem's kind against slow solutions)");
     std::string timeout_text = "2";
     app.add_option("--timeout", timeout_text, "seconds per run, then the process group is killed")
         ->capture_default_str()
@@ -62,8 +66,7 @@ Settings parse_settings(int argc, char** argv) {
     app.add_option("--svg", s.svg_path, "draw both curves on log-log axes into this SVG file");
     parse_command_line(app, options, argv, "profile");
     s.problem = &problem_or_stop("profile", s.program);
-    const std::vector<std::string>& kinds = s.problem->kinds();
-    if (s.kind.empty()) s.kind = kinds.front();
+    if (s.kind.empty()) s.kind = s.problem->slow_kind();
     kind_or_stop("profile", *s.problem, s.kind);
     s.limits.timeout_seconds = decimal_option("profile", "--timeout", timeout_text, true, 86400,
                                               {"a number of seconds above 0 and at most 86400", false});
@@ -72,8 +75,11 @@ Settings parse_settings(int argc, char** argv) {
         if (s.svg_path.empty() || !std::filesystem::is_directory(folder.empty() ? "." : folder))
             die(ExitStatus::usage, "cannot write " + s.svg_path + ": no such folder");
         if (std::filesystem::is_directory(s.svg_path)) die(ExitStatus::usage, "cannot write " + s.svg_path + ": a folder");
+        if (std::optional<std::string> error = check_output(s.svg_path)) die(ExitStatus::usage, *error);
     }
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    s.shown_command = s.command;
+    s.command = resolve_command("profile", s.command);
     s.ours = our_program_path(s.program);
     if (s.ours.empty()) die(ExitStatus::usage, "cannot find our " + s.program + " beside this tool");
     return s;
@@ -236,7 +242,7 @@ struct Startup {
 // Start-up: the smallest input, runs alternating between the two programs. A solution that fails there has
 // nothing to profile: none, after printing why.
 std::optional<Startup> measure_startup(const Settings& s) {
-    const std::string tiny = startup_input(s.program);
+    const std::string tiny = s.problem->startup_input();
     const std::string tiny_expected = run_ours(s, tiny).out;
     std::vector<double> ours_startup, their_startup;
     const auto begin = std::chrono::steady_clock::now();
@@ -287,9 +293,9 @@ int main(int argc, char** argv) {
     SignalWatch::hold_if_stopping(false);
     if (!why.empty()) die(ExitStatus::usage, "cannot start " + s.command.front() + ": " + why);
 
-    const ProfilePlan plan = profile_plan(s.program);
+    const ProfilePlan plan = s.problem->profile_plan();
     std::printf("profile %s, kind %s, time limit %s, %zu inputs a size: %s\n", s.program.c_str(), s.kind.c_str(),
-                limit_text(timeout).c_str(), SEEDS, command_text(s.command).c_str());
+                limit_text(timeout).c_str(), SEEDS, command_text(s.shown_command).c_str());
     std::fflush(stdout);
 
     const std::optional<Startup> startup = measure_startup(s);
@@ -322,7 +328,7 @@ int main(int argc, char** argv) {
             if (!solution_runs && !(mean(row.ours.times) < short_run)) continue;
             ran = true;
             progress("round " + std::to_string(round) + ": " + row.step.label);
-            const std::string input = profile_input(s.program, s.kind, row.step, seed);
+            const std::string input = s.problem->profile_input(s.kind, row.step, seed);
             if (std::optional<Fault> fault = s.problem->validate(input, row.step.label))
                 die(ExitStatus::fault_of_ours, "internal error: the generator made an invalid input (a bug of ours): " + fault->text());
             const bool theirs_first = (round + i) % 2 == 0;
@@ -379,7 +385,7 @@ int main(int argc, char** argv) {
     }
 
     // Where the solution stopped at the time limit, the fit of that phase says what the largest size would take.
-    // Later phases (sweeptour's) only add cases, so they scale the time in proportion.
+    // Later phases of a plan only add cases, so they scale the time in proportion.
     std::optional<SizeTime> predicted;
     for (const Row& row : rows) {
         if (row.solution.failure.kind != VerdictKind::time_out) continue;
@@ -413,20 +419,20 @@ int main(int argc, char** argv) {
         std::printf("the solution failed: %s, input %llu: %s\n", row.step.label.c_str(),
                     static_cast<unsigned long long>(row.solution.failed_seed), verdict_text(v).c_str());
         std::printf("to find a small input that fails and shrink it: stress %s --kind %s -- %s\n", s.program.c_str(),
-                    s.kind.c_str(), command_text(s.command).c_str());
+                    s.kind.c_str(), command_text(s.shown_command).c_str());
         failed = true;
         break;
     }
 
     if (!s.svg_path.empty()) {
         PlotData plot;
-        plot.title = "profile " + s.program + " (kind " + s.kind + "): " + command_text(s.command);
+        plot.title = "profile " + s.program + " (kind " + s.kind + "): " + command_text(s.shown_command);
         plot.size_unit = plan.size_unit;
         plot.time_limit = timeout;
         plot.ours = series_of(rows, &Row::ours, "ours", ours_fits, timeout, ours_start);
         plot.solution = series_of(rows, &Row::solution, "solution", their_fits, timeout, their_start);
         plot.predicted = predicted;
-        if (std::optional<std::string> error = write_file(s.svg_path, profile_svg(plot))) die(ExitStatus::usage, *error);
+        if (std::optional<std::string> error = write_output(s.svg_path, profile_svg(plot))) die(ExitStatus::usage, *error);
     }
     std::printf("exponent: solution %s, ours %s\n", exponent_text(their_fits.front()).c_str(),
                 exponent_text(ours_fits.front()).c_str());

@@ -10,6 +10,8 @@
 
 #include "process.h"
 
+using namespace kit;
+
 namespace {
 
 std::atomic<int> caught{0};

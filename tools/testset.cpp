@@ -22,6 +22,8 @@
 #include "token_reader.h"
 #include "tool_support.h"
 
+using namespace kit;
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -34,10 +36,10 @@ struct Planned {
 // The first line of every index.txt that testset writes: what it recognises as its own set.
 const std::string INDEX_MARK = "# written by testset ";
 
-// NN.in or NN.ans: the names testset gives its tests.
-bool is_test_name(const std::string& name) {
+// NN.in or NN.ans with NN of width digits: the names testset gives its tests (1.in and 007.in are not).
+bool is_test_name(const std::string& name, size_t width) {
     const size_t dot = name.find('.');
-    if (dot == 0 || dot == std::string::npos) return false;
+    if (dot != width) return false;
     for (size_t i = 0; i < dot; ++i)
         if (name[i] < '0' || name[i] > '9') return false;
     const std::string ext = name.substr(dot);
@@ -46,32 +48,55 @@ bool is_test_name(const std::string& name) {
 
 enum class Target { fresh, our_set, forced };
 
-// What DIR holds, or stop(usage) with the one line that says why it is not replaced.
-Target inspect(const fs::path& dir, const std::string& shown, bool force, size_t& earlier_tests) {
+// The NN of the tests an index.txt of ours lists ("NN: ..." lines).
+std::vector<std::string> listed_tests(const fs::path& index) {
+    std::vector<std::string> names;
+    std::ifstream in(index);
+    for (std::string line; std::getline(in, line);)
+        if (const size_t colon = line.find(':'); colon != std::string::npos && colon > 0 && line[0] != '#')
+            names.push_back(line.substr(0, colon));
+    return names;
+}
+
+// "a, b and c", the first eight and a count past them.
+std::string listing(std::vector<std::string> names) {
+    std::sort(names.begin(), names.end());
+    const size_t shown = std::min<size_t>(names.size(), names.size() > 8 ? 8 : names.size());
+    std::string text;
+    for (size_t i = 0; i < shown; ++i) text += (i == 0 ? "" : i + 1 == shown && shown == names.size() ? " and " : ", ") + names[i];
+    if (shown < names.size()) text += " and " + std::to_string(names.size() - shown) + " more";
+    return text;
+}
+
+// What DIR holds, or stop(usage) with the one line that says why it is not replaced. Its own files are
+// index.txt and the tests of the new set's width, and those its own index.txt lists; --force keeps the rest.
+Target inspect(const fs::path& dir, const std::string& shown, bool force, size_t width, size_t& earlier_tests) {
     std::error_code ec;
     const fs::file_status st = fs::status(dir, ec);
     if (!fs::exists(st)) return Target::fresh;
     if (!fs::is_directory(st)) stop("testset", ExitStatus::usage, shown + " exists and is not a folder");
-    std::string foreign;
+    std::string first_line;
+    if (std::ifstream index(dir / "index.txt"); index) std::getline(index, first_line);
+    const bool ours = first_line.rfind(INDEX_MARK, 0) == 0;
+    std::vector<std::string> listed = ours ? listed_tests(dir / "index.txt") : std::vector<std::string>{};
+    std::vector<std::string> foreign;
     bool has_index = false;
     earlier_tests = 0;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
+        const std::string stem = name.substr(0, name.find('.'));
+        std::error_code kind;
+        const bool test = is_test_name(name, width) ||
+                          (is_test_name(name, stem.size()) && std::find(listed.begin(), listed.end(), stem) != listed.end());
         if (name == "index.txt") has_index = true;
-        else if (is_test_name(name) && it->is_regular_file()) earlier_tests += name.ends_with(".in");
-        else if (foreign.empty()) foreign = name;
+        else if (test && it->is_regular_file(kind)) earlier_tests += name.ends_with(".in");
+        else foreign.push_back(name);
     }
     if (ec) stop("testset", ExitStatus::usage, "cannot read " + shown + ": " + ec.message());
     if (!has_index && earlier_tests == 0 && foreign.empty()) return Target::fresh;
     if (force) return Target::forced;
-    std::string first_line;
-    if (has_index) {
-        std::ifstream index(dir / "index.txt");
-        std::getline(index, first_line);
-    }
-    const bool ours = has_index && first_line.rfind(INDEX_MARK, 0) == 0;
     if (ours && foreign.empty()) return Target::our_set;
-    const std::string what = !foreign.empty() ? "holds " + foreign + ", which testset did not write"
+    const std::string what = !foreign.empty() ? "holds " + listing(foreign) + ", which testset did not write"
                              : has_index     ? "holds an index.txt that testset did not write"
                                              : "holds tests without an index.txt by testset";
     stop("testset", ExitStatus::usage, shown + " " + what + "; --force replaces its NN.in, NN.ans and index.txt");
@@ -106,45 +131,15 @@ void farewell(int sig) {
     stop("testset", status, message);
 }
 
-// Both names stay and their folders swap in one step.
-bool exchange(const fs::path& a, const fs::path& b) {
-    return renameat2(AT_FDCWD, a.c_str(), AT_FDCWD, b.c_str(), RENAME_EXCHANGE) == 0;
-}
-
 // The new set in `temp` into `out`, by how `out` was found; errors as "cannot ...".
-std::optional<std::string> move_into_place(Target target, const fs::path& temp, const fs::path& out) {
+std::optional<std::string> move_into_place(Target target, const fs::path& temp, const fs::path& out, size_t width) {
     std::error_code ec;
-    if (target == Target::fresh) {
-        // Over a missing folder or an empty one, rename is one step.
-        if (std::rename(temp.c_str(), out.c_str()) != 0) return "cannot move the new set to " + out.string() + ": " + std::strerror(errno);
-        return std::nullopt;
-    }
-    if (target == Target::our_set) {
-        if (!exchange(temp, out)) {
-            // Without the exchange (some file systems): the old set steps aside, then the new one comes in.
-            std::string aside = (out.parent_path() / ("." + out.filename().string() + ".old-XXXXXX")).string();
-            if (!mkdtemp(aside.data())) return "cannot set the earlier set aside: " + std::string(std::strerror(errno));
-            if (std::rename(out.c_str(), aside.c_str()) != 0) {
-                const int why = errno;
-                fs::remove(aside, ec);
-                return "cannot set the earlier set aside: " + std::string(std::strerror(why));
-            }
-            if (std::rename(temp.c_str(), out.c_str()) != 0) {
-                const int why = errno;
-                if (std::rename(aside.c_str(), out.c_str()) != 0) fs::remove_all(temp, ec);
-                return "cannot move the new set to " + out.string() + ": " + std::strerror(why);
-            }
-            fs::remove_all(aside, ec);
-            return std::nullopt;
-        }
-        fs::remove_all(temp, ec);  // now the earlier set
-        return std::nullopt;
-    }
+    if (target != Target::forced) return replace_folder(temp, out);
     // Forced: other files stay, so the tests are replaced one by one; the old index goes first (the folder is
     // no complete set until the new one lands), the new one comes last.
     fs::remove(out / "index.txt", ec);
     for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec))
-        if (is_test_name(it->path().filename().string())) {
+        if (is_test_name(it->path().filename().string(), width)) {
             std::error_code gone;
             fs::remove(it->path(), gone);
         }
@@ -197,8 +192,11 @@ int main(int argc, char** argv) {
     fs::path out = fs::weakly_canonical(fs::absolute(out_dir), ec);
     if (ec) stop("testset", ExitStatus::usage, "cannot use " + out_dir + ": " + ec.message());
     if (out.filename().empty()) out = out.parent_path();
+
+    // The example, count small tests of each kind, then a medium and a max one of each: the names' width.
+    const size_t width = std::max<size_t>(2, std::to_string(1 + problem.kinds().size() * (count + 2)).size());
     size_t earlier_tests = 0;
-    const Target target = inspect(out, out_dir, force, earlier_tests);
+    const Target target = inspect(out, out_dir, force, width, earlier_tests);
 
     std::vector<Planned> plan{{std::string(problem.example()), "the bundled example examples/" + program + ".in"}};
     uint64_t test = 1;
@@ -226,11 +224,11 @@ int main(int argc, char** argv) {
         progress.temp = temp;
     }
     const fs::path temp = progress.temp;
-    const int width = std::max(2, static_cast<int>(std::to_string(plan.size()).size()));
+    if (width != std::max<size_t>(2, std::to_string(plan.size()).size())) fail(ExitStatus::fault_of_ours, "internal error: the plan's size");
     std::string index = INDEX_MARK + program + " --seed " + std::to_string(seed) + " --count " + std::to_string(count) + "\n";
     for (size_t i = 0; i < plan.size(); ++i) {
         std::string number = std::to_string(i + 1);
-        const std::string name = std::string(static_cast<size_t>(width) - number.size(), '0') + number;
+        const std::string name = std::string(width - number.size(), '0') + number;
         // A judge's files are in the canonical form: ours are, or it is a bug of ours.
         TokenReader reader(plan[i].input);
         if (std::optional<Fault> fault = problem.validate_stream(reader, name + ".in", true))
@@ -255,7 +253,7 @@ int main(int argc, char** argv) {
             fs::remove_all(temp, ec);
             stop("testset", ExitStatus::finding, *error);
         }
-        if (std::optional<std::string> error = move_into_place(target, temp, out)) {
+        if (std::optional<std::string> error = move_into_place(target, temp, out, width)) {
             fs::remove_all(temp, ec);
             stop("testset", ExitStatus::finding, *error);
         }

@@ -1,6 +1,7 @@
 #include "tool_support.h"
 
 #include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -70,6 +71,114 @@ std::optional<std::string> write_file(const std::filesystem::path& path, const s
         unlink(temp.c_str());
         return "cannot write " + path.string() + ": " + std::strerror(why != 0 ? why : EIO);
     }
+    return std::nullopt;
+}
+
+namespace {
+
+// The standard stream that path names, or -1.
+int standard_stream(const std::string& path) {
+    if (path == "-" || path == "/dev/stdout" || path == "/proc/self/fd/1" || path == "/dev/fd/1") return 1;
+    if (path == "/dev/stderr" || path == "/proc/self/fd/2" || path == "/dev/fd/2") return 2;
+    return -1;
+}
+
+// Where path leads once every link is followed (the last one may name nothing yet); on a loop, ELOOP in why.
+std::filesystem::path link_target(const std::filesystem::path& path, int& why) {
+    std::filesystem::path at = path;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (lstat(at.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return at;
+        std::error_code ec;
+        const std::filesystem::path next = std::filesystem::read_symlink(at, ec);
+        if (ec) return at;
+        at = next.is_absolute() ? next : at.parent_path() / next;
+    }
+    why = ELOOP;
+    return at;
+}
+
+bool under_kernel_tree(const std::filesystem::path& path) {
+    std::error_code ec;
+    const std::string p = std::filesystem::weakly_canonical(std::filesystem::absolute(path, ec), ec).string();
+    return p == "/proc" || p == "/sys" || p.starts_with("/proc/") || p.starts_with("/sys/");
+}
+
+std::optional<std::string> write_all(int fd, const std::string& text) {
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t w = write(fd, text.data() + done, text.size() - done);
+        if (w < 0 && errno == EINTR) continue;
+        if (w <= 0) return std::strerror(w < 0 ? errno : EIO);
+        done += static_cast<size_t>(w);
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::string> check_output(const std::string& path) {
+    if (standard_stream(path) >= 0) return std::nullopt;
+    const std::string prefix = "cannot write " + path + ": ";
+    if (path.empty()) return prefix + std::strerror(ENOENT);
+    int why = 0;
+    const std::filesystem::path target = link_target(path, why);
+    if (why != 0) return prefix + std::strerror(why);
+    if (under_kernel_tree(target)) return prefix + "not a file (under /proc or /sys)";
+    struct stat st {};
+    if (stat(target.c_str(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return prefix + std::strerror(EISDIR);
+        return std::nullopt;
+    }
+    if (errno != ENOENT) return prefix + std::strerror(errno);
+    const std::filesystem::path folder = target.parent_path().empty() ? "." : target.parent_path();
+    if (stat(folder.c_str(), &st) != 0) return prefix + std::strerror(errno);
+    if (!S_ISDIR(st.st_mode)) return prefix + std::strerror(ENOTDIR);
+    return std::nullopt;
+}
+
+std::optional<std::string> write_output(const std::string& path, const std::string& text) {
+    const std::string prefix = "cannot write " + path + ": ";
+    if (const int fd = standard_stream(path); fd >= 0) {
+        std::fflush(fd == 1 ? stdout : stderr);
+        if (std::optional<std::string> why = write_all(fd, text)) return prefix + *why;
+        return std::nullopt;
+    }
+    int why = 0;
+    const std::filesystem::path target = link_target(path, why);
+    if (why != 0) return prefix + std::strerror(why);
+    struct stat st {};
+    if (stat(target.c_str(), &st) != 0 || S_ISREG(st.st_mode)) return write_file(target, text);
+    // A FIFO's reader, a device, a terminal: written through, never replaced.
+    const int fd = open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return prefix + std::strerror(errno);
+    std::optional<std::string> fault = write_all(fd, text);
+    if (close(fd) != 0 && !fault) fault = std::strerror(errno);
+    if (fault) return prefix + *fault;
+    return std::nullopt;
+}
+
+std::optional<std::string> replace_folder(const std::filesystem::path& temp, const std::filesystem::path& out) {
+    std::error_code ec;
+    // Over a missing folder or an empty one, rename is one step.
+    if (std::rename(temp.c_str(), out.c_str()) == 0) return std::nullopt;
+    if (renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, out.c_str(), RENAME_EXCHANGE) == 0) {
+        std::filesystem::remove_all(temp, ec);  // now the earlier one
+        return std::nullopt;
+    }
+    // Without the exchange (some file systems): the earlier one steps aside, then the new one comes in.
+    std::string aside = (out.parent_path() / ("." + out.filename().string() + ".old-XXXXXX")).string();
+    if (!mkdtemp(aside.data())) return "cannot set " + out.string() + " aside: " + std::strerror(errno);
+    if (std::rename(out.c_str(), aside.c_str()) != 0) {
+        const int why = errno;
+        std::filesystem::remove(aside, ec);
+        return "cannot set " + out.string() + " aside: " + std::strerror(why);
+    }
+    if (std::rename(temp.c_str(), out.c_str()) != 0) {
+        const int why = errno;
+        if (std::rename(aside.c_str(), out.c_str()) != 0) std::filesystem::remove_all(temp, ec);
+        return "cannot move the new folder to " + out.string() + ": " + std::strerror(why);
+    }
+    std::filesystem::remove_all(aside, ec);
     return std::nullopt;
 }
 

@@ -1,5 +1,5 @@
-// What every tool of the kit does alike: stop with one message line, read an input, write a file, find our
-// programs, refuse a program name that is no problem's, quote a word for a shell.
+// What every tool of the kit does alike: stop with one message line, read an input, write a file or an output,
+// replace a folder, find our programs, refuse a program name that is no problem's, quote a word for a shell.
 #pragma once
 #include <filesystem>
 #include <optional>
@@ -20,6 +20,21 @@
 // text into path, written under a temporary name in the same folder and renamed, so a reader sees the old file
 // or the whole new one; on failure the reason, "cannot write FILE: WHY", and nothing left behind.
 [[nodiscard]] std::optional<std::string> write_file(const std::filesystem::path& path, const std::string& text);
+
+// Why path cannot take an output, "cannot write PATH: WHY", or nothing when it can: "-", a standard stream, a
+// regular file, a FIFO or device, a new name in an existing folder, or a link to one of those. A folder, a
+// missing folder and anything else under /proc or /sys are refused. Every tool checks its outputs with it
+// before it starts any work.
+[[nodiscard]] std::optional<std::string> check_output(const std::string& path);
+
+// text to the output path: "-" and the standard streams written on the tool's own descriptors, a FIFO or a
+// device opened and written (through a link too), a regular file or a new name by write_file, at the link's
+// target when path is a link (the link stays). On failure the reason, "cannot write FILE: WHY".
+[[nodiscard]] std::optional<std::string> write_output(const std::string& path, const std::string& text);
+
+// The new folder temp in place of out: renamed over a missing or empty out, else the two exchanged (or out
+// moved aside first where the file system cannot exchange) and the earlier one removed. On failure the reason.
+[[nodiscard]] std::optional<std::string> replace_folder(const std::filesystem::path& temp, const std::filesystem::path& out);
 
 // Path of our program PROGRAM: beside this tool (an installed bin/), or in the build tree
 // (build/tools/../PROGRAM/PROGRAM). Empty when neither exists.

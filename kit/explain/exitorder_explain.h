@@ -9,6 +9,8 @@
 #include "exitorder_case.h"
 #include "explanation.h"
 
+namespace kit {
+
 // Largest cases traced and drawn: the simulation goes through up to N^2/4 meetings.
 constexpr size_t EXITORDER_TRACE_ITEMS = 1000;
 constexpr size_t EXITORDER_PICTURE_ITEMS = 50;
@@ -32,3 +34,5 @@ std::string exitorder_picture(const exitorder::ExitorderCase& c, const exitorder
 inline std::string exitorder_departure_id(size_t rank) {
     return "departure-" + std::to_string(rank);
 }
+
+}  // namespace kit

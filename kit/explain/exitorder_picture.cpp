@@ -14,6 +14,8 @@ using exitorder::ExitorderCase;
 using exitorder::ExitorderRun;
 using exitorder::PathPoint;
 
+namespace kit {
+
 namespace {
 
 const char* const HEADS_RIGHT = "#1f77b4";
@@ -159,3 +161,5 @@ std::string exitorder_picture(const ExitorderCase& c, const ExitorderRun& run) {
     svg += picture_text(legend_x, y + 12, 9, Anchor::start, "the end at L on the right");
     return svg + svg_document_end();
 }
+
+}  // namespace kit

@@ -10,6 +10,8 @@ using exitorder::ExitorderCase;
 using exitorder::ExitorderRun;
 using exitorder::exitorder_simulate;
 
+namespace kit {
+
 Explanation exitorder_trace(const ExitorderCase& c, const ExitorderRun& run, size_t case_no,
                             const std::vector<std::string>* solution_answers) {
     Explanation e;
@@ -40,3 +42,5 @@ Explanation exitorder_explain(const ExitorderCase& c, size_t case_no, bool pictu
     if (picture) e.svg = exitorder_picture(c, run);
     return e;
 }
+
+}  // namespace kit

@@ -2,6 +2,8 @@
 
 #include <utility>
 
+namespace kit {
+
 Explanation explanation_refused(const std::string& error) {
     Explanation e;
     e.status = 1;
@@ -25,3 +27,5 @@ std::string solution_note(const std::vector<std::string>* answers, size_t i) {
     if (i >= answers->size()) return " (the solution wrote nothing here)";
     return " (the solution answered " + (*answers)[i] + ")";
 }
+
+}  // namespace kit

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace kit {
+
 // A line of a trace that a reader can step to, and the ids of the picture's elements it is about.
 struct TraceStep {
     size_t offset = 0;  // where its line begins in the trace's text
@@ -30,3 +32,5 @@ std::string too_big(size_t case_no, size_t size, const std::string& what, size_t
 // What a solution wrote as its answer number i of this case, to note beside ours: " (the solution answered 7)",
 // " (the solution wrote nothing here)" past its last answer, "" when no answers were given.
 std::string solution_note(const std::vector<std::string>* answers, size_t i);
+
+}  // namespace kit

@@ -9,6 +9,8 @@
 #include "linestrike_brute.h"
 #include "linestrike_case.h"
 
+namespace kit {
+
 // Largest cases traced and drawn: every line scans every rectangle.
 constexpr long long LINESTRIKE_TRACE_WORK = 100000000;  // rectangles times lines
 constexpr size_t LINESTRIKE_PICTURE_ITEMS = 100;        // rectangles and lines together
@@ -37,3 +39,5 @@ inline std::string linestrike_rect_id(size_t r) {
 inline std::string linestrike_line_id(size_t j) {
     return "line-" + std::to_string(j);
 }
+
+}  // namespace kit

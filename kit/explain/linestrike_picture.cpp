@@ -12,6 +12,8 @@ using linestrike::LinestrikeCase;
 using linestrike::LinestrikeLine;
 using linestrike::LinestrikeRect;
 
+namespace kit {
+
 namespace {
 
 const char* const NEVER_REMOVED = "#9e9e9e";
@@ -258,3 +260,5 @@ std::string linestrike_picture(const LinestrikeCase& c, const std::vector<LineSt
         svg += picture_text(legend_x, y + 3, 9, Anchor::start, "... and " + counted(m - listed, "more line", "more lines"));
     return svg + svg_document_end();
 }
+
+}  // namespace kit

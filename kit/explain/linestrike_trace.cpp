@@ -12,6 +12,8 @@ using linestrike::LinestrikeLine;
 using linestrike::LinestrikeRect;
 using linestrike::linestrike_strikes;
 
+namespace kit {
+
 namespace {
 
 std::string line_name(const LinestrikeLine& line) {
@@ -87,3 +89,5 @@ Explanation linestrike_explain(const LinestrikeCase& c, size_t case_no, bool pic
     if (picture) e.svg = linestrike_picture(c, strikes);
     return e;
 }
+
+}  // namespace kit

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kit {
+
 namespace {
 
 constexpr double WIDTH = PICTURE_WIDTH;
@@ -111,3 +113,5 @@ std::string y_tick_labels(const std::vector<TickLabel>& ends, const std::vector<
 std::string legend_text(double x, double y, const std::string& s, double size) {
     return picture_text(x + 26, y + size * 0.35, size, Anchor::start, s);
 }
+
+}  // namespace kit

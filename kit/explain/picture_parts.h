@@ -8,6 +8,8 @@
 #include "layout.h"
 #include "svg_writer.h"
 
+namespace kit {
+
 // Picture size in pixels, the same for every picture (width and height attributes of the root).
 constexpr int PICTURE_WIDTH = 960;
 constexpr int PICTURE_HEIGHT = 720;
@@ -52,3 +54,5 @@ std::string y_tick_labels(const std::vector<TickLabel>& ends, const std::vector<
 
 // The words of one legend row at height y, after a swatch that the caller draws at x..x+22.
 std::string legend_text(double x, double y, const std::string& s, double size = 9);
+
+}  // namespace kit

@@ -9,6 +9,8 @@
 #include "sweeptour_case.h"
 #include "sweeptour_walk.h"
 
+namespace kit {
+
 // Every case is traced (n <= 104); this many points are drawn.
 constexpr size_t SWEEPTOUR_PICTURE_POINTS = 104;
 
@@ -42,3 +44,5 @@ inline std::string sweeptour_arrival_id(size_t p) {
     return "arrival-" + std::to_string(p);
 }
 inline constexpr const char* SWEEPTOUR_WALK_ID = "walk";
+
+}  // namespace kit

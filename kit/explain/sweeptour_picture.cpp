@@ -12,6 +12,8 @@ using sweeptour::SweeptourCase;
 using sweeptour::SweeptourVisit;
 using sweeptour::SweeptourWalk;
 
+namespace kit {
+
 namespace {
 
 const char* const START = "#2ca02c";
@@ -156,3 +158,5 @@ std::string sweeptour_picture(const SweeptourCase& c, const SweeptourWalk& walk)
     svg += picture_text(legend_x, y + 24, 9, Anchor::start, total);
     return svg + svg_document_end();
 }
+
+}  // namespace kit

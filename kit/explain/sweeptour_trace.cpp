@@ -8,6 +8,8 @@ using sweeptour::SweeptourVisit;
 using sweeptour::SweeptourWalk;
 using sweeptour::sweeptour_walk;
 
+namespace kit {
+
 std::vector<SweeptourVisit> sweeptour_turns(const SweeptourWalk& walk) {
     std::vector<SweeptourVisit> turns;
     for (const SweeptourVisit& v : walk.turns)
@@ -50,3 +52,5 @@ Explanation sweeptour_explain(const SweeptourCase& c, size_t case_no, bool pictu
     if (picture) e.svg = sweeptour_picture(c, walk);
     return e;
 }
+
+}  // namespace kit

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 
+namespace kit {
+
 namespace {
 
 constexpr double WIDTH = 900;
@@ -196,3 +198,5 @@ std::string profile_svg(const PlotData& data) {
     svg += "</svg>\n";
     return svg;
 }
+
+}  // namespace kit

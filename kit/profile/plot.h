@@ -7,6 +7,8 @@
 
 #include "growth.h"
 
+namespace kit {
+
 struct PlotPoint {
     enum Mark { measured, timed_out, failed };
     double size = 0;
@@ -33,3 +35,5 @@ struct PlotData {
 // The whole SVG document (plain text, well-formed XML, the same in a browser and in rsvg-convert): ids
 // "ours", "solution", "time-limit", "predicted". Linear in the points.
 std::string profile_svg(const PlotData& data);
+
+}  // namespace kit

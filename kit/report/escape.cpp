@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstdio>
 
+namespace kit {
+
 namespace {
 
 // Length of the valid UTF-8 sequence at s[i] and its code point, or 0 when it is not one.
@@ -81,3 +83,43 @@ std::string html_text(std::string_view text) {
     append_html(out, text);
     return out;
 }
+
+std::string terminal_text(std::string_view s) {
+    static const char hex[] = "0123456789abcdef";
+    std::string out;
+    for (size_t i = 0; i < s.size();) {
+        const auto u = static_cast<unsigned char>(s[i]);
+        const char* named = u == '\\' ? "\\\\" : u == '\n' ? "\\n" : u == '\t' ? "\\t" : u == '\r' ? "\\r" : nullptr;
+        if (named) {
+            out += named;
+            ++i;
+            continue;
+        }
+        uint32_t cp = 0;
+        const size_t n = u >= 0x80 ? utf8_at(s, i, cp) : 0;
+        if ((u >= 0x20 && u < 0x7F) || (n > 0 && !invisible(cp))) {
+            out.append(s.data() + i, std::max<size_t>(n, 1));
+            i += std::max<size_t>(n, 1);
+            continue;
+        }
+        for (size_t k = 0; k < std::max<size_t>(n, 1); ++k) {
+            const auto b = static_cast<unsigned char>(s[i + k]);
+            out += "\\x";
+            out += hex[b >> 4];
+            out += hex[b & 15];
+        }
+        i += std::max<size_t>(n, 1);
+    }
+    return out;
+}
+
+bool valid_utf8(std::string_view s) {
+    for (size_t i = 0; i < s.size();) {
+        uint32_t cp = 0;
+        const size_t n = static_cast<unsigned char>(s[i]) < 0x80 ? 1 : utf8_at(s, i, cp);
+        if (n == 0) return false;
+        i += n;
+    }
+    return true;
+}
+}  // namespace kit

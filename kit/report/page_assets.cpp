@@ -1,5 +1,7 @@
 #include "page_assets.h"
 
+namespace kit {
+
 // Steps through the trace's lines that point into the picture, the picture's elements of the current one lit.
 // Without it the page reads the same, the controls aside (it adds them).
 const char* const REPORT_SCRIPT = R"JS(
@@ -88,3 +90,5 @@ figure svg .lit { stroke: #e6007e !important; stroke-width: 4px !important; stro
                   filter: drop-shadow(0 0 3px #e6007e); }
 @media (max-width: 900px) { .columns { grid-template-columns: 1fr; } }
 )CSS";
+
+}  // namespace kit

@@ -8,6 +8,8 @@
 
 #include <pugixml.hpp>
 
+namespace kit {
+
 namespace {
 
 // Picture elements that only draw; anything else (script, foreignObject, image, style, a, animation) goes.
@@ -76,3 +78,5 @@ std::string page_svg(const std::string& svg) {
     root.print(out, "", pugi::format_raw, pugi::encoding_utf8);
     return out.str();
 }
+
+}  // namespace kit

@@ -13,12 +13,15 @@
 #include "page_svg.h"
 #include "verdict.h"
 
+namespace kit {
+
 namespace {
 
 // How much of each text the page shows. A solution may write 64 MiB on one line; the page stays small.
 constexpr size_t HEAD_LINES = 200;        // lines shown from the top of the answers
 constexpr size_t INPUT_LINES = 400;       // lines shown from the top of the input
 constexpr size_t TRACE_LINES = 3000;      // lines of the trace
+constexpr size_t STDERR_LINES = 100;      // lines shown from the end of standard error
 constexpr size_t AROUND_DIFFERENCE = 5;   // lines shown on each side of the first difference
 constexpr size_t LINE_BYTES = 400;        // bytes of one line
 constexpr size_t TOKEN_BYTES = 200;       // bytes of a marked token
@@ -199,6 +202,31 @@ std::string numbered_block(std::string_view text, size_t head, const char* id) {
     return out;
 }
 
+// The end of standard error, where a crash says why: its last STDERR_LINES lines, numbered as they stand in what
+// was kept.
+std::string stderr_section(const ReportPage& page) {
+    std::string out = "<section id=\"report-stderr\">\n<h2>Standard error</h2>\n";
+    const std::string_view err = page.standard_error;
+    if (err.empty() && page.standard_error_dropped == 0)
+        return out + "<p class=\"note\">Nothing on standard error.</p>\n</section>\n";
+    const size_t total = line_count(err);
+    const size_t first = total > STDERR_LINES ? total - STDERR_LINES + 1 : 1;
+    std::set<size_t> rows;
+    for (size_t k = first; k <= total; ++k) rows.insert(k);
+    std::string left_out;
+    if (first > 1) left_out = plural(first - 1, "line", "lines") + " before these not shown";
+    if (page.standard_error_dropped > 0)
+        left_out += (left_out.empty() ? "" : "; ") + bytes_text(page.standard_error_dropped) + " before them not kept";
+    if (!left_out.empty()) out += "<p class=\"note\">\u22ef " + left_out + ".</p>\n";
+    out += "<pre class=\"numbered\" id=\"report-stderr-text\">";
+    for (const LineSpan& line : lines_numbered(err, rows)) {
+        char number[24];
+        std::snprintf(number, sizeof number, "%5zu", line.number);
+        out += std::string("<span class=\"n\">") + number + "</span>" + line_html(err, line, 0, 0, false, "") + "\n";
+    }
+    return out + "</pre>\n</section>\n";
+}
+
 std::string trace_section(const ReportPage& page) {
     std::string out = "<section id=\"report-trace\">\n<h2>Trace</h2>\n";
     if (page.trace.empty()) return out + "<p class=\"note\">No trace.</p>\n</section>\n";
@@ -261,8 +289,11 @@ std::string report_html(const ReportPage& page) {
         out += "<section class=\"replay\" id=\"report-replay\">\n<h2>Replay</h2>\n<pre>" + html_text(page.replay) +
                "</pre>\n</section>\n";
     out += answers_section(page);
+    out += stderr_section(page);
     out += "<section id=\"report-input\">\n<h2>Input</h2>\n" + numbered_block(page.input, INPUT_LINES, "report-input-text");
     out += "</section>\n<div class=\"columns\">\n" + trace_section(page) + picture_section(page) + "</div>\n";
     out += "</main>\n<script>" + std::string(REPORT_SCRIPT) + "</script>\n</body>\n</html>\n";
     return out;
 }
+
+}  // namespace kit

@@ -11,6 +11,8 @@
 
 #include "explanation.h"
 
+namespace kit {
+
 struct ReportPage {
     std::string title;                 // names the failure, e.g. its folder: "exitorder-seed-5-test-1"
     std::vector<std::string> verdict;  // the verdict's lines, the verdict itself first
@@ -18,6 +20,8 @@ struct ReportPage {
     std::string input;                 // the input it failed on
     std::string expected;              // our answers
     std::string received;              // what the solution wrote
+    std::string standard_error;        // what it wrote on standard error, or the tail of it that was kept
+    size_t standard_error_dropped = 0; // bytes of its standard error before that tail, not kept
     std::string trace;                 // explain's trace of the input; may be empty
     std::vector<TraceStep> steps;      // the trace's lines that light elements of the picture, in their order
     std::string svg;                   // explain's picture, a whole SVG document; may be empty
@@ -31,3 +35,5 @@ std::string report_html(const ReportPage& page);
 
 // SHA-256 of data, as the base64 text a Content-Security-Policy hash source takes.
 std::string sha256_base64(std::string_view data);
+
+}  // namespace kit

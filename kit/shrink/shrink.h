@@ -3,6 +3,7 @@
 // be lowered, a few bold rewrites of a whole case).
 #pragma once
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -17,6 +18,8 @@
 #include "fault.h"
 #include "fnv1a.h"
 #include "value_slot.h"
+
+namespace kit {
 
 // Whether a candidate input still fails as the original did; called once per candidate run. A candidate it
 // holds for is kept at once, so it may keep what it saw of that run.
@@ -163,19 +166,43 @@ private:
         return true;
     }
 
+    // Ranges of 0..count()-1 taken out while `without(from, length)` (which keeps what still fails) says so, as
+    // delta debugging does: a pass over chunks of count()/parts, parts doubled after a pass that took nothing
+    // out, halved after one that took out half its chunks or more, until a pass over single ones takes nothing.
+    // The chunk follows the count, so a pass that went well goes on with chunks of the same share.
+    template <typename Count, typename Without>
+    bool in_chunks(Count count, Without without) {
+        bool progress = false;
+        for (size_t parts = 2; !halted();) {
+            const size_t n = count();
+            if (n == 0) break;
+            parts = std::min(parts, n);
+            const size_t chunk = (n + parts - 1) / parts;
+            size_t tried = 0, taken = 0;
+            for (size_t from = 0; from < count() && !halted(); ++tried) {
+                if (without(from, std::min(chunk, count() - from))) ++taken;
+                else from += chunk;
+            }
+            progress = progress || taken > 0;
+            if (taken == 0 && chunk == 1) break;
+            if (taken == 0) parts *= 2;
+            else if (2 * taken >= tried) parts = std::max<size_t>(2, parts / 2);
+        }
+        return progress;
+    }
+
     void fewer_cases() {
         if (cases_.size() > 1 && goal_.suspect_case < cases_.size()) {
             std::vector<bool> keep(cases_.size(), false);
             keep[goal_.suspect_case] = true;
             attempt_cases(keep);
         }
-        for (size_t chunk = cases_.size() / 2; chunk >= 1 && cases_.size() > 1 && !halted(); chunk /= 2) {
-            for (size_t from = 0; from < cases_.size() && cases_.size() > 1 && !halted();) {
-                std::vector<bool> keep(cases_.size(), true);
-                for (size_t i = from; i < from + chunk && i < keep.size(); ++i) keep[i] = false;
-                if (!attempt_cases(keep)) from += chunk;
-            }
-        }
+        in_chunks([&] { return cases_.size(); },
+                  [&](size_t from, size_t count) {
+                      std::vector<bool> keep(cases_.size(), true);
+                      for (size_t i = from; i < from + count; ++i) keep[i] = false;
+                      return attempt_cases(keep);
+                  });
     }
 
     bool shrink_case(size_t ci) {
@@ -195,20 +222,11 @@ private:
     }
 
     bool fewer_items(size_t ci) {
-        bool progress = false;
-        for (size_t chunk = std::max<size_t>(1, moves_.items(cases_[ci]) / 2); !halted(); chunk /= 2) {
-            for (size_t from = 0; from < moves_.items(cases_[ci]) && !halted();) {
-                const size_t count = std::min(chunk, moves_.items(cases_[ci]) - from);
-                Case fewer;
-                if (moves_.without(cases_[ci], from, count, fewer) && attempt(ci, fewer)) {
-                    progress = true;
-                    continue;  // the next items moved into place
-                }
-                from += chunk;
-            }
-            if (chunk == 1) break;
-        }
-        return progress;
+        return in_chunks([&] { return moves_.items(cases_[ci]); },
+                         [&](size_t from, size_t count) {
+                             Case fewer;
+                             return moves_.without(cases_[ci], from, count, fewer) && attempt(ci, fewer);
+                         });
     }
 
     // The candidate with slots from..from+count-1 at their least; false when none of them moves.
@@ -235,7 +253,14 @@ private:
         return progress;
     }
 
-    // Slot i of case ci at `distance` from its least, toward its current value.
+    // How far a slot's value is from its least.
+    static uint64_t distance(const ValueSlot& s) {
+        return s.value > s.least ? static_cast<uint64_t>(s.value) - static_cast<uint64_t>(s.least)
+                                 : static_cast<uint64_t>(s.least) - static_cast<uint64_t>(s.value);
+    }
+
+    // Slot i of case ci at `distance` from its least, toward its current value (s: the slot as it was when the
+    // lowering began; a kept candidate only ever moves it toward its least, so the side stays).
     bool attempt_value(size_t ci, size_t i, const ValueSlot& s, uint64_t distance) {
         const uint64_t v = s.value > s.least ? static_cast<uint64_t>(s.least) + distance
                                              : static_cast<uint64_t>(s.least) - distance;
@@ -243,28 +268,38 @@ private:
         return moves_.set_value(d, i, static_cast<int64_t>(v)) && attempt(ci, d);
     }
 
+    // Slot i of case ci lowered toward its least by moves that do not take the fault to be monotone in the
+    // value (one that needs a sum past 2^53 with odd low bits is not): the least, 1 and 2 above it; the distance
+    // rounded down to a power of two; the distance with each of its bits cleared, from the top one down, so
+    // that a fault that needs the low bits keeps them; then halving the distance between the highest value seen
+    // to pass below the value now and the value now, the least seen to fail (binary search, exact where the
+    // fault is monotone). A passing candidate never makes it step through a range: each move is tried once, so
+    // a 64-bit value takes about 3 * 64 runs at most.
     bool lower_value(size_t ci, size_t i) {
         const ValueSlot s = moves_.slot(cases_[ci], i);
-        if (s.value == s.least) return false;
-        const uint64_t now = s.value > s.least ? static_cast<uint64_t>(s.value) - static_cast<uint64_t>(s.least)
-                                               : static_cast<uint64_t>(s.least) - static_cast<uint64_t>(s.value);
-        // lo: a distance known not to fail (or out of reach); hi: the distance of the value now, which fails.
-        uint64_t lo = 0, hi = now;
-        if (attempt_value(ci, i, s, 0)) return true;
-        for (uint64_t small : {uint64_t{1}, uint64_t{2}}) {
-            if (small >= hi) break;
-            if (attempt_value(ci, i, s, small)) return true;
-            lo = small;
-        }
-        bool progress = false;
-        while (hi - lo > 1 && !halted()) {
-            const uint64_t mid = lo + (hi - lo) / 2;
-            if (attempt_value(ci, i, s, mid)) {
-                hi = mid;
-                progress = true;
-            } else {
-                lo = mid;
+        uint64_t now = distance(s);  // fails
+        if (now == 0) return false;
+        std::vector<uint64_t> passed;  // distances that passed, or were out of reach
+        auto lower_to = [&](uint64_t d) {
+            if (d >= now || halted()) return false;
+            if (attempt_value(ci, i, s, d)) {
+                now = d;
+                return true;
             }
+            passed.push_back(d);
+            return false;
+        };
+        for (uint64_t small : {uint64_t{0}, uint64_t{1}, uint64_t{2}})
+            if (lower_to(small)) return true;
+        bool progress = lower_to(std::bit_floor(now));
+        for (int bit = 63; bit >= 0; --bit)
+            if ((now >> bit & 1) != 0) progress = lower_to(now - (uint64_t{1} << bit)) || progress;
+        uint64_t lo = 0;
+        for (uint64_t d : passed)
+            if (d < now) lo = std::max(lo, d);
+        while (now - lo > 1 && !halted()) {
+            if (lower_to(lo + (now - lo) / 2)) progress = true;
+            else lo = lo + (now - lo) / 2;
         }
         return progress;
     }
@@ -292,8 +327,7 @@ private:
                     changed = true;
                     continue;
                 }
-                const uint64_t now = s.value > s.least ? static_cast<uint64_t>(s.value) - static_cast<uint64_t>(s.least)
-                                                       : static_cast<uint64_t>(s.least) - static_cast<uint64_t>(s.value);
+                const uint64_t now = distance(s);
                 if (now > 1 && attempt_value(ci, i, s, now - 1)) changed = true;
             }
         }
@@ -325,3 +359,5 @@ template <typename Case>
 ShrinkReport shrink_cases(std::vector<Case> cases, const CaseMoves<Case>& moves, const ShrinkGoal& goal) {
     return CaseShrinker<Case>(std::move(cases), moves, goal).run();
 }
+
+}  // namespace kit

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstddef>
 
+namespace kit {
+
 namespace {
 
 // Share of the font size per character: generous for digits (0.64 in DejaVu Sans) and lower case, so a
@@ -134,3 +136,5 @@ double text_width(const std::string& s, double size) { return CHAR_WIDTH * size 
 double text_left(double x, Anchor anchor, double w) {
     return anchor == Anchor::middle ? x - w / 2 : anchor == Anchor::end ? x - w : x;
 }
+
+}  // namespace kit

@@ -7,6 +7,8 @@
 
 #include "number_text.h"
 
+namespace kit {
+
 // The values lo..hi onto the pixels from..to, linearly; to may lie below from (an axis growing upward). When
 // lo == hi there is nothing to stretch and every value goes to `single`.
 struct Scale {
@@ -70,3 +72,5 @@ double text_width(const std::string& s, double size);
 
 // Left edge of a text's box of width w anchored at x.
 double text_left(double x, Anchor anchor, double w);
+
+}  // namespace kit

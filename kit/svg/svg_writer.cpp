@@ -4,6 +4,8 @@
 
 #include "number_text.h"
 
+namespace kit {
+
 namespace {
 
 [[maybe_unused]] bool xml_name(const std::string& s) {
@@ -66,3 +68,5 @@ std::string svg_document_start(int width, int height, const std::string& title, 
 }
 
 std::string svg_document_end() { return "</svg>\n"; }
+
+}  // namespace kit

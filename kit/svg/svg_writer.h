@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kit {
+
 struct SvgAttr {
     std::string name;
     std::string value;  // as it should read, unescaped
@@ -28,3 +30,5 @@ std::string svg_titled(const std::string& name, const SvgAttrs& attrs, const std
 // size, then root_attrs) and the document's <title>. svg_document_end closes the root.
 std::string svg_document_start(int width, int height, const std::string& title, const SvgAttrs& root_attrs = {});
 std::string svg_document_end();
+
+}  // namespace kit

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string_view>
 
+namespace kit {
+
 constexpr uint64_t fnv1a(std::string_view bytes) {
     uint64_t h = 1469598103934665603ULL;
     for (char c : bytes) {
@@ -12,3 +14,5 @@ constexpr uint64_t fnv1a(std::string_view bytes) {
     }
     return h;
 }
+
+}  // namespace kit

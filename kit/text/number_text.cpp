@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+namespace kit {
+
 std::string wide_text(Wide v) {
     if (v == 0) return "0";
     std::string digits;
@@ -26,3 +28,5 @@ std::string fixed2_text(double v) {
     const std::string s = buf;
     return s == "-0.00" ? "0.00" : s;
 }
+
+}  // namespace kit

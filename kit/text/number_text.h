@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace kit {
+
 // The same type as the problems' Wide (problems/sweeptour_brute.h); repeating a typedef of one type is allowed.
 __extension__ typedef __int128 Wide;
 
@@ -16,3 +18,5 @@ std::string half_text(int64_t twice);
 // Two decimals, rounded as printf rounds; a value that rounds to zero is "0.00", never "-0.00", so the same
 // picture comes out whatever the sign of a rounding error.
 std::string fixed2_text(double v);
+
+}  // namespace kit

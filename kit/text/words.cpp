@@ -1,5 +1,7 @@
 #include "words.h"
 
+namespace kit {
+
 std::string counted(size_t n, const std::string& singular, const std::string& plural) {
     return std::to_string(n) + " " + (n == 1 ? singular : plural);
 }
@@ -7,3 +9,5 @@ std::string counted(size_t n, const std::string& singular, const std::string& pl
 std::string padded(const std::string& s, size_t width) {
     return s.size() >= width ? s : s + std::string(width - s.size(), ' ');
 }
+
+}  // namespace kit

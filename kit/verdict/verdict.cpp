@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+namespace kit {
+
 namespace {
 
 // White space as the formatted reads skip it.
@@ -51,8 +53,20 @@ std::string megabytes(unsigned long bytes) {
 
 std::string how_it_ended(const ProcessResult& run) {
     std::string ended = run.signal != 0 ? signal_name(run.signal) : "exit status " + std::to_string(run.status);
-    const std::string last = last_line(run.err);
-    return last.empty() ? ended : ended + ": " + last;
+    const std::string said = telling_line(run.err);
+    return said.empty() ? ended : ended + ": " + said;
+}
+
+// A byte where strict layout wanted another, in words.
+std::string byte_name(std::string_view s, size_t at) {
+    if (at >= s.size()) return "end of output";
+    switch (s[at]) {
+    case ' ': return "a space";
+    case '\t': return "a tab";
+    case '\r': return "a carriage return";
+    case '\n': return "a line end";
+    default: return "byte " + shown(s.substr(at, 1), 1);
+    }
 }
 
 bool failed(const ProcessResult& run) {
@@ -89,6 +103,56 @@ std::string last_line(std::string_view err) {
         end = begin == 0 ? 0 : begin - 1;
     }
     return "";
+}
+
+namespace {
+
+// err's lines, each without the white space around it; blank ones left out.
+std::vector<std::string_view> trimmed_lines(std::string_view err) {
+    std::vector<std::string_view> lines;
+    for (size_t at = 0; at < err.size();) {
+        size_t end = err.find('\n', at);
+        if (end == std::string_view::npos) end = err.size();
+        std::string_view line = err.substr(at, end - at);
+        while (!line.empty() && is_space(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+        while (!line.empty() && is_space(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+        if (!line.empty()) lines.push_back(line);
+        at = end + 1;
+    }
+    return lines;
+}
+
+bool has(std::string_view line, std::string_view words) {
+    return line.find(words) != std::string_view::npos;
+}
+
+}  // namespace
+
+std::string telling_line(std::string_view err) {
+    const std::vector<std::string_view> lines = trimmed_lines(err);
+    // The first report of each kind is the cause; what follows it is often its consequence. In order of how
+    // much a line tells: where undefined behaviour happened, a sanitizer's summary with its place, a failed
+    // assertion, an exception that ended the program (with what it said).
+    const auto first = [&](auto telling) -> const std::string_view* {
+        const auto it = std::find_if(lines.begin(), lines.end(), telling);
+        return it == lines.end() ? nullptr : &*it;
+    };
+    if (const auto* l = first([](std::string_view x) { return has(x, ": runtime error: "); })) return shown(*l, 200);
+    if (const auto* l = first([](std::string_view x) { return x.rfind("SUMMARY: ", 0) == 0 && has(x, "Sanitizer"); }))
+        return shown(*l, 200);
+    if (const auto* l = first([](std::string_view x) { return has(x, "Assertion") && has(x, "failed"); }))
+        return shown(*l, 200);
+    if (const auto* l = first([](std::string_view x) { return x.rfind("terminate called ", 0) == 0; })) {
+        std::string line(*l);
+        const size_t next = static_cast<size_t>(l - lines.data()) + 1;
+        if (next < lines.size() && lines[next].rfind("what():", 0) == 0) {
+            std::string_view what = lines[next].substr(7);
+            while (!what.empty() && is_space(static_cast<unsigned char>(what.front()))) what.remove_prefix(1);
+            line += ": " + std::string(what);
+        }
+        return shown(line, 200);
+    }
+    return lines.empty() ? "" : shown(lines.back(), 200);
 }
 
 std::vector<std::string_view> answer_tokens(std::string_view out) {
@@ -164,6 +228,26 @@ std::string first_difference(std::string_view expected, std::string_view got) {
     return compare_answers(expected, got).text;
 }
 
+std::string strict_layout(std::string_view got) {
+    size_t line = 1, at = 0;
+    for (size_t answer = 1;; ++answer) {
+        const size_t line_start = at;
+        size_t skipped = line;
+        const AnswerToken t = next_token(got, at, skipped);
+        if (t.length == 0 && t.offset == got.size() && line_start == got.size()) return "";
+        if (t.offset != line_start)
+            return "line " + std::to_string(line) + ": expected " + (t.length == 0 ? "end of output" : "an answer") +
+                   " at the start of the line, got " + byte_name(got, line_start);
+        const size_t end = t.offset + t.length;
+        if (end >= got.size() || got[end] != '\n')
+            return "line " + std::to_string(line) + ": expected a line end after " +
+                   (answer == 1 ? std::string("the first answer") : "answer " + std::to_string(answer)) + ", got " +
+                   byte_name(got, end);
+        at = end + 1;
+        ++line;
+    }
+}
+
 Verdict judge(const ProcessResult& run, const std::string& expected, const Limits& limits) {
     Verdict v;
     if (run.end == RunEnd::not_started) {
@@ -183,6 +267,8 @@ Verdict judge(const ProcessResult& run, const std::string& expected, const Limit
     v.first_wrong_token = d.token;
     if (v.kind != VerdictKind::ok) return v;
     if (d.token != SIZE_MAX) return {VerdictKind::wrong_answer, d.text, d.token};
+    if (limits.strict_output)
+        if (std::string layout = strict_layout(run.out); !layout.empty()) return {VerdictKind::wrong_answer, layout, SIZE_MAX};
     // Right answers, but what it started went on after it: stress ended it, and a judge would not wait.
     if (run.ended_leftovers)
         return {VerdictKind::crash, "exit status 0, but processes it started were still running (ended with the run)",
@@ -212,3 +298,5 @@ Verdict run_and_judge(const std::vector<std::string>& command, const std::string
     run = run_solution(command, input, limits, input_file);
     return confirm_memory_limit(command, input, limits, run, judge(run, expected, limits), input_file);
 }
+
+}  // namespace kit

@@ -9,10 +9,13 @@
 
 #include "process.h"
 
+namespace kit {
+
 struct Limits {
     double timeout_seconds = 2;
     unsigned long memory_bytes = 0;  // address-space limit; 0: none
     size_t output_cap = 64ul << 20;
+    bool strict_output = false;  // right answers laid out otherwise than strict_layout wants are wrong
 };
 
 enum class VerdictKind { ok, wrong_answer, crash, time_out, memory_limit, output_limit };
@@ -22,7 +25,7 @@ const char* verdict_name(VerdictKind kind);
 
 struct Verdict {
     VerdictKind kind = VerdictKind::ok;
-    std::string detail;  // the first differing token, or how it ended and the last line of its standard error
+    std::string detail;  // the first differing token, or how it ended and the telling line of its standard error
     // Index (0-based) of the first answer token that is not ours, SIZE_MAX when every token is; a token past
     // our last one counts too.
     size_t first_wrong_token = SIZE_MAX;
@@ -74,6 +77,12 @@ struct Difference {
 Difference compare_answers(std::string_view expected, std::string_view got);
 std::string first_difference(std::string_view expected, std::string_view got);
 
+// Whether got is laid out as one answer a line, each line ended by a single '\n' and nothing else (no blank
+// line, no space, no carriage return, nothing before the first answer or after the last line end): "" when it
+// is, else where it departs, "line 1: expected a line end after the first answer, got a space". Reads the
+// tokens as compare_answers does; linear in got.
+std::string strict_layout(std::string_view got);
+
 // The answer tokens of a text, as compare_answers reads them. Views into out.
 std::vector<std::string_view> answer_tokens(std::string_view out);
 
@@ -87,3 +96,11 @@ std::string shown_token(std::string_view token);
 // The last line of standard error that is not blank, shown as shown_token shows bytes and cut after 200; "" when
 // there is none.
 std::string last_line(std::string_view err);
+
+// The line of standard error that tells most of why a run failed, shown as last_line shows it: the first
+// sanitizer's `FILE:LINE:COL: runtime error: ...`, else the first sanitizer's `SUMMARY: ...` (which names the
+// place), else an assertion's line, else `terminate called after throwing ...` with its `what():` joined on,
+// else the last line. Linear in err.
+std::string telling_line(std::string_view err);
+
+}  // namespace kit

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -13,13 +14,15 @@
 #include <utility>
 #include <vector>
 
-#include "explain.h"
+#include "explanation.h"
 #include "failure_report.h"
 #include "fnv1a.h"
 #include "options.h"
 #include "shrinking.h"
 #include "signal_watch.h"
 #include "tool_support.h"
+
+using namespace kit;
 
 namespace stress {
 
@@ -34,6 +37,13 @@ size_t line_count(const std::string& text) {
 // The failure folder's name: what makes this run distinct, then a short hash of the command.
 std::string folder_name(const Settings& s, int64_t test) {
     std::string name = s.program + "-seed-" + std::to_string(s.seed) + "-test-" + std::to_string(test);
+    if (!s.input_file.empty()) {
+        // The file's name as far as it is plain, so that the folder's name stays one plain word.
+        std::string stem;
+        for (char c : std::filesystem::path(s.input_file).stem().string())
+            stem += std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' ? c : '_';
+        name = s.program + "-input-" + stem.substr(0, 40);
+    }
     if (!s.kind.empty()) name += "-" + s.kind;
     if (s.size) name += std::string("-") + size_class_name(*s.size);
     std::string command;
@@ -108,7 +118,8 @@ void save_failure(const Settings& s, const Outcome& first, const Outcome& best, 
         at = end + 1;
     }
     files.push_back({"report.html", failure_report(*s.problem, folder_name(s, first.test), verdict_lines,
-                                                   replay_line(s, first.test), best.input, best.expected, best.run.out)});
+                                                   replay_line(s, first.test), best.input, best.expected, best.run.out,
+                                                   best.run.err, best.run.err_dropped)});
     files.push_back({"verdict.txt", lines});  // last, as the summary of the rest
     std::filesystem::path saved;
     if (std::optional<std::string> error = save_folder(s.out_dir, folder_name(s, first.test), files, saved))

@@ -8,6 +8,8 @@
 #include "signal_watch.h"
 #include "test_loop.h"
 
+using namespace kit;
+
 using namespace stress;
 
 namespace {
@@ -20,6 +22,31 @@ int interrupted(const Settings& s, TestLoop& loop) {
           std::to_string(loop.tally.failed) + " failed\n");
     if (loop.tally.have_failure) report_failure(s, loop.tally.failure);
     return exit_code(ended_by_signal(sig));
+}
+
+// --input: the one input judged as a test is; a failure is reported as a generated one is.
+ExitStatus judge_own_input(const Settings& s) {
+    Outcome o;
+    o.input = s.input;
+    if (!expected_answers(s, o.input, o.expected)) return ExitStatus::ok;  // a signal: main says so
+    o.run = run_solution(s.command, o.input, s.limits);
+    if (stopping()) return ExitStatus::ok;
+    o.verdict = judge(o.run, o.expected, s.limits);
+    if (o.verdict.ok() && !s.sanitized.empty()) {
+        ProcessResult run;
+        Verdict v = sanitized_verdict(s, o.input, o.expected, run);
+        if (stopping()) return ExitStatus::ok;
+        if (!v.ok()) {
+            o.run = std::move(run);
+            o.verdict = std::move(v);
+            o.sanitized = true;
+        }
+    }
+    if (o.verdict.ok()) {
+        print(test_name(s, 0) + ": ok\n");
+        return ExitStatus::ok;
+    }
+    return report_failure(s, o);
 }
 
 }  // namespace
@@ -37,6 +64,10 @@ int main(int argc, char** argv) {
         return exit_code(ended_by_signal(SignalWatch::signal()));
     }
 
+    if (!s.input_file.empty()) {
+        const ExitStatus status = judge_own_input(s);
+        return exit_code(stopping() ? ended_by_signal(SignalWatch::signal()) : status);
+    }
     print("seed " + std::to_string(s.seed) + "\n");
     TestLoop loop(s);
     loop.run();

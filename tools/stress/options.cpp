@@ -12,7 +12,10 @@
 #include <thread>
 
 #include "command_line.h"
+#include "source_build.h"
 #include "tool_support.h"
+
+using namespace kit;
 
 namespace stress {
 
@@ -92,6 +95,16 @@ void take_numbers(const CLI::App& app, const NumberTexts& n, Settings& s) {
     s.shrink_time = seconds("--shrink-time", s.shrink_time_text, false);
 }
 
+// --input: a file that holds a valid input, read whole; it takes the place of the generated tests.
+void take_input(const CLI::App& app, Settings& s) {
+    for (const char* generated : {"--seed", "--kind", "--size", "--tests", "--time", "--test"})
+        if (app.count(generated)) die(ExitStatus::usage, std::string("--input takes no ") + generated);
+    if (s.input_file.empty()) die(ExitStatus::usage, "--input takes a file");
+    if (std::optional<std::string> error = read_input(s.input_file, s.input)) die(ExitStatus::usage, "--input: " + *error);
+    if (std::optional<Fault> fault = s.problem->validate(s.input, s.input_file))
+        die(ExitStatus::usage, "--input is not a valid input of " + s.program + ": " + fault->text());
+}
+
 }  // namespace
 
 Settings parse_settings(int argc, char** argv) {
@@ -112,13 +125,24 @@ Settings parse_settings(int argc, char** argv) {
     app.add_option("--timeout", s.timeout_text, "seconds per run, then it and all it started are killed (default 2)");
     app.add_option("--memory", s.memory_text, "address-space limit of the solution, MB (default none)");
     app.add_option("--against", s.against, "ours or brute (brute: small size only)")->capture_default_str();
+    app.add_flag("--strict-output", s.limits.strict_output,
+                 "one answer a line, each ended by a single line end and nothing else; else a wrong answer");
     app.add_flag("--no-shrink", [&](int64_t) { s.shrink = false; }, "report the failing input as generated");
     app.add_option("--shrink-time", s.shrink_time_text, "seconds the shrinking may take")->capture_default_str();
     app.add_option("--out", s.out_dir, "folder for failure folders")->capture_default_str();
     app.add_option("--test", n.test, "run only this test number (to replay a failure)");
+    app.add_option("--input", s.input_file, "run this input of one's own instead (shrunk and saved if it fails)");
     parse_command_line(app, options, argv, "stress");
     s.problem = &problem_or_stop("stress", s.program);
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    // As typed: a path runs from where it ran, a bare name was found on PATH and is found again.
+    if (argc > 0 && argv[0][0] != '\0') s.self = argv[0];
+    s.given = s.command;
+    s.command = resolve_command("stress", s.given);
+    if (is_cpp_source(s.given.front())) {
+        s.sanitized = s.given;
+        s.sanitized.front() = built_source("stress", s.given.front(), BuildKind::sanitized);
+    }
     if (!s.kind.empty()) kind_or_stop("stress", *s.problem, s.kind);
     if (app.count("--size")) {
         s.size = parse_size_class(size_text);
@@ -128,6 +152,7 @@ Settings parse_settings(int argc, char** argv) {
     if (s.against == "brute" && s.size && *s.size != SizeClass::small)
         die(ExitStatus::usage, "--against brute works on --size small only");
     take_numbers(app, n, s);
+    if (app.count("--input")) take_input(app, s);
     s.ours = our_program_path(s.program);
     if (s.ours.empty() && s.against == "ours") die(ExitStatus::usage, "cannot find our " + s.program + " beside this tool");
     if (s.out_dir.empty()) die(ExitStatus::usage, "--out takes a folder");
@@ -139,14 +164,17 @@ Settings parse_settings(int argc, char** argv) {
 }
 
 std::string replay_line(const Settings& s, int64_t test) {
-    std::string line = "stress " + s.program + " --seed " + std::to_string(s.seed) + " --test " + std::to_string(test);
+    std::string line = shell_word(s.self) + " " + s.program;
+    if (!s.input_file.empty()) line += " --input " + shell_word(s.input_file);
+    else line += " --seed " + std::to_string(s.seed) + " --test " + std::to_string(test);
     if (!s.kind.empty()) line += " --kind " + s.kind;
     if (s.size) line += std::string(" --size ") + size_class_name(*s.size);
     if (s.against != "ours") line += " --against " + s.against;
     if (!s.timeout_text.empty()) line += " --timeout " + s.timeout_text;
     if (!s.memory_text.empty()) line += " --memory " + s.memory_text;
+    if (s.limits.strict_output) line += " --strict-output";
     line += " --";
-    for (const std::string& w : s.command) line += " " + shell_word(w);
+    for (const std::string& w : s.given) line += " " + shell_word(w);
     return line;
 }
 

@@ -1,10 +1,13 @@
 #include "shrinking.h"
 
 #include <cstdio>
+#include <thread>
 
 #include "process.h"
 #include "shrink.h"
 #include "signal_watch.h"
+
+using namespace kit;
 
 namespace stress {
 
@@ -46,6 +49,23 @@ std::string shrink_summary(const Settings& s, const InputSize& from, const Input
     return line;
 }
 
+// When the case that fails is not the first and passes as a one-case input, the line that says so: what the
+// cases before it left behind is the cause.
+std::string alone_line(const Settings& s, const Outcome& best) {
+    std::unique_ptr<ParsedInput> input = parsed(s, best.input, "-");
+    const size_t wrong = case_of_token(input->answer_lines(), best.verdict.first_wrong_token);
+    if (wrong == 0 || wrong >= input->size().cases || stopping()) return "";
+    Outcome alone;
+    alone.input = input->case_alone(wrong);
+    if (!expected_answers(s, alone.input, alone.expected)) return "";
+    alone.run = run_solution(command_of(s, best.sanitized), alone.input, limits_of(s, best.sanitized));
+    const Verdict v = best.sanitized ? sanitized_judge(s, alone.run, alone.expected) : judge(alone.run, alone.expected, s.limits);
+    if (alone.run.end == RunEnd::stopped || !v.ok()) return "";
+    const std::string before = wrong == 1 ? "case 1" : "cases 1 to " + std::to_string(wrong);
+    return "case " + std::to_string(wrong + 1) + " fails only after " + before +
+           ": it passes on its own (state kept between cases?)\n";
+}
+
 }  // namespace
 
 size_t case_of_token(const std::vector<size_t>& lines, size_t token) {
@@ -58,7 +78,8 @@ size_t case_of_token(const std::vector<size_t>& lines, size_t token) {
 }
 
 Verdict confirmed(const Settings& s, const Outcome& o) {
-    return stopping() ? o.verdict : confirm_memory_limit(s.command, o.input, s.limits, o.run, o.verdict);
+    return stopping() ? o.verdict
+                      : confirm_memory_limit(command_of(s, o.sanitized), o.input, limits_of(s, o.sanitized), o.run, o.verdict);
 }
 
 Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput& original) {
@@ -70,9 +91,15 @@ Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput
     goal.suspect_case = case_of_token(original.answer_lines(), first.verdict.first_wrong_token);
     goal.still_fails = [&](const std::string& text) {
         Outcome o;
-        if (stopping() || !expected_answers(s, text, o.expected)) return false;
-        o.run = run_solution(s.command, text, s.limits);
-        o.verdict = judge(o.run, o.expected, s.limits);
+        if (stopping()) return false;
+        // Ours beside the solution: a candidate takes the longer of the two runs, not their sum.
+        bool answered = false;
+        std::thread ours([&] { answered = expected_answers(s, text, o.expected); });
+        o.run = run_solution(command_of(s, first.sanitized), text, limits_of(s, first.sanitized));
+        ours.join();
+        if (!answered) return false;
+        o.verdict = first.sanitized ? sanitized_judge(s, o.run, o.expected) : judge(o.run, o.expected, s.limits);
+        o.sanitized = first.sanitized;
         if (o.run.end == RunEnd::stopped || stopping() || !same_failure(first, o.verdict, o.run)) return false;
         o.test = first.test;
         o.input = text;
@@ -87,6 +114,7 @@ Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput
         best.verdict = confirmed(s, best);
         shrunk.summary += "shrunk input: " + verdict_text(best.verdict) + "\n";
     }
+    if (!best.verdict.ok()) shrunk.summary += alone_line(s, best);
     return shrunk;
 }
 

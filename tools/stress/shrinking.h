@@ -13,7 +13,7 @@ namespace stress {
 size_t case_of_token(const std::vector<size_t>& lines, size_t token);
 
 // The verdict of o, with a memory limit confirmed once (shrinking compares the verdicts judge gives).
-Verdict confirmed(const Settings& s, const Outcome& o);
+kit::Verdict confirmed(const Settings& s, const Outcome& o);
 
 struct Shrunk {
     Outcome best;         // the smallest input that failed the same way; first itself when none did

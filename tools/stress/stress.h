@@ -21,8 +21,13 @@ constexpr int64_t MAX_TESTS = 1000000000000;
 struct Settings {
     const Problem* problem = nullptr;
     std::string program;
-    std::vector<std::string> command;
+    std::vector<std::string> command;  // as it runs: a source's plain build
+    std::vector<std::string> given;    // as given, for the replay line
+    // A C++ source's sanitized build, run on the tests beside the plain one (untimed); empty for any other
+    // command.
+    std::vector<std::string> sanitized;
     std::string ours;  // our program's path
+    std::string self = "stress";  // this tool as it was started (argv[0]), for the replay line
     uint64_t seed = 0;
     std::string kind;               // empty: every kind in turn
     std::optional<SizeClass> size;  // none: the classes in turn (size_of)
@@ -30,7 +35,7 @@ struct Settings {
     bool tests_given = false;
     double time_limit = 0;  // 0: none
     unsigned jobs = 0;
-    Limits limits;
+    kit::Limits limits;
     // As given, for the replay line: it must run exactly what ran.
     std::string timeout_text, memory_text;
     std::string against = "ours";
@@ -39,6 +44,8 @@ struct Settings {
     std::string shrink_time_text = "10";
     std::string out_dir = "stress-failures";
     int64_t only_test = 0;  // replay one test
+    std::string input_file;  // --input: this input, not generated ones
+    std::string input;       // its text, valid
 };
 
 // One test run: its input, the answers it was judged against, the run and its verdict.
@@ -46,9 +53,21 @@ struct Outcome {
     int64_t test = 0;
     std::string input;
     std::string expected;
-    ProcessResult run;
-    Verdict verdict;
+    kit::ProcessResult run;
+    kit::Verdict verdict;
+    bool sanitized = false;  // the failure is the sanitized build's: shrink it with that build
 };
+
+// The command of the plain build or of the sanitized one, and the limits it runs under: the sanitized build
+// gets five times the time and no address-space limit (the sanitizers reserve terabytes of it).
+const std::vector<std::string>& command_of(const Settings& s, bool sanitized);
+kit::Limits limits_of(const Settings& s, bool sanitized);
+// The sanitized build's verdict on a test the plain build passed: a crash or a wrong answer is a failure, said to
+// be that build's; its time-out is no failure (it is only slower) and comes back ok.
+kit::Verdict sanitized_verdict(const Settings& s, const std::string& input, const std::string& expected,
+                               kit::ProcessResult& run);
+// The same verdict of a run of the sanitized build already taken.
+kit::Verdict sanitized_judge(const Settings& s, const kit::ProcessResult& run, const std::string& expected);
 
 // Every run ends, then "stress: MESSAGE" and exit with status.
 [[noreturn]] void die(ExitStatus status, const std::string& message);
@@ -60,10 +79,10 @@ void print(const std::string& text);
 // Test T's generator kind and size class: every kind in turn, and the size classes in rounds (see size_of).
 std::string kind_of(const Settings& s, int64_t test);
 SizeClass size_of(const Settings& s, int64_t test);
-// "test T (KIND, SIZE)"
+// "test T (KIND, SIZE)"; with --input, "input FILE"
 std::string test_name(const Settings& s, int64_t test);
 // "VERDICT: DETAIL"
-std::string verdict_text(const Verdict& v);
+std::string verdict_text(const kit::Verdict& v);
 
 // The parsed form of an input that we made or shrank, so valid; refused, it is a fault of ours (exit 3).
 std::unique_ptr<ParsedInput> parsed(const Settings& s, const std::string& input, const std::string& name);

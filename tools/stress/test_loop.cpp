@@ -11,6 +11,8 @@
 #include "signal_watch.h"
 #include "tool_support.h"
 
+using namespace kit;
+
 namespace stress {
 
 namespace {
@@ -54,7 +56,32 @@ SizeClass size_of(const Settings& s, int64_t test) {
 }
 
 std::string test_name(const Settings& s, int64_t test) {
+    if (!s.input_file.empty()) return "input " + shell_word(s.input_file);
     return "test " + std::to_string(test) + " (" + kind_of(s, test) + ", " + size_class_name(size_of(s, test)) + ")";
+}
+
+const std::vector<std::string>& command_of(const Settings& s, bool sanitized) {
+    return sanitized ? s.sanitized : s.command;
+}
+
+Limits limits_of(const Settings& s, bool sanitized) {
+    Limits l = s.limits;
+    if (!sanitized) return l;
+    l.timeout_seconds *= 5;
+    l.memory_bytes = 0;
+    return l;
+}
+
+Verdict sanitized_verdict(const Settings& s, const std::string& input, const std::string& expected, ProcessResult& run) {
+    run = run_solution(s.sanitized, input, limits_of(s, true));
+    return sanitized_judge(s, run, expected);
+}
+
+Verdict sanitized_judge(const Settings& s, const ProcessResult& run, const std::string& expected) {
+    Verdict v = judge(run, expected, limits_of(s, true));
+    if (v.kind != VerdictKind::crash && v.kind != VerdictKind::wrong_answer) return {};
+    v.detail = "in the sanitized build: " + v.detail;
+    return v;
 }
 
 std::string verdict_text(const Verdict& v) {
@@ -165,6 +192,17 @@ void TestLoop::run_batch(int64_t first, int64_t last) {
         o.run = run_solution(s.command, t.input, s.limits);
         o.verdict = judge(o.run, t.expected, s.limits);
         if (o.run.end == RunEnd::stopped || stopping()) return;
+        // The plain build's run is the one timed; the sanitized one only finds what a right answer hid.
+        if (o.verdict.ok() && !s.sanitized.empty()) {
+            ProcessResult run;
+            Verdict v = sanitized_verdict(s, t.input, t.expected, run);
+            if (run.end == RunEnd::stopped || stopping()) return;
+            if (!v.ok()) {
+                o.run = std::move(run);
+                o.verdict = std::move(v);
+                o.sanitized = true;
+            }
+        }
         o.input = std::move(t.input);
         o.expected = std::move(t.expected);
         ++finished_;

@@ -1,5 +1,0 @@
-// The linestrike descriptor, for the registry.
-#pragma once
-#include "problem.h"
-
-const Problem& linestrike_problem();

@@ -1,0 +1,449 @@
+// package: the packages it writes, checked by its own --check in both formats for every problem, the zip
+// beside the folder, the same files for the same arguments, refused folders and arguments; --check failing on
+// packages broken on purpose, one breakage a row; the generated validator against validate --strict.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "package_files.h"
+#include "problem.h"
+#include "our_programs.h"
+#include "process.h"
+#include "scratch.h"
+
+using namespace kit;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+ProcessResult package(const std::vector<std::string>& args) {
+    ProcessOptions options;
+    options.args = args;
+    options.timeout_seconds = 600;
+    return run_process(PACKAGE_BIN, "", options);
+}
+
+std::string last_line(const std::string& s) {
+    const size_t end = s.find_last_not_of('\n');
+    if (end == std::string::npos) return "";
+    const size_t start = s.rfind('\n', end);
+    return s.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1) + 1);
+}
+
+// A few small tests of every kind and, when asked, one at the programs' limits, on which the slow submissions
+// run out of time.
+void write_tests(const Problem& problem, const fs::path& dir, bool with_max) {
+    fs::create_directories(dir);
+    uint64_t test = 1;
+    for (const std::string& kind : problem.kinds())
+        for (int i = 0; i < 2; ++i, ++test)
+            put(dir / ("small_" + kind + "_" + std::to_string(i) + ".in"), problem.generate(kind, SizeClass::small, 7, test));
+    if (with_max) put(dir / "max.in", problem.generate(problem.kinds()[0], SizeClass::max, 7, test));
+}
+
+PackageFiles tree(const fs::path& dir) {
+    PackageFiles files;
+    EXPECT_FALSE(read_tree(dir, files).has_value());
+    return files;
+}
+
+size_t count_under(const PackageFiles& files, const std::string& prefix, const std::string& ext) {
+    size_t n = 0;
+    for (const auto& [path, bytes] : files) n += path.rfind(prefix, 0) == 0 && path.ends_with(ext);
+    return n;
+}
+
+struct Shape {
+    std::string problem;
+    bool legacy;
+};
+
+void PrintTo(const Shape& shape, std::ostream* os) { *os << shape.problem << (shape.legacy ? " legacy" : " 2025-09"); }
+
+class EveryPackage : public testing::TestWithParam<Shape> {};
+
+TEST_P(EveryPackage, HoldsWhatTheFormatAsksAndPassesItsOwnCheck) {
+    const Problem& problem = *find_problem(GetParam().problem);
+    const bool legacy = GetParam().legacy;
+    ScratchDir scratch;
+    write_tests(problem, scratch.path / "tests", true);
+    const fs::path out = scratch.path / "pkg";
+    const fs::path zip = scratch.path / (problem.name() + ".zip");
+    // A limit well above our program's time, so that a loaded machine cannot move a run across it.
+    const ProcessResult made = package({problem.name(), "--out", out.string(), "--tests", (scratch.path / "tests").string(),
+                                        "--zip", zip.string(), "--format", legacy ? "legacy" : "2025-09", "--time-limit", "2"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const PackageFiles files = tree(out);
+
+    const std::string& yaml = files.at("problem.yaml");
+    EXPECT_NE(yaml.find(legacy ? "problem_format_version: legacy\n" : "problem_format_version: 2025-09\n"), std::string::npos);
+    EXPECT_NE(yaml.find("uuid: " + std::string(problem.uuid()) + "\n"), std::string::npos);
+    if (legacy) {
+        EXPECT_NE(files.at("problem_statement/problem.en.tex").find("\\problemname{"), std::string::npos);
+        EXPECT_TRUE(files.count(".timelimit"));
+        EXPECT_EQ(count_under(files, "data/invalid_input/", ""), 0u);
+    } else {
+        EXPECT_EQ(files.at("statement/problem.en.md"), problem.statement());
+        EXPECT_NE(yaml.find("  time_limit: 2\n"), std::string::npos);
+        EXPECT_GE(count_under(files, "data/invalid_input/", ".in"), 5u);
+        EXPECT_EQ(count_under(files, "data/invalid_input/", ".in"), count_under(files, "data/invalid_input/", ".yaml"));
+    }
+    EXPECT_EQ(files.at("data/sample/1.in"), problem.example());
+    for (const auto& [path, bytes] : files) {
+        if (path.rfind("data/secret/", 0) == 0 && path.ends_with(".in")) {
+            EXPECT_EQ(files.at(path.substr(0, path.size() - 3) + ".ans"), run_process(program_bin(problem.name()), bytes).out) << path;
+        }
+    }
+    EXPECT_TRUE(files.count("submissions/accepted/" + problem.name() + ".cpp"));
+    EXPECT_GE(count_under(files, "submissions/wrong_answer/", ".cpp"), 1u);
+    EXPECT_GE(count_under(files, "submissions/time_limit_exceeded/", ".cpp"), 1u);
+
+    PackageFiles zipped;
+    ASSERT_FALSE(read_zip(zip, zipped).has_value());
+    EXPECT_TRUE(zipped == files) << "the zip holds other files than the folder";
+
+    for (const fs::path& target : {out, zip}) {
+        const ProcessResult check = package({"--check", target.string()});
+        EXPECT_EQ(check.status, 0) << check.out << check.err;
+        EXPECT_EQ(last_line(check.out), "package: 0 faults, 0 warnings") << check.out;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Package, EveryPackage,
+                         testing::Values(Shape{"exitorder", false}, Shape{"exitorder", true}, Shape{"linestrike", false},
+                                         Shape{"linestrike", true}, Shape{"sweeptour", false}, Shape{"sweeptour", true}),
+                         [](const testing::TestParamInfo<Shape>& shape) {
+                             return shape.param.problem + (shape.param.legacy ? "_legacy" : "_2025_09");
+                         });
+
+// Without --time-limit: our program's slowest test times 2, rounded up to whole seconds, which the check holds to.
+TEST(Package, MeasuredTimeLimitIsWholeSecondsAndPassesTheRule) {
+    ScratchDir scratch;
+    write_tests(*find_problem("exitorder"), scratch.path / "tests", false);
+    const fs::path out = scratch.path / "pkg";
+    const ProcessResult made = package({"exitorder", "--out", out.string(), "--tests", (scratch.path / "tests").string()});
+    ASSERT_EQ(made.status, 0) << made.err;
+    const std::string yaml = slurp(out / "problem.yaml");
+    const size_t at = yaml.find("  time_limit: ");
+    ASSERT_NE(at, std::string::npos) << yaml;
+    const std::string limit = yaml.substr(at + 14, yaml.find('\n', at) - at - 14);
+    EXPECT_EQ(limit.find_first_not_of("0123456789"), std::string::npos) << limit;
+    EXPECT_GE(std::stoi(limit), 1);
+    const ProcessResult check = package({"--check", out.string()});
+    EXPECT_EQ(check.status, 0) << check.out;
+}
+
+TEST(Package, SameArgumentsSameFilesAndItsOwnFolderReplaced) {
+    const Problem& problem = *find_problem("sweeptour");
+    ScratchDir scratch;
+    write_tests(problem, scratch.path / "tests", false);
+    std::vector<PackageFiles> trees;
+    std::vector<std::string> zips;
+    for (const char* name : {"a", "b", "a"}) {
+        const fs::path out = scratch.path / name;
+        const ProcessResult r = package({"sweeptour", "--out", out.string(), "--tests", (scratch.path / "tests").string(),
+                                         "--time-limit", "2", "--zip", out.string() + ".zip"});
+        ASSERT_EQ(r.status, 0) << r.err;
+        trees.push_back(tree(out));
+        zips.push_back(slurp(out.string() + ".zip"));
+    }
+    EXPECT_TRUE(trees[0] == trees[1]);
+    EXPECT_TRUE(trees[0] == trees[2]);
+    EXPECT_EQ(zips[0], zips[1]);
+    EXPECT_NE(trees[0].at("problem.yaml").find("  time_limit: 2\n"), std::string::npos);
+    // Nothing of a run is left beside the folder.
+    std::vector<std::string> names;
+    for (const fs::path& p : scratch.entries()) names.push_back(p.filename().string());
+    EXPECT_EQ(names, (std::vector<std::string>{"a", "a.zip", "b", "b.zip", "tests"}));
+}
+
+TEST(Package, FolderItDidNotWriteIsRefusedUnlessForced) {
+    ScratchDir scratch;
+    write_tests(*find_problem("exitorder"), scratch.path / "tests", false);
+    const fs::path out = scratch.path / "mine";
+    fs::create_directories(out);
+    put(out / "notes.txt", "mine\n");
+    const std::vector<std::string> args{"exitorder", "--out", out.string(), "--tests", (scratch.path / "tests").string(),
+                                        "--time-limit", "1"};
+    const ProcessResult refused = package(args);
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_EQ(refused.err, "package: " + out.string() + " holds notes.txt, which package did not write; --force replaces it\n");
+    EXPECT_EQ(slurp(out / "notes.txt"), "mine\n");
+    std::vector<std::string> forced = args;
+    forced.push_back("--force");
+    ASSERT_EQ(package(forced).status, 0);
+    EXPECT_FALSE(fs::exists(out / "notes.txt"));
+    EXPECT_TRUE(fs::exists(out / "problem.yaml"));
+    put(scratch.path / "file", "x\n");
+    const ProcessResult file = package({"exitorder", "--out", (scratch.path / "file").string(), "--force"});
+    EXPECT_EQ(file.status, 2);
+    EXPECT_EQ(slurp(scratch.path / "file"), "x\n");
+}
+
+TEST(Package, BadArgumentsGetOneLineAndStatus2) {
+    ScratchDir scratch;
+    fs::create_directories(scratch.path / "tests");
+    put(scratch.path / "tests/ok.in", "1\n1 1\n");
+    put(scratch.path / "tests/spaced.in", "1\n1  1\n");
+    const std::string out = (scratch.path / "out").string();
+    const std::string tests = (scratch.path / "tests").string();
+    const struct {
+        std::vector<std::string> args;
+        std::string err;
+    } rows[] = {
+        {{"sweeptour", "--out", out, "--format", "2023-07"}, "package: unknown --format '2023-07' (2025-09 or legacy)\n"},
+        {{"sweeptour", "--out", out, "--tests", tests}, "package: " + tests + "/spaced.in:2:3: case 1: expected a single space, got another space\n"},
+        {{"sweeptour", "--out", out, "--time-limit", "0"}, "package: --time-limit takes seconds above 0 up to 3600, not '0'\n"},
+        {{"sweeptour", "--out", out, "--time-limit", "-1"}, "package: --time-limit takes seconds above 0 up to 3600, not '-1'\n"},
+        {{"sweeptour", "--out", out, "--time-limit", "nan"}, "package: --time-limit takes seconds above 0 up to 3600, not 'nan'\n"},
+        {{"sweeptour", "--out", out, "--time-limit", "1s"}, "package: --time-limit takes seconds above 0 up to 3600, not '1s'\n"},
+        {{"nosuch", "--out", out}, "package: unknown program 'nosuch' (exitorder, linestrike or sweeptour)\n"},
+        {{"sweeptour"}, "package: --out is required\n"},
+    };
+    for (const auto& row : rows) {
+        const ProcessResult r = package(row.args);
+        EXPECT_EQ(r.status, 2) << row.err;
+        EXPECT_EQ(r.err, row.err);
+    }
+    EXPECT_FALSE(fs::exists(out));
+}
+
+// One breakage of a good package: what is done to it, and a line --check must print (faults: exit 1).
+struct Breakage {
+    const char* name;
+    bool legacy;
+    std::function<void(const fs::path&)> apply;
+    std::string line;  // a part of one line of --check's output
+    bool fault = true;  // false: the package still passes, with `line` among its lines
+};
+
+const char* const ACCEPT_ALL = "int main() { return 42; }\n";
+
+std::string crlf(const std::string& s) {
+    std::string out;
+    for (char c : s) out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+void copy_into(const fs::path& from, const fs::path& to) {
+    fs::create_directories(to.parent_path());
+    fs::copy_file(from, to, fs::copy_options::overwrite_existing);
+}
+
+// A new file, its folders made as needed.
+void add(const fs::path& file, const std::string& text) {
+    fs::create_directories(file.parent_path());
+    put(file, text);
+    ASSERT_EQ(slurp(file), text) << file;
+}
+
+void replace_in(const fs::path& file, const std::string& from, const std::string& to) {
+    std::string text = slurp(file);
+    ASSERT_NE(text.find(from), std::string::npos) << file;
+    text.replace(text.find(from), from.size(), to);
+    put(file, text);
+}
+
+const fs::path ACCEPTED = "submissions/accepted/exitorder.cpp";
+
+const std::vector<Breakage>& breakages() {
+    static const std::vector<Breakage> rows{
+        {"MissingAns", false, [](const fs::path& p) { fs::remove(p / "data/secret/small_ties_0.ans"); },
+         "data/secret/small_ties_0.in: has no .ans"},
+        {"MissingIn", false, [](const fs::path& p) { fs::remove(p / "data/secret/small_ties_0.in"); },
+         "data/secret/small_ties_0.ans: has no .in"},
+        {"CrlfFile", false, [](const fs::path& p) { put(p / "data/sample/1.ans", crlf(slurp(p / "data/sample/1.ans"))); },
+         "data/sample/1.ans: line 1 ends in CR LF, not LF"},
+        {"NoFinalNewline", false, [](const fs::path& p) { put(p / "problem.yaml", slurp(p / "problem.yaml") + "keywords: x"); },
+         "problem.yaml: has no final newline"},
+        {"ByteOrderMark", false, [](const fs::path& p) { put(p / "statement/problem.en.md", "\xEF\xBB\xBF" + slurp(p / "statement/problem.en.md")); },
+         "statement/problem.en.md: starts with a byte-order mark"},
+        {"ValidatorAcceptsABadInput", false, [](const fs::path& p) { put(p / "input_validators/validate.cpp", ACCEPT_ALL); },
+         "data/invalid_input/truncated.in: input_validators/validate.cpp accepts it, which it must refuse"},
+        {"ValidatorAcceptsJunk", false, [](const fs::path& p) { put(p / "input_validators/validate.cpp", ACCEPT_ALL); },
+         "input_validators/validate.cpp: warning: accepts its first sample with a token after it"},
+        {"ValidatorRefusesATest", false, [](const fs::path& p) { put(p / "input_validators/validate.cpp", "int main() { return 43; }\n"); },
+         "data/sample/1.in: input_validators/validate.cpp refuses it (exit 43, 42 is valid)"},
+        {"NoValidator", false, [](const fs::path& p) { fs::remove_all(p / "input_validators"); }, "input_validators: no input validator"},
+        {"WrongSubmissionThatPasses", false, [](const fs::path& p) { copy_into(p / ACCEPTED, p / "submissions/wrong_answer/copy.cpp"); },
+         "submissions/wrong_answer/copy.cpp: gets no WA (it passes every test)"},
+        {"AcceptedThatFails", false,
+         [](const fs::path& p) { copy_into(p / "submissions/wrong_answer/exitorder_no_tie.cpp", p / "submissions/accepted/no_tie.cpp"); },
+         "submissions/accepted/no_tie.cpp: WA on data/"},
+        {"TimeOutThatIsFast", false, [](const fs::path& p) { copy_into(p / ACCEPTED, p / "submissions/time_limit_exceeded/fast.cpp"); },
+         "submissions/time_limit_exceeded/fast.cpp: no test runs past the time limit times 1.5 (1.5 s)"},
+        {"SubmissionThatDoesNotBuild", false, [](const fs::path& p) { add(p / "submissions/wrong_answer/broken.cpp", "int main( {\n"); },
+         "submissions/wrong_answer/broken.cpp: does not build"},
+        {"UnknownKey", false, [](const fs::path& p) { put(p / "problem.yaml", slurp(p / "problem.yaml") + "color: red\n"); },
+         "problem.yaml: a key the format does not define: color"},
+        {"BadUuid", false, [](const fs::path& p) { replace_in(p / "problem.yaml", "uuid: ", "uuid: x"); },
+         "problem.yaml: uuid is not an RFC 4122 UUID"},
+        {"NoStatement", false, [](const fs::path& p) { fs::remove_all(p / "statement"); }, "statement: no problem.LANG.md, .tex or .pdf"},
+        {"StatementLanguageNotNamed", false,
+         [](const fs::path& p) { fs::rename(p / "statement/problem.en.md", p / "statement/problem.sv.md"); },
+         "statement: the statements' languages are not the languages of name in problem.yaml"},
+        {"BadFileName", false,
+         [](const fs::path& p) {
+             copy_into(p / "data/sample/1.in", p / "data/sample/a b.in");
+             copy_into(p / "data/sample/1.ans", p / "data/sample/a b.ans");
+         },
+         "data/sample/a b.in: a name the format does not allow"},
+        {"CasesBesideGroups", false,
+         [](const fs::path& p) {
+             copy_into(p / "data/sample/1.in", p / "data/secret/group/1.in");
+             copy_into(p / "data/sample/1.ans", p / "data/secret/group/1.ans");
+             add(p / "data/secret/group/test_group.yaml", "{}\n");
+         },
+         "data/secret: holds both test cases and test groups"},
+        {"GroupWithoutSettings", false,
+         [](const fs::path& p) {
+             fs::rename(p / "data/secret", p / "group");
+             fs::create_directories(p / "data/secret");
+             fs::rename(p / "group", p / "data/secret/group");
+         },
+         "data/secret/group: a test group without test_group.yaml"},
+        {"NoSecretTests", false, [](const fs::path& p) { fs::remove_all(p / "data/secret"); }, "data/secret: no test cases"},
+        // limits.memory is enforced: a submission that allocates past it fails at run time.
+        {"AllocatesPastTheMemoryLimit", false,
+         [](const fs::path& p) {
+             put(p / "problem.yaml", slurp(p / "problem.yaml") + "  memory: 64\n");
+             add(p / "submissions/accepted/hog.cpp",
+                 "#include <vector>\nint main() { std::vector<char> v(256 << 20, 1); return v[4096] - 1; }\n");
+         },
+         "submissions/accepted/hog.cpp: RTE on data/"},
+        {"RunTimeErrorThatIsOne", false,
+         [](const fs::path& p) {
+             put(p / "problem.yaml", slurp(p / "problem.yaml") + "  memory: 64\n");
+             add(p / "submissions/run_time_error/hog.cpp",
+                 "#include <vector>\nint main() { std::vector<char> v(256 << 20, 1); return v[4096] - 1; }\n");
+         },
+         "package: 0 faults, 0 warnings", false},
+        {"PythonWrongSubmissionIsJudged", false,
+         [](const fs::path& p) { add(p / "submissions/wrong_answer/zero.py", "print(0)\n"); },
+         "package: 0 faults, 0 warnings", false},
+        {"PythonAcceptedThatFails", false,
+         [](const fs::path& p) { add(p / "submissions/accepted/zero.py", "print(0)\n"); },
+         "submissions/accepted/zero.py: WA on data/sample/1"},
+        {"CWrongSubmissionIsJudged", false,
+         [](const fs::path& p) { add(p / "submissions/wrong_answer/zero.c", "#include <stdio.h>\nint main(void) { puts(\"0\"); return 0; }\n"); },
+         "package: 0 faults, 0 warnings", false},
+        {"OtherLanguageNamedNotChecked", false,
+         [](const fs::path& p) { add(p / "submissions/accepted/ours.rb", "puts 0\n"); },
+         "submissions/accepted/ours.rb: warning: not checked: a program in rb", false},
+        // A custom output validator is run as the format says: this one accepts every output.
+        {"CustomOutputValidatorIsRun", false,
+         [](const fs::path& p) { add(p / "output_validator/accept.cpp", ACCEPT_ALL); },
+         "submissions/wrong_answer/exitorder_no_tie.cpp: gets no WA (it passes every test)"},
+        // ... and gets the arguments of test_group.yaml: this one refuses every output when it is given "no" after
+        // the input, the answer and the feedback folder.
+        {"TestGroupArgumentsReachTheOutputValidator", false,
+         [](const fs::path& p) {
+             add(p / "output_validator/args.cpp",
+                 "#include <cstring>\nint main(int argc, char** argv) { return argc == 5 && !std::strcmp(argv[4], \"no\") ? 43 : 42; }\n");
+             add(p / "data/test_group.yaml", "output_validator_args: [\"no\"]\n");
+         },
+         "submissions/accepted/exitorder.cpp: WA on data/sample/1: the output validator rejects it"},
+        {"NoTimeLimitIsDerived", false, [](const fs::path& p) { replace_in(p / "problem.yaml", "limits:\n  time_limit: 1\n", ""); },
+         "problem.yaml: warning: no time limit: 1 s from the slowest accepted run", false},
+        {"LegacyWithoutProblemName", true,
+         [](const fs::path& p) { replace_in(p / "problem_statement/problem.en.tex", "\\problemname{", "\\section*{"); },
+         "problem_statement/problem.en.tex: holds no \\problemname{...}"},
+        {"LegacyTimeLimitNotANumber", true, [](const fs::path& p) { put(p / ".timelimit", "fast\n"); },
+         ".timelimit: not a number of seconds"},
+        {"LegacyWrongSubmissionThatPasses", true,
+         [](const fs::path& p) { copy_into(p / ACCEPTED, p / "submissions/wrong_answer/copy.cpp"); },
+         "submissions/wrong_answer/copy.cpp: gets no WA (it passes every test)"},
+    };
+    return rows;
+}
+
+class BrokenPackage : public testing::TestWithParam<size_t> {};
+
+TEST_P(BrokenPackage, CheckSaysWhatIsBroken) {
+    const Breakage& b = breakages()[GetParam()];
+    ScratchDir scratch;
+    write_tests(*find_problem("exitorder"), scratch.path / "tests", false);
+    const fs::path out = scratch.path / "pkg";
+    const ProcessResult made = package({"exitorder", "--out", out.string(), "--tests", (scratch.path / "tests").string(),
+                                        "--time-limit", "1", "--format", b.legacy ? "legacy" : "2025-09"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    b.apply(out);
+    const ProcessResult check = package({"--check", out.string()});
+    EXPECT_EQ(check.status, b.fault ? 1 : 0) << check.out << check.err;
+    const std::string line = b.line.rfind("package: ", 0) == 0 ? b.line : out.string() + "/" + b.line;
+    EXPECT_NE(check.out.find(line), std::string::npos) << "wanted: " << line << "\ngot:\n" << check.out;
+    EXPECT_EQ(last_line(check.out).rfind("package: ", 0), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Package, BrokenPackage, testing::Range<size_t>(0, breakages().size()),
+                         [](const testing::TestParamInfo<size_t>& row) { return std::string(breakages()[row.param].name); });
+
+// A package as others write them: a problem without input (every .in empty), a validator in Python, a C
+// submission, test groups with their test_group.yaml, and no time limit, which the check derives.
+TEST(Package, CheckReadsAPackageOfAnotherKind) {
+    ScratchDir scratch;
+    const fs::path p = scratch.path / "answer";
+    add(p / "problem.yaml", "problem_format_version: 2025-09\nname:\n  en: The Answer\nuuid: 3f0e8a52-9c1d-4c57-8e4b-0d1f2a3b4c5d\n");
+    add(p / "statement/problem.en.md", "# The Answer\n\nThere is no input. Print 42.\n");
+    for (const char* dir : {"data/sample", "data/secret/first", "data/secret/second"}) {
+        add(p / dir / "1.in", "");
+        add(p / dir / "1.ans", "42\n");
+    }
+    add(p / "data/secret/first/test_group.yaml", "{}\n");
+    add(p / "data/secret/second/test_group.yaml", "input_validator_args: [\"--empty\"]\n");
+    add(p / "data/invalid_input/not_empty.in", "1\n");
+    add(p / "input_validators/empty.py", "import sys\nsys.exit(42 if sys.stdin.read() == '' else 43)\n");
+    add(p / "submissions/accepted/answer.c", "#include <stdio.h>\nint main(void) { puts(\"42\"); return 0; }\n");
+    add(p / "submissions/wrong_answer/off.py", "print(41)\n");
+    const ProcessResult check = package({"--check", p.string()});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find(p.string() + "/problem.yaml: warning: no time limit: 1 s from the slowest accepted run"),
+              std::string::npos) << check.out;
+    EXPECT_EQ(last_line(check.out), "package: 0 faults, 1 warnings") << check.out;
+    // The same with the validator accepting what it must refuse, and the groups beside a case of their own.
+    put(p / "input_validators/empty.py", "import sys\nsys.exit(42)\n");
+    add(p / "data/secret/loose.in", "");
+    add(p / "data/secret/loose.ans", "42\n");
+    const ProcessResult broken = package({"--check", p.string()});
+    EXPECT_EQ(broken.status, 1);
+    EXPECT_NE(broken.out.find(p.string() + "/data/invalid_input/not_empty.in: input_validators/empty.py accepts it"), std::string::npos)
+        << broken.out;
+    EXPECT_NE(broken.out.find(p.string() + "/data/secret: holds both test cases and test groups"), std::string::npos) << broken.out;
+}
+
+// The generated validator, built alone, against validate --strict on every input of the corpus and the examples:
+// the same inputs valid (42 and 0), the same fault on the others.
+TEST(Package, GeneratedValidatorIsValidateStrict) {
+    ScratchDir scratch;
+    for (const Problem* problem : all_problems()) {
+        const std::string exe = (scratch.path / problem->name()).string();
+        ProcessOptions build;
+        build.args = {"-std=c++20", "-O2", std::string(GENERATED_DIR) + "/" + problem->name() + "_validator.cpp", "-o", exe};
+        build.timeout_seconds = 300;
+        const ProcessResult built = run_process("c++", "", build);
+        ASSERT_EQ(built.status, 0) << built.err;
+        std::vector<fs::path> inputs{fs::path(EXAMPLES_DIR) / (problem->name() + ".in")};
+        for (const auto& entry : fs::directory_iterator(fs::path(CORPUS_DIR) / problem->name())) inputs.push_back(entry.path());
+        size_t valid = 0, invalid = 0;
+        for (const fs::path& input : inputs) {
+            ProcessOptions run;
+            run.stdin_path = input.string();
+            const ProcessResult ours = run_process(exe, "", run);
+            ProcessOptions strict;
+            strict.args = {problem->name(), "--strict", input.string()};
+            const ProcessResult want = run_process(VALIDATE_BIN, "", strict);
+            ASSERT_TRUE(want.status == 0 || want.status == 1) << input;
+            EXPECT_EQ(ours.status, want.status == 0 ? 42 : 43) << input;
+            EXPECT_EQ(input.string() + ":" + ours.err, want.status == 0 ? input.string() + ":" : want.err) << input;
+            (want.status == 0 ? valid : invalid) += 1;
+        }
+        EXPECT_GT(valid, 0u) << problem->name();
+        EXPECT_GT(invalid, 0u) << problem->name();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,5 @@
+// addup's limits, for the program and its validator.
+#pragma once
+
+inline constexpr int ADDUP_MAX_ITEMS = 4000;   // numbers in a case
+inline constexpr int ADDUP_MAX_VALUE = 1000000;  // |number|

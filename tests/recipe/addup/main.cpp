@@ -1,0 +1,5 @@
+#include "addup.h"
+
+int main() {
+    return addup_main(stdin, stdout);
+}

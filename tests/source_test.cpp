@@ -1,0 +1,168 @@
+// A solution given as its source: built by the kit into a cache and run by stress and judge, built once per
+// content, refused with the compiler's first error when it does not build, a .py run with python3; and
+// stress's sanitized build, which finds the overrun a plain build passes.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "process.h"
+#include "scratch.h"
+
+namespace fs = std::filesystem;
+using namespace kit;
+
+namespace {
+
+// Right: the plain walk over the gaps. Built with the problems' folder on the include path, through CXX.
+const char* const RIGHT = R"(#include <cstdint>
+#include <cstdio>
+#include <vector>
+#include "sweeptour_walk.h"
+int main() {
+    int t = 0;
+    if (std::scanf("%d", &t) != 1) return 0;
+    while (t-- > 0) {
+        int n = 0, s = 0;
+        if (std::scanf("%d%d", &n, &s) != 2) return 1;
+        std::vector<int64_t> gaps;
+        for (int i = 1; i < n; ++i) {
+            long long v = 0;
+            if (std::scanf("%lld", &v) != 1) return 1;
+            gaps.push_back(v);
+        }
+        std::printf("%lld\n", static_cast<long long>(sweeptour::sweeptour_walk(s, gaps).answer));
+    }
+}
+)";
+
+// Each test its own cache, and the compiler that finds the problems' headers.
+struct SourceTest : ::testing::Test {
+    ScratchDir dir;
+    fs::path cache = dir.path / "cache";
+    void SetUp() override {
+        setenv("XDG_CACHE_HOME", cache.c_str(), 1);
+        setenv("CXX", "g++ -I" PROBLEMS_DIR, 1);
+    }
+    ProcessResult tool(const std::string& bin, const std::vector<std::string>& args) {
+        ProcessOptions o;
+        o.args = args;
+        o.timeout_seconds = 300;
+        return run_process(bin, "", o);
+    }
+    std::vector<fs::path> cached() const {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(cache / "batch-kit")) found.push_back(e.path());
+        return found;
+    }
+};
+
+TEST_F(SourceTest, StressAndJudgeBuildASourceOnceAndJudgeIt) {
+    const fs::path right = dir.path / "right.cpp";
+    put(right, RIGHT);
+    // A compiler that notes every build (not its --version): the cache is seen by what was compiled.
+    const fs::path log = dir.path / "builds.log", cxx = dir.path / "cxx.sh";
+    put(cxx, "#!/bin/sh\ncase \" $* \" in *\" --version \"*) ;; *) echo build >> '" + log.string() +
+                 "' ;; esac\nexec g++ -I" PROBLEMS_DIR " \"$@\"\n");
+    fs::permissions(cxx, fs::perms::owner_all);
+    setenv("CXX", cxx.c_str(), 1);
+    const auto builds_logged = [&] { return fs::exists(log) ? std::ranges::count(slurp(log), '\n') : 0; };
+    ProcessResult r = tool(STRESS_BIN, {"sweeptour", "--seed", "5", "--tests", "30", "--out", (dir.path / "f").string(),
+                                        "--", right.string()});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("30 tests passed"), std::string::npos) << r.out;
+    // The plain build and the sanitized one, each once.
+    const std::vector<fs::path> builds = cached();
+    ASSERT_EQ(builds.size(), 2u);
+    const fs::file_time_type built = fs::last_write_time(builds[0]);
+
+    const fs::path set = dir.path / "set";
+    ASSERT_EQ(tool(TESTSET_BIN, {"sweeptour", "--out", set.string(), "--count", "4", "--seed", "3"}).status, 0);
+    r = tool(JUDGE_BIN, {"sweeptour", set.string(), "--", right.string()});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(cached(), builds) << "judge built the source again";
+    EXPECT_EQ(fs::last_write_time(builds[0]), built);
+    EXPECT_EQ(builds_logged(), 2) << "the plain and the sanitized build, each once, whatever ran after";
+
+    // A wrong source is built (a new content, a new binary) and found wrong by both.
+    const std::string wrong = std::string(PLANTED_SOURCES) + "/sweeptour_int_total.cpp";
+    r = tool(STRESS_BIN, {"sweeptour", "--seed", "5", "--tests", "200", "--no-shrink", "--out",
+                          (dir.path / "f").string(), "--", wrong});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("wrong answer"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("-- " + wrong), std::string::npos) << "the replay names the source: " << r.out;
+    EXPECT_EQ(cached().size(), 4u);
+}
+
+TEST_F(SourceTest, ASourceThatDoesNotBuildIsRefusedWithTheFirstError) {
+    const fs::path broken = dir.path / "broken.cpp";
+    put(broken, "int main() {\n    return missing_name;\n}\nint also = wrong;\n");
+    for (const char* bin : {STRESS_BIN, JUDGE_BIN}) {
+        SCOPED_TRACE(bin);
+        std::vector<std::string> args = {"sweeptour"};
+        if (std::string(bin) == JUDGE_BIN) args.push_back(dir.path.string());
+        for (const std::string& w : {std::string("--"), broken.string()}) args.push_back(w);
+        const ProcessResult r = tool(bin, args);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.err.find("cannot build " + broken.string() + ": " + broken.string() + ":2:"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("missing_name"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err.find("wrong"), std::string::npos) << "only the first error: " << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+    EXPECT_TRUE(!fs::exists(cache / "batch-kit") || cached().empty()) << "a failed build leaves nothing";
+}
+
+TEST_F(SourceTest, APythonSolutionRunsWithPython3) {
+    const fs::path py = dir.path / "mine.py";
+    put(py, "import subprocess, sys\n"
+            "sys.stdout.buffer.write(subprocess.run(['" SWEEPTOUR_PROGRAM "'], stdin=sys.stdin, capture_output=True).stdout)\n");
+    const ProcessResult r = tool(STRESS_BIN, {"sweeptour", "--seed", "2", "--tests", "5", "--out",
+                                              (dir.path / "f").string(), "--", py.string()});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_NE(r.out.find("5 tests passed"), std::string::npos) << r.out;
+}
+
+// Right answers on one line: passed by tokens, wrong under --strict-output, in stress and in judge.
+TEST_F(SourceTest, StrictOutputRefusesAnswersOnOneLine) {
+    const fs::path py = dir.path / "one_line.py";
+    put(py, "import subprocess, sys\n"
+            "out = subprocess.run(['" SWEEPTOUR_PROGRAM "'], stdin=sys.stdin, capture_output=True).stdout.split()\n"
+            "sys.stdout.buffer.write(b' '.join(out) + b'\\n')\n");
+    const fs::path set = dir.path / "set";
+    ASSERT_EQ(tool(TESTSET_BIN, {"sweeptour", "--out", set.string(), "--count", "2", "--seed", "3"}).status, 0);
+    const std::string out = (dir.path / "f").string();
+    const std::vector<std::string> stress = {"sweeptour", "--seed", "2", "--tests", "3", "--size", "medium", "--out", out};
+    const std::vector<std::string> judge = {"sweeptour", set.string()};
+    for (const std::vector<std::string>& base : {stress, judge}) {
+        const std::string bin = base.size() > 2 ? STRESS_BIN : JUDGE_BIN;
+        SCOPED_TRACE(bin);
+        std::vector<std::string> args = base;
+        for (const std::string& w : {std::string("--"), py.string()}) args.push_back(w);
+        EXPECT_EQ(tool(bin, args).status, 0);
+        args.insert(args.begin() + 1, "--strict-output");
+        const ProcessResult r = tool(bin, args);
+        EXPECT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(r.out.find("line 1: expected a line end after the first answer, got a space"),
+                  std::string::npos) << r.out;
+    }
+}
+
+// One past the end of a table the size of the largest case: the plain build passes, the sanitized one is caught.
+TEST_F(SourceTest, StressFindsAnOverrunThroughTheSanitizedBuild) {
+    const std::string source = std::string(PLANTED_SOURCES) + "/sweeptour_sentinel.cpp";
+    const std::string out = (dir.path / "f").string();
+    ProcessResult plain = tool(STRESS_BIN, {"sweeptour", "--seed", "1", "--size", "max", "--tests", "2", "--out", out,
+                                            "--", PLANTED_DIR "/planted_sweeptour_sentinel"});
+    EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
+    ProcessResult r = tool(STRESS_BIN, {"sweeptour", "--seed", "1", "--size", "max", "--tests", "2", "--out", out,
+                                        "--", source});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("crash: in the sanitized build"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("to 1 case, 104 items"), std::string::npos) << "shrunk with the sanitized build: " << r.out;
+}
+
+}  // namespace

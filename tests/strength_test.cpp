@@ -1,0 +1,218 @@
+// strength end to end on small sources: the sites of each operator class (and none in includes or directives), a
+// weak folder that leaves survivors and a strong one that kills them, equivalent and unbuilt mutants, bad
+// usage, a signal that ends every run.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "async_run.h"
+#include "process.h"
+#include "scratch.h"
+
+using namespace kit;
+namespace fs = std::filesystem;
+
+namespace {
+
+// Reads two numbers; every mutant of it is killable.
+const char* const two_numbers = R"(#include <cstdio>
+
+int main() {
+    long long a, b;
+    std::scanf("%lld %lld", &a, &b);
+    std::printf("%d %lld\n", a < b, a * b);
+}
+)";
+
+struct Fixture {
+    ScratchDir scratch;
+    fs::path source(const std::string& name, const std::string& text) {
+        put(scratch.path / name, text);
+        return scratch.path / name;
+    }
+    // A folder of tests NAME.in/NAME.ans from (name, input, answer) rows.
+    fs::path folder(const std::string& name, const std::vector<std::vector<std::string>>& tests) {
+        const fs::path dir = scratch.path / name;
+        fs::create_directories(dir);
+        for (const auto& t : tests) {
+            put(dir / (t[0] + ".in"), t[1]);
+            put(dir / (t[0] + ".ans"), t[2]);
+        }
+        return dir;
+    }
+    ProcessResult strength(std::vector<std::string> args) {
+        ProcessOptions options;
+        // The builds are cached apart from the user's, by the compiler whose bytes the expectations know.
+        setenv("XDG_CACHE_HOME", (scratch.path / "cache").c_str(), 1);
+        setenv("CXX", "g++", 1);
+        options.args = std::move(args);
+        options.timeout_seconds = 300;
+        return run_process(STRENGTH_BIN, "", options);
+    }
+};
+
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// The line of the mutant that changes `change` ("'<' -> '<='") at LINE:COLUMN, "" when there is none.
+std::string line_with(const std::string& out, const std::string& place, const std::string& change) {
+    for (const std::string& line : lines_of(out))
+        if (line.find(place + " " + change + ":") != std::string::npos) return line;
+    return "";
+}
+
+TEST(Strength, WeakFolderLeavesSurvivorsAndStrongOneKillsThem) {
+    Fixture f;
+    const fs::path source = f.source("two.cpp", two_numbers);
+    const fs::path weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}});
+    ProcessResult r = f.strength({"exitorder", weak.string(), "--source", source.string(), "-j", "4"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m002 two.cpp:6:32 '<' -> '<=': survived") << r.out;
+    EXPECT_EQ(line_with(r.out, "two.cpp:6:39", "'*' -> '+'"), "m007 two.cpp:6:39 '*' -> '+': killed by 1") << r.out;
+    EXPECT_EQ(lines_of(r.out).back(), "score: 7 of 10 killable mutants killed (70%); 3 survived; 0 equivalent; 0 did not build");
+
+    // Equal numbers kill '<=', a larger first '!=', a product past 32 bits the narrowed type.
+    const fs::path strong = f.folder("strong", {{"1", "1 2\n", "1 2\n"}, {"2", "3 3\n", "0 9\n"}, {"10", "2 1\n", "0 2\n"},
+                                                {"3", "3000000000 2\n", "0 6000000000\n"}});
+    r = f.strength({"exitorder", strong.string(), "--source", source.string(), "-j", "4"});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m002 two.cpp:6:32 '<' -> '<=': killed by 2") << r.out;
+    // Tests in natural order: 3 before 10.
+    EXPECT_EQ(line_with(r.out, "two.cpp:4:5", "'long long' -> 'int'"), "m001 two.cpp:4:5 'long long' -> 'int': killed by 3");
+    EXPECT_EQ(lines_of(r.out).back(), "score: 10 of 10 killable mutants killed (100%); 0 survived; 0 equivalent; 0 did not build");
+}
+
+// Every operator class, once each, in a body; none in the include, the macro's definition, a declaration's
+// template arguments, a global's initialiser or a directive in a body. The unused function's mutants build to the original's bytes, two mutants to the same bytes;
+// a '%' of a double does not build.
+TEST(Strength, FindsEachClassOfSiteAndTellsEquivalentAndUnbuiltMutants) {
+    Fixture f;
+    const fs::path source = f.source("classes.cpp", R"(#include <cstdint>
+#include <cstdio>
+#include <vector>
+#define TWICE(x) ((x) + (x))
+static int unused(int v) { return v - 3; }
+int main() {
+    std::int64_t n = 0;
+    long long m = 0;
+    std::vector<int> kept;
+    if (std::scanf("%ld %lld", &n, &m) != 2) return 1;
+    bool big = !(n < m) && m > 0 || n == 7;
+    n++;
+    double h = n * 0.5;
+    std::printf("%ld %d %d %g %zu\n", n % 5, big, TWICE(2), h, kept.size());
+}
+const int after = 4 + 1;
+int twice() {
+#if 2 > 1
+    return 2;
+#endif
+}
+)");
+    const fs::path dir = f.folder("one", {{"1", "1 2\n", "2 0 4 1 0\n"}});
+    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    struct Row {
+        const char* place;
+        const char* change;
+    };
+    const Row rows[] = {
+        {"classes.cpp:11:20", "'<' -> '<='"},       {"classes.cpp:10:40", "'!=' -> '=='"},
+        {"classes.cpp:14:41", "'%' -> '+'"},        {"classes.cpp:14:41", "'%' -> '/'"},
+        {"classes.cpp:11:25", "'&&' -> '||'"},      {"classes.cpp:11:34", "'||' -> '&&'"},
+        {"classes.cpp:11:16", "'!' -> ''"},         {"classes.cpp:12:6", "'++' -> '--'"},
+        {"classes.cpp:7:22", "'0' -> '1'"},         {"classes.cpp:11:42", "'7' -> '8'"},
+        {"classes.cpp:11:42", "'7' -> '6'"},        {"classes.cpp:8:5", "'long long' -> 'int'"},
+        {"classes.cpp:7:10", "'int64_t' -> 'int32_t'"},
+    };
+    for (const Row& row : rows) EXPECT_NE(line_with(r.out, row.place, row.change), "") << row.place << " " << row.change << "\n" << r.out;
+    for (const std::string& line : lines_of(r.out)) {
+        if (line.rfind("score: ", 0) == 0) continue;
+        for (const char* elsewhere : {"classes.cpp:1:", "classes.cpp:2:", "classes.cpp:3:", "classes.cpp:4:", "classes.cpp:9:",
+                                     "classes.cpp:16:", "classes.cpp:18:"})
+            EXPECT_EQ(line.find(elsewhere), std::string::npos) << line;
+        if (line.find("classes.cpp:5:") != std::string::npos) {
+            EXPECT_NE(line.find(": equivalent (same binary)"), std::string::npos) << line;
+        }
+    }
+    // n >= m is !(n < m): the same binary as the mutant that drops the '!'.
+    EXPECT_EQ(line_with(r.out, "classes.cpp:11:20", "'<' -> '>='"), "m023 classes.cpp:11:20 '<' -> '>=': equivalent (same binary as m020)");
+    EXPECT_EQ(line_with(r.out, "classes.cpp:11:16", "'!' -> ''"), "m020 classes.cpp:11:16 '!' -> '': killed by 1");
+    EXPECT_NE(line_with(r.out, "classes.cpp:13:18", "'*' -> '%'").find(": did not build"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("; 1 did not build\n"), std::string::npos) << r.out;
+}
+
+TEST(Strength, BadUsageIsOneLineAndExit2) {
+    Fixture f;
+    const fs::path source = f.source("two.cpp", two_numbers);
+    const fs::path broken = f.source("broken.cpp", "int main( {\n");
+    const fs::path good = f.folder("good", {{"1", "1 2\n", "1 2\n"}});
+    const fs::path wrong = f.folder("wrong", {{"1", "1 2\n", "1 3\n"}});
+    const fs::path empty = f.folder("empty", {});
+    struct Usage {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Usage> rows{
+        {{"exitorder", good.string(), "--source", broken.string()}, "strength: broken.cpp does not build unmutated: broken.cpp:1:"},
+        {{"exitorder", empty.string(), "--source", source.string()}, "strength: no NAME.in in " + empty.string()},
+        {{"exitorder", wrong.string(), "--source", source.string()},
+         "strength: two.cpp fails test 1 of " + wrong.string() + " unmutated: wrong answer, line 1: expected 3, got 2"},
+        // Our own program is the default source: it builds alone, and fails a test that is not its input.
+        {{"exitorder", good.string()}, "strength: exitorder.cpp fails test 1 of " + good.string() + " unmutated: crash"},
+        {{"nosuch", good.string()}, "strength: unknown program"},
+    };
+    for (const Usage& u : rows) {
+        const ProcessResult r = f.strength(u.args);
+        SCOPED_TRACE(u.err);
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_EQ(r.err.rfind(u.err, 0), 0u) << r.err;
+        EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+    }
+}
+
+// A mutant that hangs (it writes its pid first) is ended with the tool by a signal, which says the score so far.
+TEST(Strength, SignalEndsEveryRunAndSaysTheScore) {
+    Fixture f;
+    const fs::path pid_file = f.scratch.path / "pid";
+    const fs::path source = f.source("hang.cpp", R"(#include <cstdio>
+#include <unistd.h>
+
+int main() {
+    int a = 0;
+    std::scanf("%d", &a);
+    if (a > 5) {
+        if (FILE* f = std::fopen(")" + pid_file.string() + R"(", "w")) std::fprintf(f, "%d\n", getpid()), std::fclose(f);
+        for (;;) pause();
+    }
+    std::printf("%d\n", a);
+}
+)");
+    const fs::path dir = f.folder("tests", {{"1", "3\n", "3\n"}});
+    setenv("XDG_CACHE_HOME", (f.scratch.path / "cache").c_str(), 1);
+    for (int sig : {SIGINT, SIGTERM}) {
+        SCOPED_TRACE(sig);
+        fs::remove(pid_file);
+        AsyncRun run(STRENGTH_BIN, {"exitorder", dir.string(), "--source", source.string(), "-j", "2"},
+                     (f.scratch.path / "log").string());
+        ASSERT_GT(run.pid, 0);
+        ASSERT_TRUE(wait_until([&] { return !slurp(pid_file).empty(); }, 120));
+        kill(run.pid, sig);
+        EXPECT_EQ(run.wait(20), 128 + sig);
+        EXPECT_NE(run.out().find("score: "), std::string::npos) << run.out();
+        EXPECT_EQ(run.err(), "strength: interrupted; every build and run ended\n");
+        const int hung = std::stoi(slurp(pid_file));
+        EXPECT_TRUE(wait_until([&] { return kill(hung, 0) != 0; }, 5)) << "mutant " << hung << " still runs";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,294 @@
+#include "make_package.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstring>
+#include <regex>
+#include <sstream>
+#include <tuple>
+#include <thread>
+#include <atomic>
+
+#include "package_content.h"
+#include "package_files.h"
+#include "process.h"
+#include "signal_watch.h"
+#include "programs.h"
+#include "sources_table.h"
+#include "token_reader.h"
+#include "tool_support.h"
+
+using namespace kit;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Test {
+    std::string path;  // data/secret/NAME (without .in)
+    std::string input;
+    std::string answer;
+};
+
+// The work folder (programs.h), removed however the tool ends.
+fs::path work;
+
+[[noreturn]] void fail(ExitStatus status, const std::string& message) {
+    remove_work();
+    stop("package", status, message);
+}
+
+std::string answer_of(const std::string& ours, const std::string& input, const std::string& name) {
+    ProcessOptions options;
+    options.timeout_seconds = 120;
+    const ProcessResult r = run_process(ours, input, options);
+    SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
+    if (r.end != RunEnd::exited || r.status != 0)
+        fail(ExitStatus::fault_of_ours, "internal error: our program failed on " + name + ": " + last_line(r.err));
+    return r.out;
+}
+
+bool is_format_name(const std::string& name) {
+    static const std::regex allowed("[a-zA-Z0-9_][a-zA-Z0-9_.-]{0,254}");
+    return std::regex_match(name, allowed);
+}
+
+// The secret tests: each NAME.in of the folder, checked strictly, with our answers.
+std::vector<Test> tests_from_folder(const PackageRequest& r, const std::string& ours) {
+    std::vector<fs::path> inputs;
+    std::error_code ec;
+    for (fs::directory_iterator it(r.tests, ec), end; !ec && it != end; it.increment(ec))
+        if (it->path().extension() == ".in") inputs.push_back(it->path());
+    if (ec) fail(ExitStatus::usage, "cannot read " + r.tests + ": " + ec.message());
+    if (inputs.empty()) fail(ExitStatus::usage, r.tests + " holds no NAME.in");
+    std::sort(inputs.begin(), inputs.end());
+    std::vector<Test> tests;
+    for (const fs::path& p : inputs) {
+        const std::string stem = p.stem().string();
+        if (!is_format_name(stem)) fail(ExitStatus::usage, p.string() + ": a name the package format does not allow");
+        const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) fail(ExitStatus::usage, "cannot open " + p.string() + ": " + std::strerror(errno));
+        TokenReader in(fd);
+        const std::optional<Fault> fault = r.problem->validate_stream(in, p.string(), true);
+        close(fd);
+        if (in.read_errno() != 0) fail(ExitStatus::usage, "cannot read " + p.string() + ": " + std::strerror(in.read_errno()));
+        if (fault) fail(ExitStatus::usage, fault->text());
+        Test t{"data/secret/" + stem, "", ""};
+        if (std::optional<std::string> error = read_input(p.string(), t.input)) fail(ExitStatus::usage, *error);
+        t.answer = answer_of(ours, t.input, p.string());
+        tests.push_back(std::move(t));
+    }
+    return tests;
+}
+
+// The secret tests: testset's set, written into the work folder.
+std::vector<Test> tests_from_testset(const PackageRequest& r) {
+    const std::string testset = our_program_path("testset");
+    if (testset.empty()) fail(ExitStatus::usage, "cannot find testset beside this tool");
+    ProcessOptions options;
+    options.args = {r.problem->name(), "--out", (work / "testset").string()};
+    options.timeout_seconds = 1800;
+    const ProcessResult run = run_process(testset, "", options);
+    SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
+    if (run.end != RunEnd::exited || run.status != 0) fail(ExitStatus::fault_of_ours, "internal error: testset failed: " + last_line(run.err));
+    PackageFiles set;
+    if (std::optional<std::string> error = read_tree(work / "testset", set)) fail(ExitStatus::fault_of_ours, "internal error: " + *error);
+    std::vector<Test> tests;
+    for (const auto& [name, text] : set) {
+        if (!name.ends_with(".in")) continue;
+        const std::string stem = name.substr(0, name.size() - 3);
+        tests.push_back({"data/secret/" + stem, text, set[stem + ".ans"]});
+    }
+    return tests;
+}
+
+struct Invalid {
+    std::string name;
+    std::string input;
+};
+
+// Runs `program` on every test under `seconds` of CPU time and `wall` of wall time, `jobs` at once; outcomes in
+// test order.
+std::vector<TestRun> run_all(const BuiltProgram& program, const std::vector<Test>& tests, const fs::path& root,
+                             double seconds, double wall, int jobs) {
+    std::vector<TestRun> runs(tests.size());
+    std::atomic<size_t> next{0};
+    auto worker = [&] {
+        for (size_t i; (i = next++) < tests.size();)
+            runs[i] = run_test(program.command, root / (tests[i].path + ".in"), root / (tests[i].path + ".ans"),
+                               seconds, wall, 2048, Comparison{}, work);
+    };
+    std::vector<std::thread> threads;
+    for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
+    worker();
+    for (std::thread& t : threads) t.join();
+    return runs;
+}
+
+// Our validator as the judge builds it, on every input: 42 for the tests, 43 for the invalid ones; else a fault
+// of ours.
+void check_our_validator(const fs::path& root, const std::vector<Test>& tests, const std::vector<Invalid>& invalid) {
+    const BuiltProgram validator = build_program(root, root / "input_validators/validate.cpp");
+    if (!validator.checked()) fail(ExitStatus::fault_of_ours, "internal error: the validator " + validator.error);
+    auto verdict_of = [&](const std::string& input_path) {
+        ProcessOptions options;
+        options.stdin_path = input_path;
+        options.timeout_seconds = 60;
+        const ProcessResult run = run_process(validator.command[0], "", options);
+        SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
+        return run.end == RunEnd::exited ? run.status : -1;
+    };
+    for (const Test& t : tests)
+        if (verdict_of((root / (t.path + ".in")).string()) != 42) fail(ExitStatus::fault_of_ours, "internal error: the validator refuses " + t.path + ".in");
+    for (const Invalid& c : invalid) {
+        const fs::path p = work / ("invalid-" + c.name);
+        if (std::optional<std::string> error = write_file(p, c.input)) fail(ExitStatus::finding, *error);
+        if (verdict_of(p.string()) != 43) fail(ExitStatus::fault_of_ours, "internal error: the validator does not refuse " + c.name);
+    }
+}
+
+// Whether the planted solution s gets `meant` on some test and nothing but that or accepted on the others, run
+// under `seconds`; if so it goes into files, else a line on standard error says why not.
+bool keep_submission(const NamedSource& s, Outcome meant, const std::vector<Test>& tests, const fs::path& root,
+                     double seconds, int jobs, PackageFiles& files) {
+    const bool slow = meant == Outcome::time_limit_exceeded;
+    const std::string path = std::string(slow ? "submissions/time_limit_exceeded/" : "submissions/wrong_answer/") +
+                             std::string(s.name) + ".cpp";
+    const fs::path file = work / "candidates" / path;
+    std::error_code ec;
+    fs::create_directories(file.parent_path(), ec);
+    if (std::optional<std::string> error = write_file(file, std::string(s.text))) fail(ExitStatus::finding, *error);
+    const BuiltProgram built = build_program(work / "candidates", file);
+    if (!built.checked()) fail(ExitStatus::fault_of_ours, "internal error: " + path + " " + built.error);
+    bool met = false;
+    std::string other;
+    // A wrong one gets room on the wall clock beyond its CPU limit; a slow one runs to the margin it must pass.
+    const std::vector<TestRun> runs = run_all(built, tests, root, seconds, slow ? seconds : 2 * seconds + 1, jobs);
+    for (size_t i = 0; i < runs.size(); ++i) {
+        if (runs[i].outcome == meant) met = true;
+        else if (runs[i].outcome != Outcome::accepted && other.empty())
+            other = std::string(outcome_name(runs[i].outcome)) + " on " + tests[i].path;
+    }
+    if (met && other.empty()) {
+        files[path] = std::string(s.text);
+        return true;
+    }
+    std::fprintf(stderr, "package: %s left out: it gets %s\n", path.c_str(),
+                 (!other.empty() ? other : "no " + std::string(outcome_name(meant))).c_str());
+    return false;
+}
+
+}  // namespace
+
+int make_package(const PackageRequest& r) {
+    const Problem& problem = *r.problem;
+    std::string foreign;
+    const OutFolder target = inspect_out(r.out, foreign);
+    if (target == OutFolder::foreign && !r.force)
+        fail(ExitStatus::usage, r.shown_out + (foreign == r.out.filename().string() ? " exists and is not a folder"
+                                                                      : " holds " + foreign + ", which package did not write") +
+                    "; --force replaces it");
+    if (target == OutFolder::foreign && !fs::is_directory(r.out)) fail(ExitStatus::usage, r.shown_out + " exists and is not a folder");
+    std::error_code ec;
+    if (!r.zip.empty() && fs::is_directory(r.zip, ec)) fail(ExitStatus::usage, "--zip " + r.zip + " is a folder");
+    const ProblemSources* sources = nullptr;
+    for (const ProblemSources& s : package_sources())
+        if (s.problem == problem.name()) sources = &s;
+    if (!sources || problem.statement().empty() || problem.uuid().empty())
+        fail(ExitStatus::usage, "no package is made of " + problem.name() + ": it has no statement, uuid or package sources");
+    const std::string ours = our_program_path(problem.name());
+    if (ours.empty()) fail(ExitStatus::usage, "cannot find our " + problem.name() + " beside this tool");
+
+    work = make_work("package-work");
+    const fs::path root = work / "package";
+
+    // The data: the example as the sample, the secret tests, and (2025-09) inputs our validator refuses.
+    std::vector<Test> tests;
+    tests.push_back({"data/sample/1", std::string(problem.example()), ""});
+    tests[0].answer = answer_of(ours, tests[0].input, "the bundled example");
+    for (Test& t : r.tests.empty() ? tests_from_testset(r) : tests_from_folder(r, ours)) tests.push_back(std::move(t));
+    PackageFiles files;
+    for (const Test& t : tests) {
+        files[t.path + ".in"] = t.input;
+        files[t.path + ".ans"] = t.answer;
+    }
+    std::vector<Invalid> invalid;
+    for (const auto& [kind, ways] : invalid_candidates(tests[0].input)) {
+        for (const std::string& input : ways) {
+            TokenReader in(input);
+            const std::optional<Fault> fault = problem.validate_stream(in, "", true);
+            if (!fault) continue;
+            invalid.push_back({kind, input});
+            if (!r.legacy) {
+                files["data/invalid_input/" + kind + ".in"] = input;
+                files["data/invalid_input/" + kind + ".yaml"] = "description: " + yaml_string(fault->text().substr(1)) + "\n";
+            }
+            break;
+        }
+    }
+    if (invalid.size() < 5) fail(ExitStatus::fault_of_ours, "internal error: only " + std::to_string(invalid.size()) + " invalid inputs");
+    const std::string name = problem.name();
+    files["input_validators/validate.cpp"] = std::string(sources->validator);
+    files["submissions/accepted/" + name + ".cpp"] = std::string(sources->solution);
+    if (r.legacy) files["problem_statement/problem.en.tex"] = latex_statement(std::string(problem.statement()));
+    else files["statement/problem.en.md"] = std::string(problem.statement());
+    if (std::optional<std::string> error = write_tree(root, files)) fail(ExitStatus::finding, *error);
+
+    check_our_validator(root, tests, invalid);
+
+    // The time limit: our program as the judge builds it, its slowest test, times the format's multiplier.
+    const BuiltProgram accepted = build_program(root, root / ("submissions/accepted/" + name + ".cpp"));
+    if (!accepted.checked()) fail(ExitStatus::fault_of_ours, "internal error: our program " + accepted.error);
+    double slowest = 0;
+    for (const TestRun& run : run_all(accepted, tests, root, 60, 60, 1)) {
+        if (run.outcome != Outcome::accepted) fail(ExitStatus::fault_of_ours, "internal error: our program gets " + std::string(outcome_name(run.outcome)) + ": " + run.detail);
+        slowest = std::max(slowest, run.seconds);
+    }
+    // 2025-09: ac_to_time_limit 2.0, resolution 1 s; legacy packages state the same multiplier.
+    const double limit = r.time_limit ? *r.time_limit : std::max(1.0, std::ceil(slowest * 2.0));
+    const double tle_factor = r.legacy ? 2.0 : 1.5;  // time_safety_margin, time_limit_to_tle
+
+    // The wrong and slow solutions that the data fails as they are meant to fail, and no other way.
+    const int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
+    size_t kept_wrong = 0, kept_slow = 0;
+    for (const NamedSource& s : sources->wrong)
+        kept_wrong += keep_submission(s, Outcome::wrong_answer, tests, root, limit, jobs, files);
+    for (const NamedSource& s : sources->slow)
+        kept_slow += keep_submission(s, Outcome::time_limit_exceeded, tests, root, limit * tle_factor, jobs, files);
+
+    std::ostringstream limit_text;
+    limit_text << limit;
+    std::string yaml = PACKAGE_MARK + name + "\n";
+    yaml += r.legacy ? "problem_format_version: legacy\n" : "problem_format_version: 2025-09\n";
+    yaml += "name: " + yaml_string(title_of(problem.statement())) + "\n";
+    yaml += "uuid: " + std::string(problem.uuid()) + "\n";
+    if (r.legacy) {
+        yaml += "limits:\n  time_multiplier: 2\n";
+        files[".timelimit"] = limit_text.str() + "\n";
+    } else {
+        yaml += "limits:\n  time_limit: " + limit_text.str() + "\n";
+    }
+    files["problem.yaml"] = yaml;
+
+    {
+        // A signal from here on waits until the package is in place, and says so.
+        std::lock_guard<std::mutex> guard(commit_lock());
+        if (std::optional<std::string> error = write_tree(r.out, files)) fail(ExitStatus::finding, *error);
+        set_done(r.shown_out + " holds the new package" + (r.zip.empty() ? "" : ", " + r.zip + " perhaps not"));
+        if (!r.zip.empty())
+            if (std::optional<std::string> error = write_zip(r.zip, files)) fail(ExitStatus::finding, *error);
+        set_done(r.shown_out + " holds the new package" + (r.zip.empty() ? "" : " and " + r.zip + " its zip"));
+    }
+    remove_work();
+    std::printf("%s package of %s written to %s%s: %zu tests, %zu invalid inputs, time limit %s s (slowest test "
+                "%.2f s), %zu wrong and %zu slow submissions\n",
+                r.legacy ? "legacy" : "2025-09", name.c_str(), r.shown_out.c_str(),
+                r.zip.empty() ? "" : (" and " + r.zip).c_str(), tests.size(), r.legacy ? 0 : invalid.size(),
+                limit_text.str().c_str(), slowest, kept_wrong, kept_slow);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}

@@ -1,0 +1,65 @@
+// The programs of a package, built and run as a judge does: one source file, or a folder whose files are built
+// together, the language from the extension. C and C++ are compiled (cc, c++), Python is run by python3; any
+// other language, and a folder with build and run scripts, is named as not built.
+#pragma once
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "verdict.h"
+
+// A fresh folder for builds and runs (mkdtemp under $TMPDIR), removed by remove_work or by a signal; one at a time.
+std::filesystem::path make_work(const std::string& stem);
+void remove_work();
+// The farewell of the tool's SignalWatch, once every run has ended: it waits for a package going into place,
+// removes the work folder and ends the tool with 128 + sig, saying what was written.
+[[noreturn]] void end_by_signal(int sig);
+// Held while the results go into place, which a signal then waits for: they are in place whole or not at all.
+// done: what the signal's message says was written, set while held.
+std::mutex& commit_lock();
+void set_done(const std::string& done);
+
+struct BuiltProgram {
+    std::string name;                  // as the package names it, e.g. submissions/accepted/ours.cpp
+    std::vector<std::string> command;  // empty when not built
+    std::string language;              // "C", "C++", "Python", or what it is when not checked
+    std::string error;                 // why it was not built: a compiler's last line, or "not checked: ..."
+    bool checked() const { return !command.empty(); }
+};
+
+// Builds `path` (inside the package at `root`) through the tools' one builder (build_cache.h), cached by the
+// files' names and bytes. The compiler runs with a time limit of two minutes; nothing from outside the program's
+// file or folder is included.
+BuiltProgram build_program(const std::filesystem::path& root, const std::filesystem::path& path);
+
+// A submission's result on one test, as the format names results.
+enum class Outcome { accepted, wrong_answer, time_limit_exceeded, run_time_error, judge_error };
+const char* outcome_name(Outcome outcome);  // "AC", "WA", "TLE", "RTE", "JE"
+
+// How answers are compared: the default output validator with its flags, or a custom one.
+struct Comparison {
+    bool case_sensitive = false;
+    bool space_change_sensitive = false;
+    double float_absolute = -1;  // < 0: no tolerance (tokens compared as text)
+    double float_relative = -1;
+    std::vector<std::string> custom;  // a built custom output validator's command; empty: the default one
+    std::vector<std::string> arguments;  // the custom validator's arguments
+};
+
+struct TestRun {
+    Outcome outcome = Outcome::accepted;
+    double seconds = 0;  // the run's CPU time, its own, whatever else the machine runs
+    std::string detail;  // what differed, or how it ended
+};
+
+// One run of `command` on `in` (answer `ans`) under the time limit `seconds` of CPU time, ended at `wall_seconds`
+// of wall time (a time-out too), and `memory_mib` (0: none); its output judged by `comparison` (a custom validator
+// gets a feedback folder under `work`). CPU time decides, as judges time: a loaded machine slows the wall clock.
+TestRun run_test(const std::vector<std::string>& command, const std::filesystem::path& in,
+                 const std::filesystem::path& ans, double seconds, double wall_seconds, unsigned long memory_mib,
+                 const Comparison& comparison, const std::filesystem::path& work);
+
+// Whether `got` matches `expected` under the default output validator's rules; "" when it does, else the first
+// difference.
+std::string default_compare(const std::string& expected, const std::string& got, const Comparison& comparison);

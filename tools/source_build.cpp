@@ -1,0 +1,49 @@
+#include "source_build.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+
+#include "build_cache.h"
+#include "tool_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+bool ends_with(const std::string& word, const std::string& end) {
+    return word.size() > end.size() && word.compare(word.size() - end.size(), end.size(), end) == 0;
+}
+
+}  // namespace
+
+bool is_cpp_source(const std::string& word) {
+    return ends_with(word, ".cpp") || ends_with(word, ".cc") || ends_with(word, ".cxx");
+}
+
+std::string built_source(const char* tool, const std::string& path, BuildKind kind) {
+    BuildPlan plan;
+    plan.compiler = user_compiler();
+    plan.flags = {"-O2", "-std=c++20"};
+    if (kind == BuildKind::sanitized)
+        for (const char* f : {"-fsanitize=address,undefined", "-fno-sanitize-recover=all", "-g"}) plan.flags.push_back(f);
+    plan.sources = {{path, ""}};
+    plan.stem = fs::path(path).stem().string() + (kind == BuildKind::sanitized ? "-san" : "");
+    plan.timeout_seconds = 600;
+    const Built built = build_cached(plan);
+    if (!built.ok) stop(tool, ExitStatus::usage, "cannot build " + path + ": " + built.error);
+    // Warnings once: the sanitized build of the same source would only repeat them.
+    if (built.fresh && !built.messages.empty() && kind == BuildKind::plain) std::fputs(built.messages.c_str(), stderr);
+    return built.binary;
+}
+
+std::vector<std::string> resolve_command(const char* tool, const std::vector<std::string>& command) {
+    if (command.empty()) return command;
+    std::vector<std::string> out = command;
+    if (is_cpp_source(command.front())) {
+        out.front() = built_source(tool, command.front(), BuildKind::plain);
+    } else if (ends_with(command.front(), ".py")) {
+        out.insert(out.begin(), "python3");
+    }
+    return out;
+}

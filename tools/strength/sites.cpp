@@ -1,0 +1,152 @@
+#include "sites.h"
+
+#include <clang-c/Index.h>
+
+#include <algorithm>
+#include <array>
+#include <cstdlib>
+#include <utility>
+
+namespace kit {
+
+const char* site_class_name(SiteClass c) {
+    switch (c) {
+    case SiteClass::relational: return "relational";
+    case SiteClass::arithmetic: return "arithmetic";
+    case SiteClass::logical: return "logical";
+    case SiteClass::increment: return "increment";
+    case SiteClass::literal: return "literal";
+    case SiteClass::narrowing: return "narrowing";
+    }
+    return "?";
+}
+
+namespace {
+
+constexpr std::array<const char*, 6> relational{"<", "<=", ">", ">=", "==", "!="};
+constexpr std::array<const char*, 5> arithmetic{"+", "-", "*", "/", "%"};
+
+std::string spelling(CXString s) {
+    std::string out = clang_getCString(s) ? clang_getCString(s) : "";
+    clang_disposeString(s);
+    return out;
+}
+
+using Range = std::pair<unsigned, unsigned>;  // byte offsets [first, second)
+
+// The bodies of the main file's functions (and so of the lambdas within them).
+CXChildVisitResult collect_bodies(CXCursor cursor, CXCursor parent, CXClientData data) {
+    if (!clang_Location_isFromMainFile(clang_getCursorLocation(cursor))) return CXChildVisit_Continue;
+    const CXCursorKind parent_kind = clang_getCursorKind(parent);
+    const bool function = parent_kind == CXCursor_FunctionDecl || parent_kind == CXCursor_CXXMethod ||
+                          parent_kind == CXCursor_Constructor || parent_kind == CXCursor_Destructor ||
+                          parent_kind == CXCursor_FunctionTemplate || parent_kind == CXCursor_ConversionFunction;
+    if (function && clang_getCursorKind(cursor) == CXCursor_CompoundStmt) {
+        const CXSourceRange extent = clang_getCursorExtent(cursor);
+        unsigned first = 0;
+        unsigned last = 0;
+        clang_getFileLocation(clang_getRangeStart(extent), nullptr, nullptr, nullptr, &first);
+        clang_getFileLocation(clang_getRangeEnd(extent), nullptr, nullptr, nullptr, &last);
+        static_cast<std::vector<Range>*>(data)->emplace_back(first, last);
+        return CXChildVisit_Continue;
+    }
+    return CXChildVisit_Recurse;
+}
+
+// Whether the byte at offset lies on a line whose first non-blank character is '#'.
+bool on_directive_line(const std::string& text, size_t offset) {
+    size_t start = text.rfind('\n', offset == 0 ? 0 : offset - 1);
+    start = start == std::string::npos ? 0 : start + 1;
+    while (start < offset && (text[start] == ' ' || text[start] == '\t')) ++start;
+    return start < text.size() && text[start] == '#';
+}
+
+// The changes of a decimal literal's value (suffix kept): n+1 and n-1, 0 and 1 swapped, none negative.
+std::vector<std::string> literal_changes(const std::string& token) {
+    size_t digits = 0;
+    while (digits < token.size() && token[digits] >= '0' && token[digits] <= '9') ++digits;
+    if (digits == 0 || (digits > 1 && token[0] == '0') || digits > 18) return {};
+    const std::string suffix = token.substr(digits);
+    if (suffix.find_first_not_of("uUlL") != std::string::npos) return {};  // a float, or a user-defined literal
+    const long long n = std::atoll(token.substr(0, digits).c_str());
+    std::vector<std::string> out;
+    out.push_back(std::to_string(n + 1) + suffix);
+    if (n >= 1) out.push_back(std::to_string(n - 1) + suffix);
+    return out;
+}
+
+}  // namespace
+
+std::vector<Site> find_sites(const std::string& path, const std::string& text, std::string& error) {
+    std::vector<Site> sites;
+    CXIndex index = clang_createIndex(0, 0);
+    const char* args[] = {"-x", "c++", "-std=c++20"};
+    CXUnsavedFile unsaved{path.c_str(), text.data(), static_cast<unsigned long>(text.size())};
+    CXTranslationUnit unit = nullptr;
+    const CXErrorCode code = clang_parseTranslationUnit2(index, path.c_str(), args, 3, &unsaved, 1, CXTranslationUnit_None, &unit);
+    if (code != CXError_Success || unit == nullptr) {
+        error = "libclang cannot parse " + path;
+        clang_disposeIndex(index);
+        return sites;
+    }
+    std::vector<Range> bodies;
+    clang_visitChildren(clang_getTranslationUnitCursor(unit), collect_bodies, &bodies);
+    CXFile file = clang_getFile(unit, path.c_str());
+    CXSourceRange whole = clang_getRange(clang_getLocationForOffset(unit, file, 0),
+                                         clang_getLocationForOffset(unit, file, static_cast<unsigned>(text.size())));
+    CXToken* tokens = nullptr;
+    unsigned count = 0;
+    clang_tokenize(unit, whole, &tokens, &count);
+    std::vector<CXCursor> cursors(count);
+    clang_annotateTokens(unit, tokens, count, cursors.data());
+
+    for (unsigned i = 0; i < count; ++i) {
+        unsigned line = 0;
+        unsigned column = 0;
+        unsigned offset = 0;
+        clang_getFileLocation(clang_getTokenLocation(unit, tokens[i]), nullptr, &line, &column, &offset);
+        const bool in_body = std::any_of(bodies.begin(), bodies.end(),
+                                         [&](const Range& r) { return offset > r.first && offset < r.second; });
+        if (!in_body || on_directive_line(text, offset)) continue;
+        const std::string token = spelling(clang_getTokenSpelling(unit, tokens[i]));
+        const CXTokenKind token_kind = clang_getTokenKind(tokens[i]);
+        const CXCursorKind cursor = clang_getCursorKind(cursors[i]);
+        auto add = [&](SiteClass c, const std::string& to, size_t length) {
+            sites.push_back(Site{c, offset, length, line, column, text.substr(offset, length), to});
+        };
+        if (token_kind == CXToken_Punctuation && cursor == CXCursor_BinaryOperator) {
+            if (std::find(relational.begin(), relational.end(), token) != relational.end()) {
+                for (const char* to : relational)
+                    if (token != to) add(SiteClass::relational, to, token.size());
+            } else if (std::find(arithmetic.begin(), arithmetic.end(), token) != arithmetic.end()) {
+                for (const char* to : arithmetic)
+                    if (token != to) add(SiteClass::arithmetic, to, token.size());
+            } else if (token == "&&" || token == "||") {
+                add(SiteClass::logical, token == "&&" ? "||" : "&&", token.size());
+            }
+        } else if (token_kind == CXToken_Punctuation && cursor == CXCursor_UnaryOperator) {
+            if (token == "!") add(SiteClass::logical, "", 1);
+            if (token == "++" || token == "--") add(SiteClass::increment, token == "++" ? "--" : "++", 2);
+        } else if (token_kind == CXToken_Literal && cursor == CXCursor_IntegerLiteral) {
+            for (const std::string& to : literal_changes(token)) add(SiteClass::literal, to, token.size());
+        } else if (token_kind == CXToken_Keyword && token == "long" && i + 1 < count &&
+                   spelling(clang_getTokenSpelling(unit, tokens[i + 1])) == "long") {
+            unsigned next = 0;
+            clang_getFileLocation(clang_getTokenLocation(unit, tokens[i + 1]), nullptr, nullptr, nullptr, &next);
+            add(SiteClass::narrowing, "int", next + 4 - offset);
+            ++i;
+        } else if (token_kind == CXToken_Identifier && (token == "int64_t" || token == "uint64_t")) {
+            add(SiteClass::narrowing, token == "int64_t" ? "int32_t" : "uint32_t", token.size());
+        }
+    }
+    clang_disposeTokens(unit, tokens, count);
+    clang_disposeTranslationUnit(unit);
+    clang_disposeIndex(index);
+    return sites;
+}
+
+std::string mutated(const std::string& text, const Site& site) {
+    return text.substr(0, site.offset) + site.to + text.substr(site.offset + site.length);
+}
+
+}  // namespace kit
