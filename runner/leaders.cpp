@@ -8,6 +8,7 @@
 #include <cassert>
 #include <chrono>
 #include <cstdint>
+#include <mutex>
 
 #include "process.h"
 
@@ -27,8 +28,10 @@ std::atomic<bool> subreaper_on{false};
 
 namespace {
 
-std::atomic<int64_t> paused_ns{0};        // pauses that ended
-std::atomic<int64_t> paused_since_ns{0};  // the start of the pause going on, 0 for none
+// Both change together at a pause's end: read apart, a run would lose the pause from its clock for a moment.
+std::mutex pause_lock;
+int64_t paused_ns = 0;        // pauses that ended
+int64_t paused_since_ns = 0;  // the start of the pause going on, 0 for none
 
 int64_t clock_ns() {
     return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
@@ -38,9 +41,10 @@ int64_t clock_ns() {
 }  // namespace
 
 double paused_seconds() {
-    const int64_t since = paused_since_ns.load();
-    return static_cast<double>(paused_ns.load() + (since != 0 ? clock_ns() - since : 0)) / 1e9;
+    std::lock_guard<std::mutex> guard(pause_lock);
+    return static_cast<double>(paused_ns + (paused_since_ns != 0 ? clock_ns() - paused_since_ns : 0)) / 1e9;
 }
+
 std::atomic<bool> stopping_now{false};
 
 Registry& registry() {
@@ -108,8 +112,6 @@ void register_leader(pid_t pid, Leader entry) {
         entry.stopped = entry.group_killed = true;
         kill(-pid, SIGKILL);
         kill(pid, SIGKILL);
-    } else if (reg.paused) {
-        kill(-pid, SIGSTOP);
     }
     reg.leaders[pid] = entry;
 }
@@ -165,34 +167,37 @@ bool become_subreaper() {
     return true;
 }
 
-// Each group as a whole, as a terminal stops a job; the leader too, should it have left its group. The clocks
-// stop first, so a run that ends meanwhile is not charged for the stop either.
-void pause_all_runs() {
+// Each group as a whole, as a terminal stops a job; the leader too, should it have left its group. `starting` is
+// held throughout: a child between its start and its registration would be missed, and one started while this
+// process is stopped would run on unstopped (the spawner is not stopped with us). The clocks stop before the runs
+// and go on after them, so no run is charged for any part of the stop.
+void stop_with_all_runs() {
     using namespace runner;
     Registry& reg = registry();
-    LeadersLocked locked;
-    if (reg.paused) return;
-    reg.paused = true;
-    paused_since_ns = clock_ns();
-    for (auto& [pid, leader] : reg.leaders) {
-        if (leader.lost) continue;
-        kill(-pid, SIGSTOP);
-        kill(pid, SIGSTOP);
+    StartsHeld starts;
+    {
+        LeadersLocked locked;
+        {
+            std::lock_guard<std::mutex> guard(pause_lock);
+            paused_since_ns = clock_ns();
+        }
+        for (auto& [pid, leader] : reg.leaders) {
+            if (leader.lost) continue;
+            kill(-pid, SIGSTOP);
+            kill(pid, SIGSTOP);
+        }
     }
-}
-
-void resume_all_runs() {
-    using namespace runner;
-    Registry& reg = registry();
+    // To this thread, so that it returns only once the process is continued; the other threads stop with it.
+    raise(SIGSTOP);
     LeadersLocked locked;
-    if (!reg.paused) return;
-    reg.paused = false;
     for (auto& [pid, leader] : reg.leaders) {
         if (leader.lost) continue;
         kill(-pid, SIGCONT);
         kill(pid, SIGCONT);
     }
-    paused_ns += clock_ns() - paused_since_ns.exchange(0);
+    std::lock_guard<std::mutex> guard(pause_lock);
+    paused_ns += clock_ns() - paused_since_ns;
+    paused_since_ns = 0;
 }
 
 }  // namespace kit

@@ -29,7 +29,6 @@ struct Registry {
     std::mutex lock;
     std::map<pid_t, Leader> leaders;
     bool stopping = false;  // kill_all_runs was called: a child registered now is killed at once
-    bool paused = false;    // pause_all_runs was called and resume_all_runs not yet: a child registered now is stopped
 };
 
 Registry& registry();
@@ -74,12 +73,11 @@ bool holds_leaders_lock();
 bool holds_starts();
 bool holds_starts_shared();
 
-// Seconds that every run was paused by pause_all_runs, in all, until now (a pause going on counts so far).
+// Seconds that every run was stopped by stop_with_all_runs, in all, until now (a stop going on counts so far).
 double paused_seconds();
 
 // Registers pid, whose pipes are `entry`'s, as a leader; kills its group at once when every run is being
-// stopped, and stops it while every run is paused. Needs `starting` held shared by this thread since before the
-// child was started; takes `lock`.
+// stopped. Needs `starting` held shared by this thread since before the child was started; takes `lock`.
 void register_leader(pid_t pid, Leader entry);
 
 // Kills pid's group and pid itself (it may have moved to another group), unless someone else reaped it, and

@@ -24,7 +24,7 @@ struct Child {
     std::chrono::steady_clock::time_point start;
     double paused_before = paused_seconds();  // job control's pauses before its start, which are not its time
 
-    // Its wall time so far, less the time every run was paused (pause_all_runs).
+    // Its wall time so far, less the time every run was stopped (stop_with_all_runs).
     double elapsed() const {
         return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
                (paused_seconds() - paused_before);

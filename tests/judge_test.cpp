@@ -570,32 +570,42 @@ char state_of(pid_t pid) {
     return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
 }
 
-// Ctrl-Z stops judge with its solutions and their clocks; after fg, a run stopped for twice its time limit (and
-// that could not have ended meanwhile: its output fills the pipe of a stopped judge) passes.
+// Ctrl-Z stops judge with its solutions and their clocks; after fg, a run that was stopped for longer than its
+// time limit passes. The solution beats (a line into a file, and a short sleep) until the test lets it answer:
+// while judge is stopped, it must not beat; after fg, it beats on. Ctrl-Z comes as soon as the solution started, so also while its
+// start may not be registered yet.
 TEST(Judge, StoppedTimeIsNotARunsTime) {
     ScratchDir scratch;
     const fs::path set = scratch.path / "set";
     fs::create_directories(set);
-    for (const char* name : {"1", "2"}) put(set / (std::string(name) + ".in"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+    for (const std::string name : {"1", "2"}) {
+        put(set / (name + ".in"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+        put(set / (name + ".ans"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.out"));
+    }
     const fs::path pids = scratch.path / "pids";
+    const fs::path beats = scratch.path / "beats";
+    const fs::path go = scratch.path / "go";
     AsyncRun run(JUDGE_BIN,
-                 {"exitorder", set.string(), "-j", "1", "--timeout", "1", "--", "/bin/sh", "-c",
-                  "echo $$ >> " + pids.string() + "; sleep 0.5; head -c 4000000 /dev/zero | tr '\\0' ' '; exec " +
-                      std::string(EXITORDER_BIN)},
+                 {"exitorder", set.string(), "-j", "1", "--timeout", "2", "--", "/bin/sh", "-c",
+                  "echo $$ >> " + pids.string() + "; until [ -e " + go.string() + " ]; do echo >> " + beats.string() +
+                      "; sleep 0.02; done; exec " + program_bin("exitorder")},
                  (scratch.path / "log").string());
     ASSERT_GT(run.pid, 0);
-    // The start check's run, then the first test's.
-    ASSERT_TRUE(wait_until([&] { return lines_of(slurp(pids)).size() >= 2; }, 30));
+    // The start check's run (which its time-out ends), then the first test's.
+    ASSERT_TRUE(wait_until([&] { return lines_of(slurp(pids)).size() >= 2; }, 60));
     kill(run.pid, SIGTSTP);
-    EXPECT_TRUE(wait_until([&] { return state_of(run.pid) == 'T'; }, 10)) << "judge did not stop";
-    const pid_t solution = std::stoi(lines_of(slurp(pids)).back());
-    EXPECT_TRUE(wait_until([&] { return state_of(solution) == 'T' || state_of(solution) == 0; }, 10));
-    const char solution_state = state_of(solution);
-    std::this_thread::sleep_for(std::chrono::seconds(2));
+    EXPECT_TRUE(wait_until([&] { return state_of(run.pid) == 'T'; }, 30)) << "judge did not stop";
+    // A beat under way when the stop came may land after the first look.
+    const size_t before = slurp(beats).size();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const size_t after = slurp(beats).size();
     kill(run.pid, SIGCONT);
+    // Beating again (and for longer than the runner takes between looks at its clock) before it may answer.
+    EXPECT_TRUE(wait_until([&] { return slurp(beats).size() >= after + 10; }, 30)) << "the solution did not go on";
+    put(go, "");
     EXPECT_EQ(run.wait(60), 0) << run.out() << run.err();
     EXPECT_NE(run.out().find("2 of 2 passed"), std::string::npos) << run.out();
-    EXPECT_EQ(solution_state, 'T') << "the solution ran on while judge was stopped";
+    EXPECT_LE(after - before, 1u) << "the solution ran on while judge was stopped";
 }
 
 // Processes whose command line holds `marker`.

@@ -38,12 +38,7 @@ void SignalWatch::watch(Farewell farewell) {
             int sig = 0;
             if (sigwait(&set, &sig) != 0) continue;
             if (sig == SIGTSTP) {
-                // Stopped with its runs, and their clocks; SIGCONT (fg) lets this thread, and then them, go on.
-                pause_all_runs();
-                // To this thread: a stop sent to the process may be taken up by another thread only after this
-                // one went on to resume the runs.
-                raise(SIGSTOP);
-                resume_all_runs();
+                stop_with_all_runs();
                 continue;
             }
             int none = 0;
