@@ -395,6 +395,32 @@ TEST(Judge, TestsItCannotReadAreNamed) {
     EXPECT_EQ(lines_of(r.out).back().rfind("1 of 8 passed; ", 0), 0u) << r.out;
 }
 
+// A test file that becomes a FIFO after the folder was read (here the first test's solution does it to the
+// second test) is refused as one found so, never opened to wait for a writer.
+TEST(Judge, FileReplacedByAFifoMeanwhileIsRefused) {
+    for (const std::string file : {"2.in", "2.ans"}) {
+        SCOPED_TRACE(file);
+        ScratchDir scratch;
+        const fs::path dir = scratch.path / "set";
+        fs::create_directories(dir);
+        for (const std::string name : {"1", "2"}) {
+            put(dir / (name + ".in"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+            put(dir / (name + ".ans"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.out"));
+        }
+        const std::string swap = "rm " + (dir / file).string() + " && mkfifo " + (dir / file).string();
+        AsyncRun run(JUDGE_BIN,
+                     {"exitorder", dir.string(), "-j", "1", "--", "/bin/sh", "-c",
+                      "case $(readlink /proc/$$/fd/0) in */1.in) " + swap + ";; esac; exec " + program_bin("exitorder")},
+                     (scratch.path / "log").string());
+        ASSERT_GT(run.pid, 0);
+        ASSERT_EQ(run.wait(120), 2) << "judge hung on the FIFO\n" << run.out() << run.err();
+        const std::vector<TestLine> tests = test_lines(run.out());
+        ASSERT_EQ(tests.size(), 2u) << run.out();
+        EXPECT_EQ(tests[0].verdict, "ok");
+        EXPECT_EQ(tests[1].verdict, "not judged: " + file + ": not a regular file");
+    }
+}
+
 // A solution that rewrites its own answer file (the path of its input is in /proc) is not judged.
 TEST(Judge, AnswerChangedDuringTheRunIsNotJudged) {
     ScratchDir scratch;
