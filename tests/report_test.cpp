@@ -491,6 +491,36 @@ TEST(ReportBrowser, ShowsThePictureTheInputAndTheMarkedDifference) {
     }
 }
 
+// A time-out's page, as Chromium builds it: the words on how far the run got, the answers that came beside ours,
+// and nothing marked at the end of its output. Its screenshot goes beside the others.
+TEST(ReportBrowser, TimeOutPageSaysHowFarTheRunGot) {
+    Browser browser;
+    if (browser.exe.empty()) GTEST_SKIP() << "chromium is not installed (Debian: apt-get install chromium); make test installs it";
+    // Stopped while writing its third answer, 20: "2" came of it.
+    ReportPage page = example_page("sweeptour", 1, "13");
+    ASSERT_EQ(page.expected.substr(0, 9), "13\n13\n20\n");
+    page.received = "13\n13\n2";
+    page.verdict = {"test 1: time-out: still running after 2 s"};
+    page.time_out = TimeOut{2.01, 2, "test 3 (dense, small), 1 case, 8 items, in 0.01 s"};
+    const std::filesystem::path file = pages_dir() / "time-out.html";
+    save(file, report_html(page));
+    const std::string dom = browser.dom("file://" + file.string());
+    EXPECT_EQ(text_of_id(dom, "time-out-time"), "Stopped after 2.01 s; its limit is 2 s.");
+    EXPECT_EQ(text_of_id(dom, "time-out-answers"),
+              "2 answers of our 4 came before it was stopped, and they match ours so far; the next was cut short there: "
+              "2 of ours, 20.");
+    EXPECT_EQ(text_of_id(dom, "time-out-largest"),
+              "The largest input of its kind that passed: test 3 (dense, small), 1 case, 8 items, in 0.01 s.");
+    EXPECT_EQ(dom.find("<mark"), std::string::npos);
+    EXPECT_EQ(dom.find("end of output"), std::string::npos);
+    const std::filesystem::path shot = pages_dir() / "time-out.png";
+    std::filesystem::remove(shot);
+    ProcessResult r = browser.run({"--screenshot=" + shot.string(), "--window-size=1280,1000", "--hide-scrollbars"},
+                                  "file://" + file.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
+}
+
 // What a solution wrote cannot run in the page, in the browser either: its markup stays text.
 TEST(ReportBrowser, HostileTextStaysText) {
     Browser browser;
