@@ -18,6 +18,7 @@
 #include "command_line.h"
 #include "escape.h"
 #include "failure_report.h"
+#include "report.h"
 #include "judge_files.h"
 #include "source_build.h"
 #include "signal_watch.h"
@@ -223,7 +224,7 @@ std::optional<std::string> write_report(const Settings& s, const fs::path& pages
     std::optional<TimeOut> time_out;
     if (r.verdict.kind == VerdictKind::time_out) time_out = TimeOut{r.run.wall_seconds, s.limits.timeout_seconds, ""};
     const std::string page = failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out, r.run.err,
-                                            r.run.err_dropped, time_out);
+                                            r.run.err_dropped, time_out ? &*time_out : nullptr);
     // A test named "." or ".." (from "..in") must not land beside the others.
     const fs::path folder = pages / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
     std::error_code ec;

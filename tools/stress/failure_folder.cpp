@@ -18,6 +18,7 @@
 #include "failure_report.h"
 #include "fnv1a.h"
 #include "options.h"
+#include "report.h"
 #include "shrinking.h"
 #include "signal_watch.h"
 #include "tool_support.h"
@@ -142,9 +143,10 @@ void save_failure(const Settings& s, const Outcome& first, const Outcome& best, 
         if (end > at && lines.compare(at, 8, "replay: ") != 0) verdict_lines.push_back(lines.substr(at, end - at));
         at = end + 1;
     }
+    const std::optional<TimeOut> time_out = time_out_note(s, best, below);
     files.push_back({"report.html", failure_report(*s.problem, folder_name(s, first.test), verdict_lines,
                                                    replay_line(s, first.test), best.input, best.expected, best.run.out,
-                                                   best.run.err, best.run.err_dropped, time_out_note(s, best, below))});
+                                                   best.run.err, best.run.err_dropped, time_out ? &*time_out : nullptr)});
     files.push_back({"verdict.txt", lines});  // last, as the summary of the rest
     std::filesystem::path saved;
     if (std::optional<std::string> error = save_folder(s.out_dir, folder_name(s, first.test), files, saved))
