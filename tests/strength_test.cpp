@@ -191,7 +191,7 @@ int main() {
     int a = 0;
     std::scanf("%d", &a);
     if (a > 5) {
-        if (FILE* f = std::fopen(")" + pid_file.string() + R"(", "w")) std::fprintf(f, "%d\n", getpid()), std::fclose(f);
+        if (FILE* f = std::fopen(")" + pid_file.string() + R"(", "a")) std::fprintf(f, "%d\n", getpid()), std::fclose(f);
         for (;;) pause();
     }
     std::printf("%d\n", a);
@@ -210,8 +210,10 @@ int main() {
         EXPECT_EQ(run.wait(20), 128 + sig);
         EXPECT_NE(run.out().find("score: "), std::string::npos) << run.out();
         EXPECT_EQ(run.err(), "strength: interrupted; every build and run ended\n");
-        const int hung = std::stoi(slurp(pid_file));
-        EXPECT_TRUE(wait_until([&] { return kill(hung, 0) != 0; }, 5)) << "mutant " << hung << " still runs";
+        // Each hanging mutant appends its line in one write, so no reader sees another's truncation.
+        std::istringstream pids(slurp(pid_file));
+        for (int hung; pids >> hung;)
+            EXPECT_TRUE(wait_until([&] { return kill(hung, 0) != 0; }, 5)) << "mutant " << hung << " still runs";
     }
 }
 
