@@ -3,6 +3,7 @@
 // objects the merge uses, and the names it reads back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <filesystem>
 #include <map>
@@ -225,6 +226,166 @@ TEST(StrengthResults, ShardsMergeIntoTheWholeRun) {
         EXPECT_EQ(slurp(f.scratch.path / "merged.jsonl"), slurp(whole_results));
         for (const std::string& part : parts) fs::remove(part);
     }
+}
+
+std::string run_python(const std::string& script, const std::vector<std::string>& args, int& status) {
+    ProcessOptions py;
+    py.args = {"-c", script};
+    py.args.insert(py.args.end(), args.begin(), args.end());
+    const ProcessResult r = run_process("python3", "", py);
+    status = r.status;
+    return r.out + r.err;
+}
+
+// --results read by a JSON reader: a line per mutant, in order, whose status and killing test are the line's,
+// the test's name read back byte for byte, with --matrix the kills row (the killing test its first kill); to
+// '-' after the score, without --matrix no row.
+TEST(StrengthResults, ResultsAreJsonLinesOfTheLines) {
+    int status = 0;
+    if (run_python("pass", {}, status), status != 0) GTEST_SKIP() << "no python3 to read JSON";
+    Fixture f;
+    const fs::path source = f.source("two.cpp", two_numbers);
+    const fs::path dir = f.folder("set", {{"1", "1 2\n", "1 2\n"}, {"q\"\xff", "3 3\n", "0 9\n"}});
+    const fs::path results = f.scratch.path / "r.jsonl";
+    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--matrix", "--results", results.string()});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    const ProcessResult plain = f.strength({"exitorder", dir.string(), "--source", source.string(), "--results", "-"});
+    ASSERT_EQ(plain.status, 1) << plain.out << plain.err;
+    const std::vector<std::string> plain_lines = lines_of(plain.out);
+    const auto score = std::find_if(plain_lines.begin(), plain_lines.end(), [](const std::string& l) { return l.rfind("score: ", 0) == 0; });
+    ASSERT_NE(score, plain_lines.end());
+    std::string after;
+    for (auto it = score + 1; it != plain_lines.end(); ++it) after += *it + "\n";
+    put(f.scratch.path / "plain.jsonl", after);
+
+    // Each record as "NAME: STATUS[ by TEST]" (the name as its bytes in hex), as a mutant's line ends, and its row.
+    const std::string script = R"(import json, sys
+keys = {'mutant', 'file', 'line', 'column', 'class', 'from', 'to', 'status', 'killed_by', 'same_binary_as', 'binary',
+        'program', 'source', 'tests', 'original', 'shard'}
+for line in open(sys.argv[1], encoding='utf-8'):
+    r = json.loads(line)
+    extra = set(r) - keys
+    assert extra <= {'kills', 'killed_by_bytes'}, extra
+    assert ('kills' in r) == (sys.argv[2] == 'matrix'), r
+    by = ''
+    if r['killed_by'] is not None:
+        name = bytes.fromhex(r['killed_by_bytes']) if 'killed_by_bytes' in r else r['killed_by'].encode()
+        by = ' by ' + name.hex()
+    where = '%s:%d:%d' % (r['file'], r['line'], r['column'])
+    print('%s %s %r -> %r: %s%s %s' % (r['mutant'], where, r['from'], r['to'], r['status'], by, r.get('kills', '')))
+)";
+    // The same from the lines: quotes as Python's repr gives them here, and the test's name in hex.
+    auto expected = [&](const std::string& out, bool matrix) {
+        std::string text;
+        std::map<std::string, std::string> rows;
+        for (const std::string& line : lines_of(out))
+            if (std::regex_match(line, std::regex("m[0-9]+ [.x]+"))) rows[line.substr(0, 4)] = line.substr(5);
+        for (std::string line : mutant_lines(out)) {
+            const size_t by = line.find(": killed by ");
+            if (by != std::string::npos) {
+                std::string hex;
+                for (unsigned char c : line.substr(by + 12)) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+                line = line.substr(0, by) + ": killed by " + hex;
+            }
+            std::string row;
+            if (matrix)
+                for (char c : rows[line.substr(0, 4)]) row += std::string(row.empty() ? "[" : ", ") + (c == 'x' ? "1" : "0");
+            text += line + " " + (row.empty() ? "" : row + "]") + "\n";
+        }
+        return text;
+    };
+    std::string read = run_python(script, {results.string(), "matrix"}, status);
+    ASSERT_EQ(status, 0) << read;
+    EXPECT_EQ(read, expected(r.out, true));
+    read = run_python(script, {(f.scratch.path / "plain.jsonl").string(), "plain"}, status);
+    ASSERT_EQ(status, 0) << read;
+    EXPECT_EQ(read, expected(plain.out, false));
+}
+
+// Each refusal is one line on standard error, exit 2, and nothing on standard output: a shard that is none, a
+// shard without its results file or beside a merge, a results path that cannot be written (before any build),
+// and merges of shards that are missing, overlapping, of another source, folder, program, compiler or split, or
+// of no results at all.
+TEST(StrengthResults, BadShardAndMergeUsageExits2) {
+    Fixture f;
+    const std::string source = f.source("two.cpp", two_numbers).string();
+    const std::string set = f.folder("set", {{"1", "1 2\n", "1 2\n"}, {"2", "3 3\n", "0 9\n"}}).string();
+    const std::string other_set = f.folder("other", {{"1", "1 2\n", "1 2\n"}}).string();
+    fs::create_directories(f.scratch.path / "edited");
+    const std::string edited = f.source("edited/two.cpp", std::string(two_numbers) + "// edited\n").string();
+    const std::vector<std::string> run{"exitorder", set, "--source", source, "-j", "4"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> args = run;
+        args.insert(args.end(), more.begin(), more.end());
+        return args;
+    };
+
+    const std::string missing = (f.scratch.path / "no" / "r.jsonl").string();
+    ProcessResult r = f.strength(with({"--results", missing}));
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    EXPECT_EQ(r.err, "strength: cannot write " + missing + ": No such file or directory\n");
+    EXPECT_FALSE(fs::exists(f.scratch.path / "cache")) << "built before the output was checked";
+
+    auto shard_file = [&](const std::string& shard, const std::string& name) {
+        const std::string path = (f.scratch.path / name).string();
+        const ProcessResult made = f.strength(with({"--shard", shard, "--results", path}));
+        EXPECT_LE(made.status, 1) << made.out << made.err;
+        return path;
+    };
+    const std::string a1 = shard_file("1/2", "a1.jsonl"), a2 = shard_file("2/2", "a2.jsonl"), b2 = shard_file("2/3", "b2.jsonl");
+    const std::string copy = (f.scratch.path / "copy.jsonl").string();
+    fs::copy_file(a1, copy);
+    const std::string empty = (f.scratch.path / "empty.jsonl").string();
+    put(empty, "");
+    // a2 as another compiler would have built it: another unmutated binary.
+    const std::string compiled = (f.scratch.path / "compiled.jsonl").string();
+    put(compiled, std::regex_replace(slurp(a2), std::regex("\"original\":\"[0-9a-f]+\""), "\"original\":\"0123456789abcdef\""));
+    const std::string no_object = (f.scratch.path / "no_object.jsonl").string();
+    put(no_object, slurp(a2) + "not json\n");
+    const std::string no_key = (f.scratch.path / "no_key.jsonl").string();
+    put(no_key, "{\"mutant\":1}\n");
+
+    const std::string takes = "strength: --shard takes K/N, whole numbers with 1 <= K <= N <= 1000000, not '";
+    struct Row {
+        std::vector<std::string> args;
+        std::string err;
+    };
+    const std::vector<Row> rows{
+        {with({"--shard", "0/2", "--results", copy}), takes + "0/2'"},
+        {with({"--shard", "3/2", "--results", copy}), takes + "3/2'"},
+        {with({"--shard", "1/0", "--results", copy}), takes + "1/0'"},
+        {with({"--shard", "2", "--results", copy}), takes + "2'"},
+        {with({"--shard", "-1/2", "--results", copy}), takes + "-1/2'"},
+        {with({"--shard", "1/2/3", "--results", copy}), takes + "1/2/3'"},
+        {with({"--shard", "1/1000001", "--results", copy}), takes + "1/1000001'"},
+        {with({"--shard", "1/2"}), "strength: --shard needs --results FILE: its part of the run, for --merge"},
+        {with({"--shard", "1/2", "--results", copy, "--merge", a1, a2}), "strength: --merge takes the shards' results: no --shard with it"},
+        {with({"--merge", a1}), "strength: missing shard 2/2: no results for m002"},
+        {with({"--merge", a2}), "strength: missing shard 1/2: no results for m001"},
+        {with({"--merge", a1, a2, a1}), "strength: overlapping shards: " + a1 + " given twice"},
+        {with({"--merge", a1, a2, copy}), "strength: overlapping shards: " + copy + " and " + a1 + " are both shard 1/2"},
+        {with({"--merge", a1, a2, empty}), "strength: overlapping shards: 3 files for a run in 2 shards"},
+        {with({"--merge", a1, b2}), "strength: " + b2 + ":1: shard 2/3 of a run split otherwise than " + a1 + ":1 (in 2)"},
+        {with({"--merge", a1, compiled}), "strength: " + compiled + ":1: built by another compiler than " + a1 + ":1 (the unmutated binary differs)"},
+        {with({"--merge", a1, no_object}), "strength: " + no_object + ":6:1: not an object"},
+        {with({"--merge", no_key}), "strength: " + no_key + ":1: not a line of strength's results: no \"mutant\" string"},
+        {with({"--merge", empty}), "strength: missing shard: no results for m001"},
+        {with({"--minimal", "--merge", a1, a2}), "strength: " + a1 + ":1: no kill matrix (run its shard with --matrix)"},
+        {{"exitorder", set, "--source", edited, "--merge", a1, a2}, "strength: " + a1 + ":1: results of another source than two.cpp"},
+        {{"exitorder", other_set, "--source", source, "--merge", a1, a2}, "strength: " + a1 + ":1: results of another test folder than " + other_set},
+        {{"linestrike", set, "--source", source, "--merge", a1, a2}, "strength: " + a1 + ":1: results of exitorder, not linestrike"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.err);
+        r = f.strength(row.args);
+        EXPECT_EQ(r.status, 2) << r.out << r.err;
+        EXPECT_EQ(r.err, row.err + "\n");
+        EXPECT_EQ(r.out, "");
+    }
+    // What was refused is all there was against it: the same files merge.
+    r = f.strength(with({"--merge", a2, a1}));
+    EXPECT_EQ(r.status, 1) << r.err;
+    EXPECT_EQ(lines_of(r.out).back(), "score: 8 of 10 killable mutants killed (80%); 2 survived; 0 equivalent; 0 did not build");
 }
 
 }  // namespace
