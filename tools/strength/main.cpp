@@ -58,7 +58,7 @@ Settings parse_settings(int argc, char** argv) {
     app.add_flag("--minimal", s.minimal, "print a smallest set of the tests that kills every mutant the set kills");
     app.add_option("--results", s.results_path, "one JSON object per mutant into FILE ('-': standard output)")->type_name("FILE");
     app.add_option("--shard", shard_text, "run the K-th of N parts of the mutants (needs --results)")->type_name("K/N");
-    app.add_option("--merge", s.merge, "the shards' --results files: print what the whole run would")->type_name("FILE...")->expected(1, -1);
+    app.add_option("--merge", s.merge, "the shards' --results files: print what the whole run would")->type_name("FILE")->expected(1, -1);
     parse_command_line(app, argc, argv, "strength");
     problem_or_stop("strength", s.program);
     s.jobs = app.count("--jobs") ? whole_option("strength", "-j", jobs_text, 1, 4096, whole_range("jobs", 1, 4096))
