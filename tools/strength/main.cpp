@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     if (s.merge.empty() && kit_cache_folder().empty()) die(ExitStatus::usage, "no cache folder: set XDG_CACHE_HOME or HOME");
     std::vector<std::string> names;
     for (const Test& t : tests) names.push_back(t.name);
-    // Only what results are compared by needs every test read once more.
+    // The results carry a digest of the tests, which reads each once more: only when results are written or merged.
     RunMark mark{s.program, fnv1a(text), 0, 0, s.shard};
     if (!s.results_path.empty() || !s.merge.empty()) {
         std::string why;
