@@ -12,6 +12,8 @@
 //   memory MIB                        touches MIB MiB, then exits
 //   sibling MARKER [PROGRAM ARGS...]  clone(CLONE_PARENT) makes a sibling, a child of our parent, that calls setsid,
 //                                     closes every output and sleeps; then the leader runs PROGRAM (or exits 0)
+//   flaky PROGRAM [ARGS...]           one run in four (by /dev/urandom) answers 0 and exits 0; the others run
+//                                     PROGRAM, so a right PROGRAM makes a solution that is wrong now and then
 #include <fcntl.h>
 #include <signal.h>
 #include <sched.h>
@@ -166,6 +168,20 @@ int sibling(char** program) {
     return 3;
 }
 
+// Drawn from /dev/urandom, not the PID: runs started one after another get PIDs in step.
+int flaky(char** program) {
+    unsigned char byte = 0;
+    const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || read(fd, &byte, 1) != 1) return 3;
+    close(fd);
+    if (byte % 4 == 0) {
+        write_all(1, "0\n");
+        return 0;
+    }
+    execvp(program[0], program);
+    return 3;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +190,7 @@ int main(int argc, char** argv) {
     if (a.size() == 2 && a[0] == "daemon") return daemon_holding_output();
     if (a.size() == 3 && a[0] == "spin") return spin_leader(a[1]);
     if (a.size() >= 2 && a[0] == "sibling") return sibling(argv + 3);
+    if (a.size() >= 2 && a[0] == "flaky") return flaky(argv + 2);
     if (a.size() == 2 && a[0] == "memory") return touch_memory(std::atol(a[1].c_str()));
     std::fprintf(stderr, "hostile: unknown mode\n");
     return 2;
