@@ -226,8 +226,13 @@ void TestLoop::run_batch(int64_t first, int64_t last) {
         if (t.number > lowest_failure_.load() || stopping()) return;
         TestRun run = run_test(s, t.input, t.expected);
         if (run.run.end == RunEnd::stopped || stopping()) return;
-        Outcome o{t.number, std::move(t.input), std::move(t.expected), std::move(run.run), std::move(run.verdict),
-                  run.sanitized, {}};
+        Outcome o;
+        o.test = t.number;
+        o.run = std::move(run.run);
+        o.verdict = std::move(run.verdict);
+        o.sanitized = run.sanitized;
+        o.input = std::move(t.input);
+        o.expected = std::move(t.expected);
         // A replay that passes once may still be of a failure that comes one run in a few: it is not called a
         // pass before it has had the runs a failure is confirmed by.
         if (s.only_test > 0 && o.verdict.ok()) run_again(s, o);
