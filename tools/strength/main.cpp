@@ -2,16 +2,14 @@
 // (our program's own source by default). Each mutant is built and run over DIR's tests, as judge runs a solution,
 // until a test kills it; one line per mutant, then the score.
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <mutex>
 #include <thread>
 
-#include "build.h"
 #include "command_line.h"
 #include "judge_files.h"
+#include "mutants.h"
 #include "signal_watch.h"
 #include "sites.h"
 #include "sources_table.h"
@@ -26,15 +24,6 @@ namespace {
 [[noreturn]] void die(ExitStatus status, const std::string& message) {
     stop("strength", status, message);
 }
-
-enum class Status { pending, killed, survived, equivalent, unbuilt };
-
-struct Mutant {
-    Site site;
-    Built built;
-    Status status = Status::pending;
-    std::string killer;  // the killing test, or the mutant of the same binary
-};
 
 struct Settings {
     std::string program;
@@ -58,25 +47,6 @@ Settings parse_settings(int argc, char** argv) {
     s.jobs = app.count("--jobs") ? whole_option("strength", "-j", jobs_text, 1, 4096, whole_range("jobs", 1, 4096))
                                  : std::max(1u, std::thread::hardware_concurrency());
     return s;
-}
-
-// Runs work(i) for i in [0, n) on jobs threads.
-template <class Work>
-void in_parallel(size_t n, size_t jobs, Work work) {
-    std::atomic<size_t> next{0};
-    std::vector<std::thread> threads;
-    for (size_t t = 0; t < std::min(n, jobs); ++t)
-        threads.emplace_back([&] {
-            for (size_t i; (i = next++) < n && !SignalWatch::stopping();) work(i);
-        });
-    for (std::thread& t : threads) t.join();
-    while (SignalWatch::stopping()) std::this_thread::sleep_for(std::chrono::seconds(1));  // the farewell ends us
-}
-
-std::string mutant_name(size_t i) {
-    char text[16];
-    std::snprintf(text, sizeof text, "m%03zu", i + 1);
-    return text;
 }
 
 std::string line_of(const std::string& file, size_t i, const Mutant& m) {
@@ -130,7 +100,7 @@ int main(int argc, char** argv) {
     if (!error.empty()) die(ExitStatus::usage, error);
 
     become_subreaper();
-    std::vector<Mutant> mutants(sites.size());
+    std::vector<Mutant> mutants;
     std::mutex lock;  // the printing, the statuses
     size_t printed = 0;
     signals.watch([&](int sig) {
@@ -140,40 +110,24 @@ int main(int argc, char** argv) {
         die(ended_by_signal(sig), "interrupted; every build and run ended");
     });
 
-    const Built original = build_mutant(file, text);
-    if (!original.ok) die(ExitStatus::usage, file + " does not build unmutated: " + original.error);
+    Subject subject{file, text, build_mutant(file, text)};
+    if (!subject.original.ok) die(ExitStatus::usage, file + " does not build unmutated: " + subject.original.error);
     // What a mutant's answers are judged against: NAME.ans, or where there is none the original's answer.
-    const Limits limits;
-    std::vector<std::string> expected(tests.size());
-    in_parallel(tests.size(), s.jobs, [&](size_t i) {
-        if (!tests[i].answer.empty()) {
-            if (std::optional<std::string> e = read_input(tests[i].answer.string(), expected[i])) die(ExitStatus::usage, *e);
-        }
-        ProcessResult run;
-        const Verdict v = run_and_judge({original.binary}, "", expected[i], limits, run, tests[i].input.string());
-        SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
-        if (tests[i].answer.empty() && run.end == RunEnd::exited && run.status == 0) expected[i] = run.out;
-        else if (!v.ok())
-            die(ExitStatus::usage, file + " fails test " + tests[i].name + " of " + s.dir + " unmutated: " + v.name() +
-                                       (v.detail.empty() ? "" : ", " + v.detail));
-    });
+    std::vector<Probe> probes(tests.size());
+    for (size_t i = 0; i < tests.size(); ++i) {
+        probes[i].name = tests[i].name;
+        probes[i].input_file = tests[i].input.string();
+        if (!tests[i].answer.empty())
+            if (std::optional<std::string> e = read_input(tests[i].answer.string(), probes[i].expected))
+                die(ExitStatus::usage, *e);
+    }
+    if (std::optional<ProbeFailure> f = fill_expected(subject, probes, s.jobs))
+        die(ExitStatus::usage, file + " fails test " + f->probe + " of " + s.dir + " unmutated: " + f->verdict);
 
-    for (size_t i = 0; i < sites.size(); ++i) mutants[i].site = sites[i];
-    in_parallel(mutants.size(), s.jobs, [&](size_t i) {
-        mutants[i].built = build_mutant(file, mutated(text, mutants[i].site));
-    });
-    // The same binary as the original's, or as an earlier mutant's: equivalent without a run.
-    std::map<uint64_t, size_t> first_of;
-    for (size_t i = 0; i < mutants.size(); ++i) {
-        Mutant& m = mutants[i];
-        if (!m.built.ok) {
-            m.status = Status::unbuilt;
-        } else if (m.built.digest == original.digest) {
-            m.status = Status::equivalent;
-        } else if (auto [it, fresh] = first_of.emplace(m.built.digest, i); !fresh) {
-            m.status = Status::equivalent;
-            m.killer = mutant_name(it->second);
-        }
+    {
+        std::vector<Mutant> built = build_mutants(subject, sites, s.jobs);
+        std::lock_guard<std::mutex> guard(lock);
+        mutants = std::move(built);
     }
     auto print_ready = [&] {
         for (; printed < mutants.size() && mutants[printed].status != Status::pending; ++printed)
@@ -181,25 +135,7 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     print_ready();
-    in_parallel(mutants.size(), s.jobs, [&](size_t i) {
-        Mutant& m = mutants[i];
-        if (m.status != Status::pending) return;
-        Status status = Status::survived;
-        std::string killer;
-        for (size_t t = 0; t < tests.size() && status == Status::survived; ++t) {
-            ProcessResult run;
-            const Verdict v = run_and_judge({m.built.binary}, "", expected[t], limits, run, tests[t].input.string());
-            SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
-            if (!v.ok()) {
-                status = Status::killed;
-                killer = tests[t].name;
-            }
-        }
-        std::lock_guard<std::mutex> guard(lock);
-        m.status = status;
-        m.killer = killer;
-        print_ready();
-    });
+    run_mutants(mutants, probes, s.jobs, false, lock, [&](size_t) { print_ready(); });
     std::lock_guard<std::mutex> guard(lock);
     std::printf("%s\n", score_of(mutants).c_str());
     std::fflush(stdout);
