@@ -85,6 +85,19 @@ TestRun run_test(const Settings& s, const std::string& input, const std::string&
 // taken.
 void run_again(const Settings& s, Outcome& o);
 
+// A test that passed, as the report of a later failure names it.
+struct PassedTest {
+    int64_t test = 0;
+    InputSize size;
+    double seconds = 0;  // the solution's run
+};
+
+// What the tests numbered below a failure showed, for its report.
+struct BelowFailure {
+    bool all_ran = false;  // every one of them ran, and so passed (not after a signal, nor for --test or --input)
+    std::optional<PassedTest> largest_of_kind;  // of the failure's kind, the one of most items (the first of equals)
+};
+
 // The command of the plain build or of the sanitized one, and the limits it runs under: the sanitized build
 // gets five times the time and no address-space limit (the sanitizers reserve terabytes of it).
 const std::vector<std::string>& command_of(const Settings& s, bool sanitized);
