@@ -3,6 +3,7 @@
 // token by token, or where there is none against our program's answer. One line per test, a summary line, and
 // with --results one JSON object per test for other programs; with --report a page per failing test.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -19,6 +20,8 @@
 #include "escape.h"
 #include "failure_report.h"
 #include "answer_stream.h"
+#include "json_text.h"
+#include "report.h"
 #include "judge_files.h"
 #include "source_build.h"
 #include "signal_watch.h"
@@ -49,56 +52,6 @@ struct Result {
     Verdict verdict;
     ProcessResult run;
 };
-
-// Printable ASCII as it is, every other byte as \xNN: a detail may quote an answer file from elsewhere.
-std::string printable(const std::string& s) {
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string json_string(const std::string& s) {
-    std::string out = "\"";
-    for (char c : printable(s)) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-// A file's name in JSON: well-formed UTF-8 as it is (quotes, backslashes and controls escaped), else as
-// json_string shows it and, under key_bytes, its bytes in hex, so that two names never read the same.
-std::string json_name(const std::string& key, const std::string& s) {
-    if (!valid_utf8(s)) {
-        static const char hex[] = "0123456789abcdef";
-        std::string bytes;
-        for (unsigned char c : s) bytes += {hex[c >> 4], hex[c & 15]};
-        return "\"" + key + "\":" + json_string(s) + ",\"" + key + "_bytes\":\"" + bytes + "\"";
-    }
-    std::string out = "\"" + key + "\":\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", c);
-            out += code;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 std::string mib(long kib) {
     char text[32];
@@ -221,24 +174,35 @@ Settings parse_settings(int argc, char** argv) {
 }
 
 // The report page of a failing test, DIR/NAME/report.html under --report; on failure why. Ours is expected, or
-// where the test has NAME.ans, that file, read again for the lines the page shows.
+// where the test has NAME.ans, that file (at answer_path, which opens it again), read for the lines the page shows.
 std::optional<std::string> write_report(const Settings& s, const fs::path& pages, const Test& t, const Result& r,
-                                        const std::string& input, const std::string& expected, const OutputCheck& check) {
+                                        const std::string& input, const std::string& expected, const OutputCheck& check,
+                                        const std::string& answer_path) {
     std::string replay;
     for (const std::string& word : s.command) replay += (replay.empty() ? "" : " ") + shell_word(word);
     replay += " < " + shell_word(t.input.string());
     const std::vector<std::string> verdict{
         r.verdict.name() + (r.verdict.detail.empty() ? "" : ": " + printable(r.verdict.detail)),
         "test " + t.name + " of " + s.dir + (t.answer.empty() ? ", against our " + s.program : "")};
+    std::optional<TimeOut> time_out;
+    if (r.verdict.kind == VerdictKind::time_out) time_out = TimeOut{r.run.wall_seconds, s.limits.timeout_seconds, ""};
+    // NAME.ans whole when it is of a size a page takes in (a time-out's page counts its answers), else the lines
+    // the page shows of it.
     std::optional<KeptText> answer_lines;
-    if (!t.answer.empty()) {
-        const int fd = open(t.answer.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    std::string answers;
+    struct stat st {};
+    if (!answer_path.empty() && stat(answer_path.c_str(), &st) == 0 && st.st_size <= (8 << 20)) {
+        if (std::optional<std::string> error = read_input(answer_path, answers)) return "cannot read " + t.answer.string();
+    } else if (!answer_path.empty()) {
+        const int fd = open(answer_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         answer_lines.emplace();
         if (fd < 0 || keep_file_lines(fd, check.difference, *answer_lines) != 0)
             return "cannot read " + t.answer.string() + ": " + std::strerror(errno);
     }
-    const std::string page = failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out, r.run.err,
-                                            r.run.err_dropped, &check, answer_lines ? &*answer_lines : nullptr);
+    const std::string page = failure_report(*s.problem, t.name, verdict, replay, input,
+                                            answer_path.empty() ? expected : answers, r.run.out, r.run.err,
+                                            r.run.err_dropped, time_out ? &*time_out : nullptr, &check,
+                                            answer_lines ? &*answer_lines : nullptr);
     // A test named "." or ".." (from "..in") must not land beside the others.
     const fs::path folder = pages / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
     std::error_code ec;
@@ -334,25 +298,26 @@ int main(int argc, char** argv) {
             return r;
         };
         if (!t.refused.empty()) return refuse(t.refused);
-        // The runs read the input file themselves; its text is read here to validate it before anything runs on
-        // it, and for a report.
-        const std::optional<FileMark> input_mark = mark_of(t.input);
-        if (std::optional<std::string> error = read_input(t.input.string(), input)) return refuse(*error);
+        // The runs read the input file themselves, reopened from the one held here; its text is read here to
+        // validate it before anything runs on it, and for a report. Held from before its check: a name replaced
+        // since the folder was read (by a FIFO, say) is refused, and cannot hang the tool.
+        HeldFile input_file, answer_file;
+        if (std::optional<std::string> error = input_file.open(t.input)) return refuse(*error);
+        if (std::optional<std::string> error = input_file.read(input)) return refuse(*error);
         if (settings.validate)
             if (std::optional<Fault> fault = problem.validate(input, t.input.string())) return refuse(fault->text());
-        std::optional<FileMark> answer_mark;
         // NAME.ans is read as the comparison goes, never whole; ours is kept, as our program wrote it.
         std::optional<ExpectedAnswers> answers;
         if (!t.answer.empty()) {
-            answer_mark = mark_of(t.answer);
-            const int fd = open(t.answer.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (std::optional<std::string> error = answer_file.open(t.answer)) return refuse(*error);
+            const int fd = open(answer_file.again().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
             if (fd < 0) return refuse("cannot open " + t.answer.string() + ": " + std::strerror(errno));
             answers.emplace(fd);
             r.judged = true;
         } else {
             ProcessOptions options;
             options.timeout_seconds = 120;
-            options.stdin_path = t.input.string();
+            options.stdin_path = input_file.again();
             ProcessResult mine = run_process(ours, "", options);
             if (mine.end == RunEnd::stopped) return r;
             if (mine.status == 0) {
@@ -370,16 +335,17 @@ int main(int argc, char** argv) {
         OutputCheck check;
         // A page needs no more of the output than a fixed head (for the answers of the case it explains), however
         // large the answers: many jobs at once each keep only that.
-        r.verdict = run_and_judge(command, "", *answers, limits, r.run, check, t.input.string(), KEPT_HEAD_BYTES);
+        r.verdict = run_and_judge(command, "", *answers, limits, r.run, check, input_file.again(), KEPT_HEAD_BYTES);
         if (answers->error() != 0) return refuse("cannot read " + t.answer.string() + ": " + std::strerror(answers->error()));
         // A solution can reach its files (its input's path is in /proc): a verdict against a file it rewrote is none.
         if (r.run.end != RunEnd::stopped) {
-            if (mark_of(t.input) != input_mark) return refuse(t.name + ".in changed while the solution ran");
-            if (!t.answer.empty() && mark_of(t.answer) != answer_mark)
+            if (mark_of(t.input) != input_file.mark()) return refuse(t.name + ".in changed while the solution ran");
+            if (!t.answer.empty() && mark_of(t.answer) != answer_file.mark())
                 return refuse(t.name + ".ans changed while the solution ran");
         }
         if (!r.verdict.ok() && r.run.end != RunEnd::stopped && report.wanted()) {
-            if (std::optional<std::string> error = write_report(settings, report.pages(), t, r, input, expected, check))
+            if (std::optional<std::string> error = write_report(settings, report.pages(), t, r, input, expected, check,
+                                                                          t.answer.empty() ? "" : answer_file.again()))
                 abandon(ExitStatus::usage, *error);
         }
         // The line and the results need only the figures: nothing of the output waits for the other tests.
