@@ -1,6 +1,6 @@
-// strength PROGRAM DIR [--source FILE] [-j N]: how strong a test set is, on first-order mutants of a solution
-// (our program's own source by default). Each mutant is built and run over DIR's tests, as judge runs a solution,
-// until a test kills it; one line per mutant, then the score.
+// strength PROGRAM DIR [--source FILE] [-j N] [--report FILE.html]: how strong a test set is, on first-order mutants
+// of a solution (our program's own source by default). Each mutant is built and run over DIR's tests, as judge runs
+// a solution, until a test kills it (every test for the page); one line per mutant, then the score.
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -10,6 +10,7 @@
 #include "command_line.h"
 #include "judge_files.h"
 #include "mutants.h"
+#include "page.h"
 #include "signal_watch.h"
 #include "sites.h"
 #include "sources_table.h"
@@ -29,6 +30,7 @@ struct Settings {
     std::string program;
     std::string dir;
     std::string source_path;
+    std::string report_path;
     size_t jobs = 0;
 };
 
@@ -36,14 +38,18 @@ Settings parse_settings(int argc, char** argv) {
     Settings s;
     std::string jobs_text;
     CLI::App app{"Measures a test set on one-token mutants of a solution: which tests kill which mutants.", "strength"};
-    app.footer("Usage: strength PROGRAM DIR [--source FILE] [-j N]\nExit status: 0 every killable mutant killed, 1 one "
+    app.footer("Usage: strength PROGRAM DIR [--source FILE] [-j N] [--report FILE.html]\nExit status: 0 every killable mutant killed, 1 one "
                "survived, 2 bad usage.");
     add_program(app, s.program);
     app.add_option("dir", s.dir, "folder of NAME.in and NAME.ans files")->required();
     app.add_option("--source", s.source_path, "a single C++ file to mutate (default: our program's own source)");
+    app.add_option("--report", s.report_path, "write a page of the run to FILE.html (each mutant runs every test)")
+        ->type_name("FILE");
     app.add_option("-j,--jobs", jobs_text, "builds and runs at once (default: the number of cores)")->type_name("INT");
     parse_command_line(app, argc, argv, "strength");
     problem_or_stop("strength", s.program);
+    if (!s.report_path.empty())
+        if (std::optional<std::string> error = check_output(s.report_path)) die(ExitStatus::usage, *error);
     s.jobs = app.count("--jobs") ? whole_option("strength", "-j", jobs_text, 1, 4096, whole_range("jobs", 1, 4096))
                                  : std::max(1u, std::thread::hardware_concurrency());
     return s;
@@ -72,6 +78,20 @@ std::string score_of(const std::vector<Mutant>& mutants) {
                   killed, killable, killable ? 100.0 * static_cast<double>(killed) / static_cast<double>(killable) : 100.0,
                   count[int(Status::survived)], count[int(Status::equivalent)], count[int(Status::unbuilt)]);
     return text;
+}
+
+void write_page(const Settings& s, const std::string& file, const std::string& text, const std::vector<Mutant>& mutants,
+                const std::vector<Probe>& probes, bool every_probe) {
+    StrengthPage page;
+    page.title = "strength " + s.program + " " + s.dir + (s.source_path.empty() ? "" : " --source " + s.source_path);
+    page.file = file;
+    page.text = text;
+    page.mutants = mutants;
+    for (size_t i = 0; i < mutants.size(); ++i) page.lines.push_back(line_of(file, i, mutants[i]));
+    for (const Probe& p : probes) page.tests.push_back(p.name);
+    page.every_test = every_probe;
+    page.score = score_of(mutants);
+    if (std::optional<std::string> error = write_output(s.report_path, strength_page_html(page))) die(ExitStatus::usage, *error);
 }
 
 }  // namespace
@@ -135,10 +155,13 @@ int main(int argc, char** argv) {
         std::fflush(stdout);
     };
     print_ready();
-    run_mutants(mutants, probes, s.jobs, false, lock, [&](size_t) { print_ready(); });
+    // The page draws the kill matrix: it wants every test's verdict on every mutant, not only the first kill.
+    const bool every_probe = !s.report_path.empty();
+    run_mutants(mutants, probes, s.jobs, every_probe, lock, [&](size_t) { print_ready(); });
     std::lock_guard<std::mutex> guard(lock);
     std::printf("%s\n", score_of(mutants).c_str());
     std::fflush(stdout);
+    if (!s.report_path.empty()) write_page(s, file, text, mutants, probes, every_probe);
     const bool survivor = std::any_of(mutants.begin(), mutants.end(), [](const Mutant& m) { return m.status == Status::survived; });
     std::_Exit(exit_code(survivor ? ExitStatus::finding : ExitStatus::ok));
 }
