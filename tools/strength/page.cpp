@@ -269,11 +269,11 @@ const char* const PAGE_STYLE = R"CSS(
 .legend span { display: inline-block; margin-right: 14px; font-size: 13px; }
 pre.source .n { display: inline-block; min-width: 3em; margin-right: 12px; }
 a.site { color: inherit; text-decoration: none; border-radius: 2px; padding: 0 1px; }
-.site.killed, .legend .killed { background: #c8ecd2; outline: 1px solid #2e9d4f; }
-.site.survived, .legend .survived { background: #f8c9c4; outline: 2px solid #c0392b; font-weight: 700; }
-.site.equivalent, .legend .equivalent { background: #e4e4e8; outline: 1px dashed #888; }
-.site.unbuilt, .legend .unbuilt { background: #fbe7b5; outline: 1px dotted #b07d00; }
-.site.not-run, .legend .not-run { background: #dbe8ff; outline: 1px solid #7aa7e8; }
+.site.killed, .key.killed { background: #c8ecd2; outline: 1px solid #2e9d4f; }
+.site.survived, .key.survived { background: #f8c9c4; outline: 2px solid #c0392b; font-weight: 700; }
+.site.equivalent, .key.equivalent { background: #e4e4e8; outline: 1px dashed #888; }
+.site.unbuilt, .key.unbuilt { background: #fbe7b5; outline: 1px dotted #b07d00; }
+.site.not-run, .key.not-run { background: #dbe8ff; outline: 1px solid #7aa7e8; }
 ul.mutants { list-style: none; padding: 0; margin: 0; font-size: 13px; }
 ul.mutants li { padding: 1px 6px; border-left: 5px solid #ccc; margin: 1px 0; }
 ul.mutants li.killed { border-color: #2e9d4f; }
@@ -303,7 +303,7 @@ std::string strength_page_html(const StrengthPage& page) {
            "</p>\n<p class=\"legend\">";
     for (Status s : {Status::killed, Status::survived, Status::equivalent, Status::unbuilt, Status::pending}) {
         if (s == Status::pending && count[int(s)] == 0) continue;
-        out += "<span><span class=\"site " + std::string(status_class(s)) + "\">" + status_label(s) + "</span> " +
+        out += "<span><span class=\"key " + std::string(status_class(s)) + "\">" + status_label(s) + "</span> " +
                std::to_string(count[int(s)]) + "</span>";
     }
     out += "</p>\n</section>\n";
