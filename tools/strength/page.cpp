@@ -170,6 +170,7 @@ std::string matrix_svg(const StrengthPage& page, const std::vector<size_t>& rows
                "\" fill=\"#5b7fbf\"/></g>\n";
     }
     const size_t row_step = static_cast<size_t>((11 + g.ch - 1) / g.ch);
+    int labelled = -100;  // where the last row's name was written: names never overlap
     for (size_t r = 0; r < rows.size(); ++r) {
         const Mutant& m = page.mutants[rows[r]];
         const std::string name = mutant_name(rows[r]);
@@ -179,9 +180,11 @@ std::string matrix_svg(const StrengthPage& page, const std::vector<size_t>& rows
         out += "<title>" + plain_text(page.lines[rows[r]]) + "</title>";
         out += "<rect x=\"0\" y=\"" + y + "\" width=\"" + std::to_string(g.left) + "\" height=\"" + std::to_string(g.ch) +
                "\" fill=\"" + (survived ? "#f8c9c4" : "#ffffff") + "\" fill-opacity=\"" + (survived ? "1" : "0") + "\"/>";
-        if (r % row_step == 0 || survived)
+        if ((r % row_step == 0 || survived) && g.y(r) - labelled >= 10) {
+            labelled = g.y(r);
             out += "<text x=\"4\" y=\"" + std::to_string(g.y(r) + g.ch - 1) + "\" fill=\"" +
                    (survived ? "#a02318" : "#333333") + "\">" + name + "</text>";
+        }
         const auto first = std::find(m.kills.begin(), m.kills.end(), 1);
         for (size_t t = 0; t < std::min(T, m.kills.size()); ++t) {
             const bool kill = m.kills[t] != 0;
