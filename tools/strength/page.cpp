@@ -124,7 +124,7 @@ std::string source_section(const StrengthPage& page) {
 
 // The matrix's geometry: a cell per (mutant, test), sized so that the picture stays about a page wide.
 struct Grid {
-    size_t rows, columns;
+    size_t rows;
     int cw, ch, left, top;
     int x(size_t t) const { return left + static_cast<int>(t) * cw; }
     int y(size_t r) const { return top + static_cast<int>(r) * ch; }
@@ -134,7 +134,7 @@ std::string matrix_svg(const StrengthPage& page, const std::vector<size_t>& rows
     const size_t T = page.tests.size();
     size_t label = 1;  // the longest test name shown over its column
     for (const std::string& t : page.tests) label = std::max(label, std::min<size_t>(t.size(), 12));
-    Grid g{rows.size(), T, std::clamp(static_cast<int>(720 / T), 4, 22), std::clamp(static_cast<int>(1400 / rows.size()), 3, 14),
+    Grid g{rows.size(), std::clamp(static_cast<int>(720 / T), 4, 22), std::clamp(static_cast<int>(1400 / rows.size()), 3, 14),
            64, 12 + 7 * static_cast<int>(label)};
     const int bars = 40;  // height of the tests' kill counts under the grid
     const int width = std::max(g.x(T) + 12, g.left + 200), height = g.y(g.rows) + bars + 26;
