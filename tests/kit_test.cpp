@@ -442,6 +442,15 @@ TEST(Stress, DefaultRunReachesEverySize) {
     EXPECT_NE(f.file("stderr.txt").find("terminate called after throwing an instance of 'std::out_of_range'"),
               std::string::npos);
     EXPECT_EQ(size_of("sweeptour", f.file("input.txt")).items, 102u);
+    // Every test before it passed, and so every smaller size: the summary names the smallest that fails.
+    const std::string smaller = t.size == "max" ? "small and medium" : "small";
+    EXPECT_NE(r.out.find("\nfails first at size " + t.size + "; every " + smaller + " test passed\n"), std::string::npos)
+        << r.out;
+    // A replay runs that test alone: it knows of no other size.
+    ProcessResult replayed = stress({"sweeptour", "--seed", "5", "--test", std::to_string(t.test), "--no-shrink", "--out",
+                                     out.path.string(), "--", solution});
+    EXPECT_EQ(replayed.status, 1) << replayed.out;
+    EXPECT_EQ(replayed.out.find("fails first"), std::string::npos) << replayed.out;
 
     ProcessResult small = stress({"sweeptour", "--seed", "5", "--tests", "300", "--size", "small", "--out",
                                   out.path.string(), "--", solution});
@@ -475,6 +484,68 @@ TEST(Stress, DefaultRunFailsEdgeAndSlowFaults) {
                 EXPECT_EQ(t.kind, row.kind) << r.out;
             }
         }
+}
+
+// The size class of test T of a run without --size: of the rounds of one test per kind, every 4th is medium and
+// every 32nd max.
+SizeClass size_of_test(const std::string& program, int64_t test) {
+    const int64_t round = (test - 1) / static_cast<int64_t>(generator_kinds(program).size());
+    return round % 32 == 31 ? SizeClass::max : round % 4 == 3 ? SizeClass::medium : SizeClass::small;
+}
+
+// A time-out at the largest size (a slow linestrike on lines that meet no rectangle): the summary says that the
+// smaller sizes passed, and the page says how long the run took of its limit, how many answers came and that they
+// are ours so far, and the largest input of the kind that passed before it, worked out here again from the
+// generator; it shows no difference at the end of the unfinished output.
+TEST(Stress, TimeOutPageSaysHowFarTheRunGot) {
+    ScratchDir out;
+    ProcessResult r = stress({"linestrike", "--seed", "1", "--timeout", "3", "--no-shrink", "--out", out.path.string(),
+                              "--", planted("linestrike_scan")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    const TestLine t = parse_test_line(first_line(r.out.substr(r.out.find('\n') + 1)));
+    ASSERT_EQ(t.verdict, "time-out") << r.out;
+    ASSERT_EQ(t.size, "max") << r.out;
+    EXPECT_NE(r.out.find("\nfails first at size max; every small and medium test passed\n"), std::string::npos) << r.out;
+    const Folder f = only_folder(out);
+    const std::string page = f.file("report.html");
+    EXPECT_EQ(page.find("end of output"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(page, std::regex(R"(id="time-out-time">Stopped after \d+\.\d\d s; its limit is 3 s\.<)")))
+        << page.substr(0, 4000);
+
+    // The answers that came and ours: all the same, but that the stop may have cut the last short.
+    const std::string got = f.file("got.txt");
+    const std::vector<std::string> theirs = words_of(got), ours = words_of(f.file("expected.txt"));
+    ASSERT_LE(theirs.size(), ours.size());
+    size_t whole = theirs.size();
+    if (whole > 0 && theirs.back() != ours[whole - 1]) {
+        EXPECT_EQ(ours[whole - 1].rfind(theirs.back(), 0), 0u) << "answer " << whole << " is not cut short: " << theirs.back();
+        EXPECT_FALSE(std::isspace(static_cast<unsigned char>(got.back())));
+        --whole;
+    }
+    for (size_t i = 0; i < whole; ++i) ASSERT_EQ(theirs[i], ours[i]) << "answer " << i + 1;
+    const std::string came = whole == 0 ? "No "
+                                        : std::to_string(whole) + (whole == 1 ? " answer" : " answers") + " of our " +
+                                              std::to_string(ours.size()) + " came before it was stopped, and they match ours so far";
+    EXPECT_NE(page.find("id=\"time-out-answers\">" + came), std::string::npos) << came;
+
+    // The passing test of the kind below it with the most items, the first of equals.
+    int64_t largest = 0;
+    InputSize most;
+    for (int64_t test = 1; test < t.test; ++test) {
+        if (kind_of_test("linestrike", test) != t.kind) continue;
+        const InputSize z = size_of("linestrike", generate_input("linestrike", t.kind, size_of_test("linestrike", test), 1,
+                                                                 static_cast<uint64_t>(test)));
+        if (largest == 0 || z.items > most.items) {
+            largest = test;
+            most = z;
+        }
+    }
+    ASSERT_GT(largest, 0);
+    const std::string named = "The largest input of its kind that passed: test " + std::to_string(largest) + " (" + t.kind +
+                              ", " + size_class_name(size_of_test("linestrike", largest)) + "), " +
+                              std::to_string(most.cases) + (most.cases == 1 ? " case, " : " cases, ") +
+                              std::to_string(most.items) + " items, in ";
+    EXPECT_NE(page.find(named), std::string::npos) << named;
 }
 
 // Our own programs as the solution pass, against themselves and against the brute force, and the summary

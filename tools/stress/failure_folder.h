@@ -8,7 +8,9 @@
 namespace stress {
 
 // Reports first (shrunk unless --no-shrink, or a signal came) and saves its folder; returns the exit status
-// of a run that failed (1). Saving that fails is said on standard error and does not change the status.
-ExitStatus report_failure(const Settings& s, const Outcome& first);
+// of a run that failed (1). Saving that fails is said on standard error and does not change the status. below
+// names the smallest size class that fails, when the classes below it all passed, and a time-out's page the
+// largest input of its kind that passed.
+ExitStatus report_failure(const Settings& s, const Outcome& first, const BelowFailure& below = {});
 
 }  // namespace stress

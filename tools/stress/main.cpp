@@ -20,7 +20,7 @@ int interrupted(const Settings& s, TestLoop& loop) {
     const int sig = SignalWatch::signal();
     print("stopped by " + signal_name(sig) + ": " + std::to_string(loop.tally.finished) + " tests run, " +
           std::to_string(loop.tally.failed) + " failed\n");
-    if (loop.tally.have_failure) report_failure(s, loop.tally.failure);
+    if (loop.tally.have_failure) report_failure(s, loop.tally.failure, loop.below_failure());
     return exit_code(ended_by_signal(sig));
 }
 
@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
     loop.run();
     if (stopping()) return interrupted(s, loop);
     if (loop.tally.have_failure) {
-        const ExitStatus status = report_failure(s, loop.tally.failure);
+        const ExitStatus status = report_failure(s, loop.tally.failure, loop.below_failure());
         return exit_code(stopping() ? ended_by_signal(SignalWatch::signal()) : status);
     }
     print(loop.passed_summary());

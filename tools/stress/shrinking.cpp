@@ -21,11 +21,6 @@ bool same_failure(const Outcome& original, const Verdict& v, const ProcessResult
     return run.signal == original.run.signal && run.status == original.run.status;
 }
 
-std::string describe_size(const InputSize& z) {
-    return std::to_string(z.cases) + (z.cases == 1 ? " case, " : " cases, ") + std::to_string(z.items) +
-           (z.items == 1 ? " item" : " items");
-}
-
 std::string seconds_text(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", seconds);
@@ -67,6 +62,11 @@ std::string alone_line(const Settings& s, const Outcome& best) {
 }
 
 }  // namespace
+
+std::string describe_size(const InputSize& z) {
+    return std::to_string(z.cases) + (z.cases == 1 ? " case, " : " cases, ") + std::to_string(z.items) +
+           (z.items == 1 ? " item" : " items");
+}
 
 size_t case_of_token(const std::vector<size_t>& lines, size_t token) {
     size_t start = 0;

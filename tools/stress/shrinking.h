@@ -8,6 +8,9 @@
 
 namespace stress {
 
+// "1 case, 2 items"
+std::string describe_size(const InputSize& z);
+
 // Index of the case that answer token `token` belongs to, by each case's answer lines; past the last answer
 // (or none differing), the last case.
 size_t case_of_token(const std::vector<size_t>& lines, size_t token);

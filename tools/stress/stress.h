@@ -58,6 +58,19 @@ struct Outcome {
     bool sanitized = false;  // the failure is the sanitized build's: shrink it with that build
 };
 
+// A test that passed, as the report of a later failure names it.
+struct PassedTest {
+    int64_t test = 0;
+    InputSize size;
+    double seconds = 0;  // the solution's run
+};
+
+// What the tests numbered below a failure showed, for its report.
+struct BelowFailure {
+    bool all_ran = false;  // every one of them ran, and so passed (not after a signal, nor for --test or --input)
+    std::optional<PassedTest> largest_of_kind;  // of the failure's kind, the one of most items (the first of equals)
+};
+
 // The command of the plain build or of the sanitized one, and the limits it runs under: the sanitized build
 // gets five times the time and no address-space limit (the sanitizers reserve terabytes of it).
 const std::vector<std::string>& command_of(const Settings& s, bool sanitized);

@@ -119,7 +119,26 @@ double TestLoop::elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void TestLoop::record(int64_t test, Outcome&& o) {
+void LargestPassed::add(const std::string& kind, const PassedTest& t) {
+    std::vector<PassedTest>& held = kinds_[kind];
+    auto at = std::lower_bound(held.begin(), held.end(), t.test,
+                               [](const PassedTest& p, int64_t test) { return p.test < test; });
+    if (at != held.begin() && std::prev(at)->size.items >= t.size.items) return;
+    auto end = at;
+    while (end != held.end() && end->size.items <= t.size.items) ++end;
+    held.insert(held.erase(at, end), t);
+}
+
+std::optional<PassedTest> LargestPassed::below(const std::string& kind, int64_t test) const {
+    const auto found = kinds_.find(kind);
+    if (found == kinds_.end()) return std::nullopt;
+    const std::vector<PassedTest>& held = found->second;
+    auto at = std::lower_bound(held.begin(), held.end(), test, [](const PassedTest& p, int64_t t) { return p.test < t; });
+    if (at == held.begin()) return std::nullopt;
+    return *std::prev(at);
+}
+
+void TestLoop::record(int64_t test, const InputSize& size, Outcome&& o) {
     std::lock_guard<std::mutex> guard(tally.lock);
     ++tally.finished;
     if (o.run.wall_seconds > tally.slowest_seconds) {
@@ -130,7 +149,10 @@ void TestLoop::record(int64_t test, Outcome&& o) {
         tally.peak_kib = o.run.peak_rss_kib;
         tally.peak_test = test;
     }
-    if (o.verdict.ok()) return;
+    if (o.verdict.ok()) {
+        tally.largest.add(kind_of(s, test), {test, size, o.run.wall_seconds});
+        return;
+    }
     ++tally.failed;
     if (!tally.have_failure || test < tally.failure.test) {
         tally.have_failure = true;
@@ -147,16 +169,18 @@ void TestLoop::run_batch(int64_t first, int64_t last) {
         std::string input;
         std::vector<size_t> lines;
         std::string expected;
+        InputSize size;
     };
     std::vector<Test> tests;
     size_t cases = 0;
     for (int64_t t = first; t <= last; ++t) {
-        Test test{t, s.problem->generate(kind_of(s, t), size_of(s, t), s.seed, static_cast<uint64_t>(t)), {}, {}};
+        Test test{t, s.problem->generate(kind_of(s, t), size_of(s, t), s.seed, static_cast<uint64_t>(t)), {}, {}, {}};
         Problem::Parsed p = s.problem->parse(test.input, "test " + std::to_string(t));
         if (!p.input)
             die(ExitStatus::fault_of_ours, "internal error: the generator made an invalid input (a bug of ours): " +
                                                p.fault->text());
         test.lines = p.input->answer_lines();
+        test.size = p.input->size();
         cases += test.lines.size();
         if (s.against == "brute") test.expected = p.input->brute_answers();
         tests.push_back(std::move(test));
@@ -207,7 +231,7 @@ void TestLoop::run_batch(int64_t first, int64_t last) {
         o.expected = std::move(t.expected);
         ++finished_;
         if (!o.verdict.ok()) ++failures_;
-        record(t.number, std::move(o));
+        record(t.number, t.size, std::move(o));
     }
 }
 
@@ -255,6 +279,13 @@ void TestLoop::run_threads() {
     for (std::thread& t : threads) t.join();
     all_done = true;
     ticker.join();
+}
+
+BelowFailure TestLoop::below_failure() const {
+    const int64_t failed = tally.failure.test;
+    // Tests are taken in order and each taken one runs to its end unless a signal comes: all below the lowest
+    // failure ran.
+    return {s.only_test == 0 && !stopping(), tally.largest.below(kind_of(s, failed), failed)};
 }
 
 std::string TestLoop::passed_summary() const {
