@@ -375,6 +375,67 @@ TEST(Stress, StateKeptBetweenCasesIsNamed) {
     EXPECT_EQ(size_of("exitorder", f.file("input.txt")).cases, 2u);
 }
 
+// The second line of stress's output: the verdict of the failure, after "seed S".
+std::string verdict_line(const std::string& out) {
+    const size_t start = out.find('\n') + 1;
+    return out.substr(start, out.find('\n', start) - start);
+}
+
+// A solution wrong one run in four, by chance: its failure is run again and called flaky with its counts (in
+// the summary, verdict.txt and the report page); it is not shrunk, and nothing calls it 1-minimal. Three reruns
+// that all fail come one time in 64: such a run is a failure that came every time, so more seeds are tried.
+TEST(Stress, FlakyFailureIsNamedAndNotShrunk) {
+    static const std::regex flaky(
+        R"(^test \d+ \([a-z]+, small\): flaky: failed ([123]) of 4 runs; wrong answer: line 1: expected -?\d+, got 0$)");
+    std::string head;
+    bool seen = false;
+    for (int seed = 1; seed <= 5 && !seen; ++seed) {
+        ScratchDir out;
+        ProcessResult r = stress({"exitorder", "--seed", std::to_string(seed), "--tests", "300", "-j", "1", "--out",
+                                  out.path.string(), "--", HOSTILE_BIN, "flaky", program_bin("exitorder")});
+        ASSERT_EQ(r.status, 1) << r.out << r.err;
+        head = verdict_line(r.out);
+        std::smatch m;
+        if (!std::regex_match(head, m, flaky)) continue;
+        seen = true;
+        EXPECT_EQ(line_after(r.out, "not shrunk: "), "the failure is flaky, so a smaller input that passes would prove nothing")
+            << r.out;
+        EXPECT_EQ(r.out.find("1-minimal"), std::string::npos) << r.out;
+        const Folder f = only_folder(out);
+        EXPECT_EQ(first_line(f.file("verdict.txt")), head);
+        EXPECT_NE(f.file("report.html").find("flaky: failed " + std::string(m[1]) + " of 4 runs"), std::string::npos);
+        EXPECT_EQ(f.file("input.txt"), f.file("original.txt"));
+    }
+    EXPECT_TRUE(seen) << "no failure was called flaky; the last: " << head;
+}
+
+// Solutions wrong on chosen runs of each input (hostile's sighting): a replay that passes its first run is run
+// again before it is called a pass; a shrunk input is run again before it is called 1-minimal.
+TEST(Stress, ReplayThatPassesOnceIsRunAgain) {
+    ScratchDir seen, out;
+    // Wrong on the second run of each input: seed 1's test 1 passes its first.
+    ProcessResult r = stress({"exitorder", "--seed", "1", "--test", "1", "--out", out.path.string(), "--", HOSTILE_BIN,
+                              "sighting", "2", "99", seen.path.string(), program_bin("exitorder")});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    const std::string head = verdict_line(r.out);
+    EXPECT_EQ(head.rfind("test 1 (", 0), 0u) << r.out;
+    EXPECT_NE(head.find("): flaky: failed 1 of 4 runs; wrong answer: line 1: "), std::string::npos) << r.out;
+}
+
+TEST(Stress, ShrunkInputThatDoesNotFailAgainIsNotOneMinimal) {
+    ScratchDir seen, out;
+    // Wrong on every run of several cases (seed 1's test 1 has several), on the first run of one case.
+    ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "300", "-j", "1", "--out", out.path.string(), "--",
+                              HOSTILE_BIN, "sighting", "1", "1", seen.path.string(), program_bin("exitorder")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(parse_test_line(verdict_line(r.out)).verdict, "wrong answer") << r.out;
+    EXPECT_NE(line_after(r.out, "shrunk ").find(" to 1 case, "), std::string::npos) << r.out;
+    EXPECT_NE(line_after(r.out, "shrunk ").find(", not 1-minimal: the shrunk input is flaky"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(", 1-minimal"), std::string::npos) << r.out;
+    EXPECT_EQ(line_after(r.out, "shrunk input: ").rfind("flaky: failed 1 of 4 runs; wrong answer: line 1: ", 0), 0u) << r.out;
+    EXPECT_EQ(line_after(only_folder(out).file("verdict.txt"), "shrunk input: "), line_after(r.out, "shrunk input: "));
+}
+
 // --input: an input of one's own is judged as a test is; failing, it is shrunk, saved and replayed by its own
 // line (exit 1); passing, the verdict (exit 0); invalid, refused before any run (exit 2).
 TEST(Stress, OwnInputIsJudgedShrunkAndSaved) {
@@ -571,7 +632,7 @@ TEST(Stress, CorrectSolutionsPass) {
 TEST(Stress, ReplayedTestIsTheSameTest) {
     ProcessResult r = stress({"sweeptour", "--seed", "9", "--test", "42", "--", program_bin("sweeptour")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("test 42 passed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ntest 42 passed 4 of 4 runs\n"), std::string::npos) << r.out;
 }
 
 // Every process a solution starts ends with its run, also one that leaves its process group or session, with

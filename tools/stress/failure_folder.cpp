@@ -157,8 +157,12 @@ void save_failure(const Settings& s, const Outcome& first, const Outcome& best, 
 
 }  // namespace
 
-ExitStatus report_failure(const Settings& s, const Outcome& first, const BelowFailure& below) {
-    std::string head = test_name(s, first.test) + ": " + verdict_text(confirmed(s, first)) + "\n" + size_line(s, first, below);
+ExitStatus report_failure(const Settings& s, const Outcome& found, const BelowFailure& below) {
+    // Confirmed before anything is made of it: a failure that passes on one of its runs is said to be flaky.
+    Outcome first = found;
+    if (first.repeats.runs == 0) run_again(s, first);
+    std::string head = test_name(s, first.test) + ": " + flaky_text(first.repeats) + verdict_text(confirmed(s, first)) +
+                       "\n" + size_line(s, first, below);
     print(head);
     std::unique_ptr<ParsedInput> original = parsed(s, first.input, "original.txt");
     Outcome best = first;

@@ -88,6 +88,43 @@ std::string verdict_text(const Verdict& v) {
     return v.name() + (v.detail.empty() ? "" : ": " + v.detail);
 }
 
+std::string flaky_text(const Repeats& r) {
+    if (!r.flaky()) return "";
+    return "flaky: failed " + std::to_string(r.failed) + " of " + std::to_string(r.runs) + " runs; ";
+}
+
+TestRun run_test(const Settings& s, const std::string& input, const std::string& expected) {
+    TestRun t;
+    t.run = run_solution(s.command, input, s.limits);
+    t.verdict = judge(t.run, expected, s.limits);
+    if (!t.verdict.ok() || s.sanitized.empty() || t.run.end == RunEnd::stopped || stopping()) return t;
+    // The plain build's run is the one timed; the sanitized one only finds what a right answer hid.
+    ProcessResult run;
+    Verdict v = sanitized_verdict(s, input, expected, run);
+    const bool stopped = run.end == RunEnd::stopped;
+    if (stopped || !v.ok()) {
+        t.run = std::move(run);
+        t.verdict = std::move(v);
+        t.sanitized = !stopped;
+    }
+    return t;
+}
+
+void run_again(const Settings& s, Outcome& o) {
+    o.repeats = {1, o.verdict.ok() ? 0 : 1};
+    while (o.repeats.runs < RUNS_TO_CONFIRM && !stopping()) {
+        TestRun again = run_test(s, o.input, o.expected);
+        if (again.run.end == RunEnd::stopped || stopping()) return;
+        ++o.repeats.runs;
+        if (again.verdict.ok()) continue;
+        ++o.repeats.failed;
+        if (!o.verdict.ok()) continue;
+        o.run = std::move(again.run);
+        o.verdict = std::move(again.verdict);
+        o.sanitized = again.sanitized;
+    }
+}
+
 std::unique_ptr<ParsedInput> parsed(const Settings& s, const std::string& input, const std::string& name) {
     Problem::Parsed p = s.problem->parse(input, name);
     if (!p.input)
@@ -211,24 +248,18 @@ void TestLoop::run_batch(int64_t first, int64_t last) {
     }
     for (Test& t : tests) {
         if (t.number > lowest_failure_.load() || stopping()) return;
+        TestRun run = run_test(s, t.input, t.expected);
+        if (run.run.end == RunEnd::stopped || stopping()) return;
         Outcome o;
         o.test = t.number;
-        o.run = run_solution(s.command, t.input, s.limits);
-        o.verdict = judge(o.run, t.expected, s.limits);
-        if (o.run.end == RunEnd::stopped || stopping()) return;
-        // The plain build's run is the one timed; the sanitized one only finds what a right answer hid.
-        if (o.verdict.ok() && !s.sanitized.empty()) {
-            ProcessResult run;
-            Verdict v = sanitized_verdict(s, t.input, t.expected, run);
-            if (run.end == RunEnd::stopped || stopping()) return;
-            if (!v.ok()) {
-                o.run = std::move(run);
-                o.verdict = std::move(v);
-                o.sanitized = true;
-            }
-        }
+        o.run = std::move(run.run);
+        o.verdict = std::move(run.verdict);
+        o.sanitized = run.sanitized;
         o.input = std::move(t.input);
         o.expected = std::move(t.expected);
+        // A replay that passes once may still be of a failure that comes one run in a few: it is not called a
+        // pass before it has had the runs a failure is confirmed by.
+        if (s.only_test > 0 && o.verdict.ok()) run_again(s, o);
         ++finished_;
         if (!o.verdict.ok()) ++failures_;
         record(t.number, t.size, std::move(o));
@@ -289,7 +320,9 @@ BelowFailure TestLoop::below_failure() const {
 }
 
 std::string TestLoop::passed_summary() const {
-    if (s.only_test > 0) return "test " + std::to_string(s.only_test) + " passed\n";
+    if (s.only_test > 0)
+        return "test " + std::to_string(s.only_test) + " passed " + std::to_string(RUNS_TO_CONFIRM) + " of " +
+               std::to_string(RUNS_TO_CONFIRM) + " runs\n";
     const Tally& t = tally;
     char line[256];
     std::snprintf(line, sizeof line, "%lld %s passed in %.1f s (%.0f tests/s)\n", static_cast<long long>(t.finished),
