@@ -233,7 +233,10 @@ int main() {
     int a = 0;
     std::scanf("%d", &a);
     if (a > 5) {
-        if (FILE* f = std::fopen(")" + pid_file.string() + R"(", "w")) std::fprintf(f, "%d\n", getpid()), std::fclose(f);
+        // Written whole under a name of its own and renamed: another hanging mutant may be writing it too.
+        char tmp[4096];
+        std::snprintf(tmp, sizeof tmp, "%s.%d", ")" + pid_file.string() + R"(", getpid());
+        if (FILE* f = std::fopen(tmp, "w")) std::fprintf(f, "%d\n", getpid()), std::fclose(f), std::rename(tmp, ")" + pid_file.string() + R"(");
         for (;;) pause();
     }
     std::printf("%d\n", a);
