@@ -57,7 +57,9 @@ StrengthPage fixture(bool every_test) {
         mutant("!=", "==", Status::survived, {0, 0, 0}), mutant("%", "*", Status::pending),
     };
     for (size_t i = 0; i < page.mutants.size(); ++i) {
-        const Mutant& m = page.mutants[i];
+        Mutant& m = page.mutants[i];
+        const auto first = std::find(m.kills.begin(), m.kills.end(), 1);
+        if (first != m.kills.end()) m.killer = page.tests[static_cast<size_t>(first - m.kills.begin())];
         page.lines.push_back(mutant_name(i) + " pick.cpp:" + std::to_string(m.site.line) + ":" + std::to_string(m.site.column) +
                              " '" + m.site.from + "' -> '" + m.site.to + "': status " + std::to_string(i));
     }
@@ -135,6 +137,14 @@ TEST(StrengthPage, MarksEachSiteByItsWorstMutantAndKeepsTheSource) {
     EXPECT_EQ(unescaped(shown), SOURCE);
     EXPECT_NE(html.find("<span class=\"n\">    5</span>}"), std::string::npos) << "each line numbered";
     EXPECT_EQ(html.find("<span class=\"n\">    6</span>"), std::string::npos) << "no line after the last newline";
+
+    // A shard's mutants go by their places in the whole run.
+    StrengthPage shard = fixture(true);
+    for (size_t i = 0; i < shard.mutants.size(); ++i) shard.places.push_back(3 * i + 2);
+    const std::string shard_html = strength_page_html(shard);
+    EXPECT_EQ(marks_in(shard_html).at("<").mutants, "m003 m006 m009");
+    EXPECT_EQ(marks_in(shard_html).at("<").href, "m003");
+    EXPECT_NE(shard_html.find("<li id=\"m030\""), std::string::npos);
 }
 
 struct CellSeen {
@@ -163,25 +173,31 @@ std::vector<std::string> rows_in(const std::string& svg) {
 }
 
 // The whole matrix where every mutant ran every test; first kills and the cells not run where each stopped at its
-// first kill. A row for each mutant that ran (killed or survived), none for the others.
+// first kill, from kills rows or, where there are none (merged results), from the killers. A row for each mutant
+// that ran (killed or survived), none for the others.
 TEST(StrengthPage, DrawsEachKillWhereItsRowPutsIt) {
+    const std::vector<std::string> first_kills = {"m001 2 kill first", "m001 10 unknown", "m004 1 kill first", "m004 2 unknown",
+                                                  "m004 10 unknown", "m005 10 kill first", "m006 1 kill first", "m006 2 unknown",
+                                                  "m006 10 unknown"};
     const struct {
         bool every_test;
+        bool rows_kept;
         std::vector<std::string> cells;  // "MUTANT TEST KIND"
         const char* note;
     } modes[] = {
-        {true,
+        {true, true,
          {"m001 2 kill first", "m001 10 kill", "m004 1 kill first", "m004 10 kill", "m005 10 kill first", "m006 1 kill first",
           "m006 2 kill", "m006 10 kill"},
          "so the matrix is whole"},
-        {false,
-         {"m001 2 kill first", "m001 10 unknown", "m004 1 kill first", "m004 2 unknown", "m004 10 unknown",
-          "m005 10 kill first", "m006 1 kill first", "m006 2 unknown", "m006 10 unknown"},
-         "only first kills are known"},
+        {false, true, first_kills, "only first kills are known"},
+        {false, false, first_kills, "only first kills are known"},
     };
     for (const auto& mode : modes) {
         SCOPED_TRACE(mode.every_test ? "every test" : "first kills");
-        const std::string html = strength_page_html(fixture(mode.every_test));
+        StrengthPage page = fixture(mode.every_test);
+        if (!mode.rows_kept)
+            for (Mutant& m : page.mutants) m.kills.clear();
+        const std::string html = strength_page_html(page);
         const std::string svg = between(html, "<svg", "</svg>");
         ASSERT_FALSE(svg.empty());
         EXPECT_FALSE(page_svg(svg).empty()) << "well-formed SVG";

@@ -48,6 +48,19 @@ const char* status_label(Status s) {
     return "not run";
 }
 
+std::string name_of(const StrengthPage& page, size_t i) {
+    return mutant_name(page.places.empty() ? i : page.places[i]);
+}
+
+// A mutant's kills by test: its row, or where it has none (first kills only) its killer's column.
+std::vector<uint8_t> kills_of(const StrengthPage& page, const Mutant& m) {
+    if (!m.kills.empty() || m.status != Status::killed) return m.kills;
+    std::vector<uint8_t> row(page.tests.size(), 0);
+    const auto at = std::find(page.tests.begin(), page.tests.end(), m.killer);
+    if (at != page.tests.end()) row[static_cast<size_t>(at - page.tests.begin())] = 1;
+    return row;
+}
+
 // Text where markup of its own cannot be: attribute values and the picture's text. Non-printing bytes as \xNN
 // (html_text would mark them with an element).
 std::string plain_text(std::string_view s) {
@@ -110,9 +123,9 @@ std::string source_section(const StrengthPage& page) {
         append_source(out, page.text, at, m.begin, line);
         std::string title;
         for (size_t i : m.mutants) title += (title.empty() ? "" : "&#10;") + plain_text(page.lines[i]);
-        out += "<a class=\"site " + std::string(status_class(m.worst)) + "\" href=\"#" + mutant_name(m.mutants[0]) +
+        out += "<a class=\"site " + std::string(status_class(m.worst)) + "\" href=\"#" + name_of(page, m.mutants[0]) +
                "\" title=\"" + title + "\" data-mutants=\"";
-        for (size_t k = 0; k < m.mutants.size(); ++k) out += (k ? " " : "") + mutant_name(m.mutants[k]);
+        for (size_t k = 0; k < m.mutants.size(); ++k) out += (k ? " " : "") + name_of(page, m.mutants[k]);
         out += "\">";
         append_source(out, page.text, m.begin, m.end, line);
         out += "</a>";
@@ -141,7 +154,7 @@ std::string matrix_svg(const StrengthPage& page, const std::vector<size_t>& rows
     // Per test: the mutants it kills (or kills first), and those no other test kills.
     std::vector<size_t> kills(T, 0), alone(T, 0);
     for (size_t i : rows) {
-        const std::vector<uint8_t>& k = page.mutants[i].kills;
+        const std::vector<uint8_t> k = kills_of(page, page.mutants[i]);
         const size_t n = static_cast<size_t>(std::count(k.begin(), k.end(), 1));
         for (size_t t = 0; t < std::min(T, k.size()); ++t)
             if (k[t]) ++kills[t], alone[t] += n == 1;
@@ -173,7 +186,7 @@ std::string matrix_svg(const StrengthPage& page, const std::vector<size_t>& rows
     int labelled = -100;  // where the last row's name was written: names never overlap
     for (size_t r = 0; r < rows.size(); ++r) {
         const Mutant& m = page.mutants[rows[r]];
-        const std::string name = mutant_name(rows[r]);
+        const std::string name = name_of(page, rows[r]);
         const bool survived = m.status == Status::survived;
         const std::string y = std::to_string(g.y(r));
         out += "<a href=\"#" + name + "\"><g class=\"row " + status_class(m.status) + "\" data-mutant=\"" + name + "\">";
@@ -185,13 +198,14 @@ std::string matrix_svg(const StrengthPage& page, const std::vector<size_t>& rows
             out += "<text x=\"4\" y=\"" + std::to_string(g.y(r) + g.ch - 1) + "\" fill=\"" +
                    (survived ? "#a02318" : "#333333") + "\">" + name + "</text>";
         }
-        const auto first = std::find(m.kills.begin(), m.kills.end(), 1);
-        for (size_t t = 0; t < std::min(T, m.kills.size()); ++t) {
-            const bool kill = m.kills[t] != 0;
+        const std::vector<uint8_t> row = kills_of(page, m);
+        const auto first = std::find(row.begin(), row.end(), 1);
+        for (size_t t = 0; t < std::min(T, row.size()); ++t) {
+            const bool kill = row[t] != 0;
             const bool unknown = !kill && !page.every_test && m.status == Status::killed &&
-                                 t > static_cast<size_t>(first - m.kills.begin());
+                                 t > static_cast<size_t>(first - row.begin());
             if (!kill && !unknown) continue;
-            const bool is_first = kill && m.kills.begin() + static_cast<long>(t) == first;
+            const bool is_first = kill && row.begin() + static_cast<long>(t) == first;
             out += std::string("<rect class=\"") + (kill ? (is_first ? "kill first" : "kill") : "unknown") + "\" x=\"" +
                    std::to_string(g.x(t)) + "\" y=\"" + y + "\" width=\"" + std::to_string(g.cw) + "\" height=\"" +
                    std::to_string(g.ch) + "\" fill=\"" + (kill ? (is_first ? "#1e7b3c" : "#58b36f") : "#e4e4e8") +
@@ -248,7 +262,7 @@ std::string survivors_section(const StrengthPage& page) {
     for (size_t i = 0; i < page.mutants.size(); ++i) {
         if (page.mutants[i].status != Status::survived) continue;
         ++count;
-        out += "<div class=\"survivor\" data-mutant=\"" + mutant_name(i) + "\"><p><code>" + html_text(page.lines[i]) +
+        out += "<div class=\"survivor\" data-mutant=\"" + name_of(page, i) + "\"><p><code>" + html_text(page.lines[i]) +
                "</code></p>\n";
         if (page.found.empty()) out += "<p class=\"note\">No search for a killing input was run.</p>\n";
         else if (page.found[i].empty()) out += "<p class=\"note\">No killing input found.</p>\n";
@@ -262,7 +276,7 @@ std::string survivors_section(const StrengthPage& page) {
 std::string mutants_section(const StrengthPage& page) {
     std::string out = "<section id=\"strength-mutants\">\n<h2>Mutants</h2>\n<ul class=\"mutants\">\n";
     for (size_t i = 0; i < page.mutants.size(); ++i)
-        out += "<li id=\"" + mutant_name(i) + "\" class=\"" + status_class(page.mutants[i].status) + "\"><code>" +
+        out += "<li id=\"" + name_of(page, i) + "\" class=\"" + status_class(page.mutants[i].status) + "\"><code>" +
                html_text(page.lines[i]) + "</code></li>\n";
     return out + "</ul>\n</section>\n";
 }
@@ -292,7 +306,8 @@ ul.mutants li:target { outline: 2px solid #e6007e; }
 }  // namespace
 
 std::string strength_page_html(const StrengthPage& page) {
-    assert(page.lines.size() == page.mutants.size() && (page.found.empty() || page.found.size() == page.mutants.size()));
+    assert(page.lines.size() == page.mutants.size() && (page.found.empty() || page.found.size() == page.mutants.size()) &&
+           (page.places.empty() || page.places.size() == page.mutants.size()));
     const std::string title = page.title.empty() ? std::string("strength") : page.title;
     std::string out = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
     // Nothing from elsewhere and no script at all, whatever the source holds.

@@ -13,7 +13,8 @@ struct StrengthPage {
     std::string title;                // e.g. "strength exitorder tests/"
     std::string file;                 // the source's name, as the lines give it
     std::string text;                 // the source the sites' offsets point into
-    std::vector<Mutant> mutants;      // in their order; kills rows by test
+    std::vector<Mutant> mutants;      // in their order; kills rows by test (none: only the killer is known)
+    std::vector<size_t> places;       // by mutant, its place in the whole run (its name); empty: its index
     std::vector<std::string> lines;   // by mutant: its line as the tool printed it
     std::vector<std::string> tests;   // the tests' names, in the order of the kills rows
     bool every_test = false;          // a killed mutant ran every test; else it stopped at its first kill
