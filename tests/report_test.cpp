@@ -270,8 +270,9 @@ TEST(ReportPage, TimeOutSaysHowFarTheRunGot) {
         EXPECT_EQ(count_of(html, "class=\"differs\""), row.marked_line ? 1u : 0u);
         // The answers that came are shown beside ours.
         const std::string unmarked = std::regex_replace(html, std::regex("<mark[^>]*>|</mark>"), "");
-        if (!row.received.empty())
+        if (!row.received.empty()) {
             EXPECT_NE(unmarked.find("<td>" + row.received.substr(0, row.received.find('\n')) + "</td></tr>"), std::string::npos);
+        }
     }
     // A tool that knows of no passing input of the kind names none.
     ReportPage page = answers_page("1\n2\n", "1\n");
