@@ -1,15 +1,20 @@
-// strength PROGRAM DIR [--source FILE] [-j N]: how strong a test set is, on first-order mutants of a solution
-// (our program's own source by default). Each mutant is built and run over DIR's tests, as judge runs a solution,
-// until a test kills it; one line per mutant, then the score.
+// strength PROGRAM DIR [--source FILE] [-j N] [--search S] [--add]: how strong a test set is, on first-order
+// mutants of a solution (our program's own source by default). Each mutant is built and run over DIR's tests, as
+// judge runs a solution, until a test kills it; each survivor is searched for an input that kills it; one line
+// per mutant, then the score.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "add.h"
 #include "command_line.h"
 #include "judge_files.h"
 #include "mutants.h"
+#include "search.h"
 #include "signal_watch.h"
 #include "sites.h"
 #include "sources_table.h"
@@ -30,31 +35,63 @@ struct Settings {
     std::string dir;
     std::string source_path;
     size_t jobs = 0;
+    double search = 5;
+    std::string search_text = "5";
+    std::string found = "strength-found";
+    bool add = false;
+    bool force = false;
 };
 
 Settings parse_settings(int argc, char** argv) {
     Settings s;
     std::string jobs_text;
     CLI::App app{"Measures a test set on one-token mutants of a solution: which tests kill which mutants.", "strength"};
-    app.footer("Usage: strength PROGRAM DIR [--source FILE] [-j N]\nExit status: 0 every killable mutant killed, 1 one "
-               "survived, 2 bad usage.");
+    app.footer("Usage: strength PROGRAM DIR [--source FILE] [-j N] [--search S] [--found DIR] [--add [--force]]\n"
+               "Exit status: 0 no gap found (every killable mutant killed, or no killing input found for a survivor), "
+               "1 a survivor killed by a found input (with --search 0, a survivor), 2 bad usage.");
     add_program(app, s.program);
     app.add_option("dir", s.dir, "folder of NAME.in and NAME.ans files")->required();
     app.add_option("--source", s.source_path, "a single C++ file to mutate (default: our program's own source)");
     app.add_option("-j,--jobs", jobs_text, "builds and runs at once (default: the number of cores)")->type_name("INT");
+    app.add_option("--search", s.search_text, "seconds to search for an input that kills each survivor, as much "
+                   "again to shrink it; 0: no search")->capture_default_str();
+    app.add_option("--found", s.found, "folder the found inputs go to (the first free of DIR, DIR-2, ...)")
+        ->capture_default_str();
+    app.add_flag("--add", s.add, "add each found input to DIR as a new test, with our answer");
+    app.add_flag("--force", s.force, "--add even to a folder that testset did not write");
     parse_command_line(app, argc, argv, "strength");
+    s.search = decimal_option("strength", "--search", s.search_text, false, 86400, decimal_range("seconds", false, 86400));
+    if (s.force && !s.add) die(ExitStatus::usage, "--force goes with --add");
+    if (s.add && s.search == 0) die(ExitStatus::usage, "--add takes the inputs a search finds: not with --search 0");
+    if (s.found.empty()) die(ExitStatus::usage, "--found takes a folder");
     problem_or_stop("strength", s.program);
     s.jobs = app.count("--jobs") ? whole_option("strength", "-j", jobs_text, 1, 4096, whole_range("jobs", 1, 4096))
                                  : std::max(1u, std::thread::hardware_concurrency());
     return s;
 }
 
-std::string line_of(const std::string& file, size_t i, const Mutant& m) {
-    std::string line = mutant_name(i) + " " + file + ":" + std::to_string(m.site.line) + ":" +
-                       std::to_string(m.site.column) + " '" + m.site.from + "' -> '" + m.site.to + "': ";
+// "m017 FILE:51:22 '1' -> '0'": the mutant, without what became of it.
+std::string name_of(const std::string& file, size_t i, const Mutant& m) {
+    return mutant_name(i) + " " + file + ":" + std::to_string(m.site.line) + ":" + std::to_string(m.site.column) + " '" +
+           m.site.from + "' -> '" + m.site.to + "'";
+}
+
+std::string survivor_text(const Search& found, const std::string& seconds) {
+    switch (found.end) {
+    case SearchEnd::found:
+        return "survived; killed by a found input (" + size_text(found.size) + "), " +
+               (found.saved.empty() ? "not saved (" + found.not_saved + ")" : "saved to " + found.saved);
+    case SearchEnd::none_found: return "survived; no killing input found in " + seconds + " s";
+    case SearchEnd::not_searched: break;
+    }
+    return "survived; not searched";
+}
+
+std::string line_of(const std::string& file, size_t i, const Mutant& m, const Search& found, const std::string& seconds) {
+    const std::string line = name_of(file, i, m) + ": ";
     switch (m.status) {
     case Status::killed: return line + "killed by " + m.killer;
-    case Status::survived: return line + "survived";
+    case Status::survived: return line + survivor_text(found, seconds);
     case Status::equivalent: return line + "equivalent (same binary" + (m.killer.empty() ? "" : " as " + m.killer) + ")";
     case Status::unbuilt: return line + "did not build";
     case Status::pending: break;
@@ -62,16 +99,53 @@ std::string line_of(const std::string& file, size_t i, const Mutant& m) {
     return line + "not run";
 }
 
-std::string score_of(const std::vector<Mutant>& mutants) {
+// A survivor with no found input counts as "no killing input found", searched or not.
+std::string score_of(const std::vector<Mutant>& mutants, const std::vector<Search>& searches) {
     size_t count[5] = {};
-    for (const Mutant& m : mutants) ++count[static_cast<int>(m.status)];
+    size_t gaps = 0;
+    for (size_t i = 0; i < mutants.size(); ++i) {
+        ++count[static_cast<int>(mutants[i].status)];
+        gaps += mutants[i].status == Status::survived && i < searches.size() && searches[i].end == SearchEnd::found;
+    }
     const size_t killed = count[int(Status::killed)];
     const size_t killable = killed + count[int(Status::survived)];
     char text[200];
-    std::snprintf(text, sizeof text, "score: %zu of %zu killable mutants killed (%.0f%%); %zu survived; %zu equivalent; %zu did not build",
+    std::snprintf(text, sizeof text, "score: %zu of %zu killable mutants killed (%.0f%%); %zu with no killing input found; %zu equivalent; %zu did not build",
                   killed, killable, killable ? 100.0 * static_cast<double>(killed) / static_cast<double>(killable) : 100.0,
-                  count[int(Status::survived)], count[int(Status::equivalent)], count[int(Status::unbuilt)]);
+                  count[int(Status::survived)] - gaps, count[int(Status::equivalent)], count[int(Status::unbuilt)]);
     return text;
+}
+
+// DIR as --add changes it (through a link, the folder itself), checked before any work; empty without --add.
+fs::path add_target(const Settings& s) {
+    if (!s.add) return {};
+    std::error_code ec;
+    fs::path dir = fs::weakly_canonical(fs::absolute(s.dir), ec);
+    if (ec) die(ExitStatus::usage, "cannot use " + s.dir + ": " + ec.message());
+    if (dir.filename().empty()) dir = dir.parent_path();
+    if (std::optional<std::string> why = cannot_add_to(dir, s.dir, s.force)) die(ExitStatus::usage, *why);
+    return dir;
+}
+
+// Every found input into DIR; says what was added (and on standard error what was not).
+AddResult add_found(const Settings& s, const std::string& file, const fs::path& dir, const std::string& ours,
+                    const std::vector<Mutant>& mutants, const std::vector<Search>& searches) {
+    std::vector<NewTest> tests;
+    for (const Kept& k : kept_inputs(mutants, searches)) {
+        const Search& found = searches[k.mutant];
+        std::string kills;
+        for (size_t i : k.kills) kills += (kills.empty() ? "" : ", ") + name_of(file, i, mutants[i]);
+        tests.push_back({found.input, found.expected, kills, found.origin});
+    }
+    AddResult r = add_tests(*find_problem(s.program), ours, dir, tests);
+    for (const std::string& line : r.skipped) std::fprintf(stderr, "strength: %s\n", line.c_str());
+    if (r.failure != ExitStatus::ok) return r;
+    std::string names;
+    for (const std::string& n : r.added) names += " " + n;
+    if (r.added.empty()) std::printf("no test added to %s\n", s.dir.c_str());
+    else std::printf("%zu %s added to %s:%s (index.txt says which mutant each kills)\n", r.added.size(),
+                     r.added.size() == 1 ? "test" : "tests", s.dir.c_str(), names.c_str());
+    return r;
 }
 
 }  // namespace
@@ -95,17 +169,26 @@ int main(int argc, char** argv) {
         if (!t.refused.empty()) die(ExitStatus::usage, "test " + t.name + " of " + s.dir + ": " + t.refused);
     if (kit_cache_folder().empty()) die(ExitStatus::usage, "no cache folder: set XDG_CACHE_HOME or HOME");
 
+    const fs::path dir = add_target(s);
+    const std::string ours = s.add ? our_program_path(s.program) : "";
+    if (s.add && ours.empty()) die(ExitStatus::usage, "cannot find our " + s.program + " beside this tool, for --add");
+    const fs::path found_parent = fs::absolute(s.found).parent_path();
+    if (std::error_code ec; s.search > 0 && (!fs::is_directory(found_parent, ec) || access(found_parent.c_str(), W_OK) != 0))
+        die(ExitStatus::usage, "--found " + s.found + ": cannot write in " + found_parent.string());
+
     std::string error;
     const std::vector<Site> sites = find_sites(file, text, error);
     if (!error.empty()) die(ExitStatus::usage, error);
 
     become_subreaper();
     std::vector<Mutant> mutants;
-    std::mutex lock;  // the printing, the statuses
+    std::vector<Search> searches;
+    std::mutex lock;  // the printing, the statuses, the searches
     size_t printed = 0;
     signals.watch([&](int sig) {
+        abandon_addition();
         std::lock_guard<std::mutex> guard(lock);
-        std::printf("%s (interrupted)\n", score_of(mutants).c_str());
+        std::printf("%s (interrupted)\n", score_of(mutants, searches).c_str());
         std::fflush(stdout);
         die(ended_by_signal(sig), "interrupted; every build and run ended");
     });
@@ -128,17 +211,35 @@ int main(int argc, char** argv) {
         std::vector<Mutant> built = build_mutants(subject, sites, s.jobs);
         std::lock_guard<std::mutex> guard(lock);
         mutants = std::move(built);
+        searches.resize(mutants.size());
     }
+    // In order; a survivor's line waits for its search.
     auto print_ready = [&] {
-        for (; printed < mutants.size() && mutants[printed].status != Status::pending; ++printed)
-            std::printf("%s\n", line_of(file, printed, mutants[printed]).c_str());
+        for (; printed < mutants.size(); ++printed) {
+            const Mutant& m = mutants[printed];
+            if (m.status == Status::pending) break;
+            if (m.status == Status::survived && s.search > 0 && searches[printed].end == SearchEnd::not_searched) break;
+            std::printf("%s\n", line_of(file, printed, m, searches[printed], s.search_text).c_str());
+        }
         std::fflush(stdout);
     };
     print_ready();
     run_mutants(mutants, probes, s.jobs, false, lock, [&](size_t) { print_ready(); });
+    FoundFolder folder(s.found);
+    if (s.search > 0)
+        search_survivors(subject, mutants, SearchPlan{find_problem(s.program), s.search, s.jobs}, searches, lock, [&](size_t i) {
+            Search& f = searches[i];
+            if (f.end != SearchEnd::found) return print_ready();
+            if (std::optional<std::string> e = folder.save(mutant_name(i), name_of(file, i, mutants[i]), f, f.saved)) f.not_saved = *e;
+            print_ready();
+        });
+    const AddResult added = s.add ? add_found(s, file, dir, ours, mutants, searches) : AddResult{};
     std::lock_guard<std::mutex> guard(lock);
-    std::printf("%s\n", score_of(mutants).c_str());
+    std::printf("%s\n", score_of(mutants, searches).c_str());
+    if (added.failure != ExitStatus::ok) die(added.failure, added.error);
     std::fflush(stdout);
-    const bool survivor = std::any_of(mutants.begin(), mutants.end(), [](const Mutant& m) { return m.status == Status::survived; });
-    std::_Exit(exit_code(survivor ? ExitStatus::finding : ExitStatus::ok));
+    bool finding = false;
+    for (size_t i = 0; i < mutants.size(); ++i)
+        finding = finding || (mutants[i].status == Status::survived && (s.search == 0 || searches[i].end == SearchEnd::found));
+    std::_Exit(exit_code(finding ? ExitStatus::finding : ExitStatus::ok));
 }
