@@ -225,6 +225,8 @@ TEST(Strength, SurvivorsAreSearchedShrunkAndSavedApartFromEarlierRuns) {
         // What the input's own test would expect: the original's answer.
         EXPECT_EQ(slurp(found / (std::string(g.mutant) + ".ans")), std::to_string(count < n) + " " + std::to_string(count * n) + "\n");
     }
+    // Shrunk to the least that kills it: two cases, the first of one item.
+    EXPECT_NE(line_with(r.out, "two.cpp:6:32", "'<' -> '!='").find("found input (2 cases, 2 items)"), std::string::npos) << r.out;
     EXPECT_EQ(lines_of(r.out).back(),
               "score: 7 of 10 killable mutants killed (70%); 1 with no killing input found; 0 equivalent; 0 did not build");
 
