@@ -354,4 +354,25 @@ int main() {
     }
 }
 
+// A signal in the searches: the lines held back behind a search still going are said, with what they found.
+TEST(Strength, SignalInTheSearchesSaysWhatWasFound) {
+    Fixture f;
+    const fs::path source = f.source("two.cpp", two_numbers);
+    const fs::path weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}});
+    const fs::path found = f.scratch.path / "found";
+    setenv("XDG_CACHE_HOME", (f.scratch.path / "cache").c_str(), 1);
+    // m001 is searched in vain for as long as the test could wait.
+    AsyncRun run(STRENGTH_BIN, {"exitorder", weak.string(), "--source", source.string(), "-j", "4", "--search", "600",
+                                "--found", found.string()},
+                 (f.scratch.path / "log").string());
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(found / "m002.in") && fs::exists(found / "m006.in"); }, 300));
+    kill(run.pid, SIGINT);
+    EXPECT_EQ(run.wait(20), 128 + SIGINT);
+    EXPECT_EQ(line_with(run.out(), "two.cpp:4:5", "'long long' -> 'int'"), "m001 two.cpp:4:5 'long long' -> 'int': survived; search interrupted");
+    EXPECT_TRUE(line_with(run.out(), "two.cpp:6:32", "'<' -> '!='").ends_with("saved to " + (found / "m006.in").string())) << run.out();
+    EXPECT_EQ(lines_of(run.out()).back(),
+              "score: 7 of 10 killable mutants killed (70%); 1 with no killing input found; 0 equivalent; 0 did not build (interrupted)");
+}
+
 }  // namespace

@@ -185,9 +185,18 @@ int main(int argc, char** argv) {
     std::vector<Search> searches;
     std::mutex lock;  // the printing, the statuses, the searches
     size_t printed = 0;
+    bool searching = false;
     signals.watch([&](int sig) {
         abandon_addition();
         std::lock_guard<std::mutex> guard(lock);
+        // The lines held back behind a search: a found input saved has its line.
+        for (size_t i = printed; i < mutants.size(); ++i) {
+            const Mutant& m = mutants[i];
+            if (m.status == Status::pending) continue;
+            const bool cut = searching && m.status == Status::survived && searches[i].end == SearchEnd::not_searched;
+            std::printf("%s\n", cut ? (name_of(file, i, m) + ": survived; search interrupted").c_str()
+                                    : line_of(file, i, m, searches[i], s.search_text).c_str());
+        }
         std::printf("%s (interrupted)\n", score_of(mutants, searches).c_str());
         std::fflush(stdout);
         die(ended_by_signal(sig), "interrupted; every build and run ended");
@@ -226,7 +235,11 @@ int main(int argc, char** argv) {
     print_ready();
     run_mutants(mutants, probes, s.jobs, false, lock, [&](size_t) { print_ready(); });
     FoundFolder folder(s.found);
-    if (s.search > 0)
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        searching = s.search > 0;
+    }
+    if (searching)
         search_survivors(subject, mutants, SearchPlan{find_problem(s.program), s.search, s.jobs}, searches, lock, [&](size_t i) {
             Search& f = searches[i];
             if (f.end != SearchEnd::found) return print_ready();
