@@ -18,6 +18,7 @@
 #include "command_line.h"
 #include "escape.h"
 #include "failure_report.h"
+#include "json_text.h"
 #include "report.h"
 #include "judge_files.h"
 #include "source_build.h"
@@ -41,56 +42,6 @@ struct Result {
     Verdict verdict;
     ProcessResult run;
 };
-
-// Printable ASCII as it is, every other byte as \xNN: a detail may quote an answer file from elsewhere.
-std::string printable(const std::string& s) {
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string json_string(const std::string& s) {
-    std::string out = "\"";
-    for (char c : printable(s)) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-// A file's name in JSON: well-formed UTF-8 as it is (quotes, backslashes and controls escaped), else as
-// json_string shows it and, under key_bytes, its bytes in hex, so that two names never read the same.
-std::string json_name(const std::string& key, const std::string& s) {
-    if (!valid_utf8(s)) {
-        static const char hex[] = "0123456789abcdef";
-        std::string bytes;
-        for (unsigned char c : s) bytes += {hex[c >> 4], hex[c & 15]};
-        return "\"" + key + "\":" + json_string(s) + ",\"" + key + "_bytes\":\"" + bytes + "\"";
-    }
-    std::string out = "\"" + key + "\":\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", c);
-            out += code;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 std::string mib(long kib) {
     char text[32];

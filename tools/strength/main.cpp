@@ -1,7 +1,9 @@
-// strength PROGRAM DIR [--source FILE] [-j N] [--search S] [--add]: how strong a test set is, on first-order
-// mutants of a solution (our program's own source by default). Each mutant is built and run over DIR's tests, as
-// judge runs a solution, until a test kills it; each survivor is searched for an input that kills it; one line
-// per mutant, then the score.
+// strength PROGRAM DIR [--source FILE] [-j N] [--search S] [--add] [--matrix] [--minimal] [--results FILE]
+// [--shard K/N | --merge FILE...]: how strong a test set is, on first-order mutants of a solution (our program's
+// own source by default). Each mutant is built and run over DIR's tests, as judge runs a solution, until a test
+// kills it (or over every test, for the kill matrix); each survivor is searched for an input that kills it; one
+// line per mutant, then the score. A shard runs a part of the mutants; a merge prints
+// what the whole run would have from the parts' results.
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +14,11 @@
 
 #include "add.h"
 #include "command_line.h"
+#include "fnv1a.h"
 #include "judge_files.h"
+#include "merge.h"
 #include "mutants.h"
+#include "results.h"
 #include "search.h"
 #include "signal_watch.h"
 #include "sites.h"
@@ -35,24 +40,36 @@ struct Settings {
     std::string dir;
     std::string source_path;
     size_t jobs = 0;
+    bool matrix = false;   // print the kill matrix
+    bool minimal = false;  // print a smallest set of tests that kills as much
+    std::string results_path;
+    Shard shard;
+    std::vector<std::string> merge;  // the shards' results files
     double search = 5;
     std::string search_text = "5";
     std::string found = "strength-found";
     bool add = false;
     bool force = false;
+    bool every_test() const { return matrix || minimal; }
 };
 
 Settings parse_settings(int argc, char** argv) {
     Settings s;
-    std::string jobs_text;
+    std::string jobs_text, shard_text;
     CLI::App app{"Measures a test set on one-token mutants of a solution: which tests kill which mutants.", "strength"};
     app.footer("Usage: strength PROGRAM DIR [--source FILE] [-j N] [--search S] [--found DIR] [--add [--force]]\n"
+               "       [--matrix] [--minimal] [--results FILE] [--shard K/N | --merge FILE...]\n"
                "Exit status: 0 no gap found (every killable mutant killed, or no killing input found for a survivor), "
                "1 a survivor killed by a found input (with --search 0, a survivor), 2 bad usage.");
     add_program(app, s.program);
     app.add_option("dir", s.dir, "folder of NAME.in and NAME.ans files")->required();
     app.add_option("--source", s.source_path, "a single C++ file to mutate (default: our program's own source)");
     app.add_option("-j,--jobs", jobs_text, "builds and runs at once (default: the number of cores)")->type_name("INT");
+    app.add_flag("--matrix", s.matrix, "run every test on each mutant and print the kill matrix");
+    app.add_flag("--minimal", s.minimal, "print a smallest set of the tests that kills every mutant the set kills");
+    app.add_option("--results", s.results_path, "one JSON object per mutant into FILE ('-': standard output)")->type_name("FILE");
+    app.add_option("--shard", shard_text, "run the K-th of N parts of the mutants (needs --results)")->type_name("K/N");
+    app.add_option("--merge", s.merge, "the shards' --results files: print what the whole run would")->type_name("FILE")->expected(1, -1);
     app.add_option("--search", s.search_text, "seconds to search for an input that kills each survivor, as much "
                    "again to shrink it; 0: no search")->capture_default_str();
     app.add_option("--found", s.found, "folder the found inputs go to (the first free of DIR, DIR-2, ...)")
@@ -60,13 +77,22 @@ Settings parse_settings(int argc, char** argv) {
     app.add_flag("--add", s.add, "add each found input to DIR as a new test, with our answer");
     app.add_flag("--force", s.force, "--add even to a folder that testset did not write");
     parse_command_line(app, argc, argv, "strength");
+    problem_or_stop("strength", s.program);
     s.search = decimal_option("strength", "--search", s.search_text, false, 86400, decimal_range("seconds", false, 86400));
     if (s.force && !s.add) die(ExitStatus::usage, "--force goes with --add");
     if (s.add && s.search == 0) die(ExitStatus::usage, "--add takes the inputs a search finds: not with --search 0");
     if (s.found.empty()) die(ExitStatus::usage, "--found takes a folder");
-    problem_or_stop("strength", s.program);
+    if (s.add && !s.merge.empty()) die(ExitStatus::usage, "--add takes the inputs a search finds: not with --merge");
+
     s.jobs = app.count("--jobs") ? whole_option("strength", "-j", jobs_text, 1, 4096, whole_range("jobs", 1, 4096))
                                  : std::max(1u, std::thread::hardware_concurrency());
+    if (app.count("--shard")) {
+        const std::optional<Shard> shard = shard_of(shard_text);
+        if (!shard) refuse_option("strength", "--shard", shard_text, {"K/N, whole numbers with 1 <= K <= N <= 1000000"});
+        s.shard = *shard;
+        if (s.results_path.empty()) die(ExitStatus::usage, "--shard needs --results FILE: its part of the run, for --merge");
+        if (!s.merge.empty()) die(ExitStatus::usage, "--merge takes the shards' results: no --shard with it");
+    }
     return s;
 }
 
@@ -129,12 +155,13 @@ fs::path add_target(const Settings& s) {
 
 // Every found input into DIR; says what was added (and on standard error what was not).
 AddResult add_found(const Settings& s, const std::string& file, const fs::path& dir, const std::string& ours,
-                    const std::vector<Mutant>& mutants, const std::vector<Search>& searches) {
+                    const std::vector<Mutant>& mutants, const std::vector<size_t>& places,
+                    const std::vector<Search>& searches) {
     std::vector<NewTest> tests;
     for (const Kept& k : kept_inputs(mutants, searches)) {
         const Search& found = searches[k.mutant];
         std::string kills;
-        for (size_t i : k.kills) kills += (kills.empty() ? "" : ", ") + name_of(file, i, mutants[i]);
+        for (size_t i : k.kills) kills += (kills.empty() ? "" : ", ") + name_of(file, places[i], mutants[i]);
         tests.push_back({found.input, found.expected, kills, found.origin});
     }
     AddResult r = add_tests(*find_problem(s.program), ours, dir, tests);
@@ -148,11 +175,53 @@ AddResult add_found(const Settings& s, const std::string& file, const fs::path& 
     return r;
 }
 
+// What follows the mutants' lines: the matrix, the smallest set, the score (a shard's says so), the results;
+// then the exit status: a finding when a gap was found, or a survivor was not searched (searched false: nothing
+// was).
+[[noreturn]] void finish(const Settings& s, const Ran& ran, const RunMark& mark, size_t whole,
+                         const std::vector<Search>& searches, bool searched, const AddResult& added) {
+    if (s.matrix) std::printf("%s", matrix_text(ran).c_str());
+    if (s.minimal) std::printf("%s", minimal_text(ran).c_str());
+    std::string score = score_of(ran.mutants, searches);
+    if (mark.shard.n > 1)
+        score += "; shard " + std::to_string(mark.shard.k) + "/" + std::to_string(mark.shard.n) + " (" +
+                 std::to_string(ran.mutants.size()) + " of " + std::to_string(whole) + " mutants)";
+    std::printf("%s\n", score.c_str());
+    std::fflush(stdout);
+    if (!s.results_path.empty())
+        if (std::optional<std::string> error = write_output(s.results_path, results_lines(ran, mark, s.every_test())))
+            die(ExitStatus::usage, *error);
+    if (added.failure != ExitStatus::ok) die(added.failure, added.error);
+    bool finding = false;
+    for (size_t i = 0; i < ran.mutants.size(); ++i)
+        finding = finding || (ran.mutants[i].status == Status::survived && (!searched || searches[i].end == SearchEnd::found));
+    std::_Exit(exit_code(finding ? ExitStatus::finding : ExitStatus::ok));
+}
+
+// --merge: the shards' results in place of builds and runs.
+[[noreturn]] void merged(const Settings& s, const MergeWant& want) {
+    uint64_t original = 0;
+    std::string why;
+    const std::optional<std::vector<Mutant>> mutants = merge_results(s.merge, want, original, why);
+    if (!mutants) die(ExitStatus::usage, why);
+    std::vector<size_t> places(mutants->size());
+    for (size_t i = 0; i < places.size(); ++i) {
+        places[i] = i;
+        std::printf("%s\n", line_of(want.file, i, (*mutants)[i], Search{}, s.search_text).c_str());
+    }
+    RunMark mark = want.mark;
+    mark.original = original;
+    const std::vector<Search> unsearched(mutants->size());
+    finish(s, Ran{want.file, *mutants, places, want.tests}, mark, places.size(), unsearched, false, AddResult{});
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     SignalWatch signals;  // before any thread: the signals wait for the watcher alone
     const Settings s = parse_settings(argc, argv);
+    if (!s.results_path.empty())
+        if (std::optional<std::string> error = check_output(s.results_path)) die(ExitStatus::usage, *error);
     std::string file = s.program + ".cpp";
     std::string text;
     if (!s.source_path.empty()) {
@@ -167,18 +236,33 @@ int main(int argc, char** argv) {
     const std::vector<Test> tests = tests_in(s.dir, "strength");
     for (const Test& t : tests)
         if (!t.refused.empty()) die(ExitStatus::usage, "test " + t.name + " of " + s.dir + ": " + t.refused);
-    if (kit_cache_folder().empty()) die(ExitStatus::usage, "no cache folder: set XDG_CACHE_HOME or HOME");
+    if (s.merge.empty() && kit_cache_folder().empty()) die(ExitStatus::usage, "no cache folder: set XDG_CACHE_HOME or HOME");
+    std::vector<std::string> names;
+    for (const Test& t : tests) names.push_back(t.name);
+    // The results carry a digest of the tests, which reads each once more: only when results are written or merged.
+    RunMark mark{s.program, fnv1a(text), 0, 0, s.shard};
+    if (!s.results_path.empty() || !s.merge.empty()) {
+        std::string why;
+        const std::optional<uint64_t> digest = tests_digest(tests, why);
+        if (!digest) die(ExitStatus::usage, why);
+        mark.tests = *digest;
+    }
 
     const fs::path dir = add_target(s);
     const std::string ours = s.add ? our_program_path(s.program) : "";
     if (s.add && ours.empty()) die(ExitStatus::usage, "cannot find our " + s.program + " beside this tool, for --add");
     const fs::path found_parent = fs::absolute(s.found).parent_path();
-    if (std::error_code ec; s.search > 0 && (!fs::is_directory(found_parent, ec) || access(found_parent.c_str(), W_OK) != 0))
+    if (std::error_code ec; s.merge.empty() && s.search > 0 && (!fs::is_directory(found_parent, ec) || access(found_parent.c_str(), W_OK) != 0))
         die(ExitStatus::usage, "--found " + s.found + ": cannot write in " + found_parent.string());
 
     std::string error;
     const std::vector<Site> sites = find_sites(file, text, error);
     if (!error.empty()) die(ExitStatus::usage, error);
+    if (!s.merge.empty()) merged(s, MergeWant{mark, file, s.dir, sites, names, s.every_test()});
+    std::vector<size_t> places;  // the shard's mutants by their places in the whole run
+    std::vector<Site> chosen;
+    for (size_t i = 0; i < sites.size(); ++i)
+        if (s.shard.holds(i)) places.push_back(i), chosen.push_back(sites[i]);
 
     become_subreaper();
     std::vector<Mutant> mutants;
@@ -194,8 +278,8 @@ int main(int argc, char** argv) {
             const Mutant& m = mutants[i];
             if (m.status == Status::pending) continue;
             const bool cut = searching && m.status == Status::survived && searches[i].end == SearchEnd::not_searched;
-            std::printf("%s\n", cut ? (name_of(file, i, m) + ": survived; search interrupted").c_str()
-                                    : line_of(file, i, m, searches[i], s.search_text).c_str());
+            std::printf("%s\n", cut ? (name_of(file, places[i], m) + ": survived; search interrupted").c_str()
+                                    : line_of(file, places[i], m, searches[i], s.search_text).c_str());
         }
         std::printf("%s (interrupted)\n", score_of(mutants, searches).c_str());
         std::fflush(stdout);
@@ -204,6 +288,7 @@ int main(int argc, char** argv) {
 
     Subject subject{file, text, build_mutant(file, text)};
     if (!subject.original.ok) die(ExitStatus::usage, file + " does not build unmutated: " + subject.original.error);
+    mark.original = subject.original.digest;
     // What a mutant's answers are judged against: NAME.ans, or where there is none the original's answer.
     std::vector<Probe> probes(tests.size());
     for (size_t i = 0; i < tests.size(); ++i) {
@@ -217,7 +302,8 @@ int main(int argc, char** argv) {
         die(ExitStatus::usage, file + " fails test " + f->probe + " of " + s.dir + " unmutated: " + f->verdict);
 
     {
-        std::vector<Mutant> built = build_mutants(subject, sites, s.jobs);
+        std::vector<Mutant> built = build_mutants(subject, chosen, s.jobs);
+        mark_equivalents(built, subject.original.digest, places);
         std::lock_guard<std::mutex> guard(lock);
         mutants = std::move(built);
         searches.resize(mutants.size());
@@ -228,31 +314,26 @@ int main(int argc, char** argv) {
             const Mutant& m = mutants[printed];
             if (m.status == Status::pending) break;
             if (m.status == Status::survived && s.search > 0 && searches[printed].end == SearchEnd::not_searched) break;
-            std::printf("%s\n", line_of(file, printed, m, searches[printed], s.search_text).c_str());
+            std::printf("%s\n", line_of(file, places[printed], m, searches[printed], s.search_text).c_str());
         }
         std::fflush(stdout);
     };
     print_ready();
-    run_mutants(mutants, probes, s.jobs, false, lock, [&](size_t) { print_ready(); });
+    run_mutants(mutants, probes, s.jobs, s.every_test(), lock, [&](size_t) { print_ready(); });
     FoundFolder folder(s.found);
     {
         std::lock_guard<std::mutex> guard(lock);
         searching = s.search > 0;
     }
     if (searching)
-        search_survivors(subject, mutants, SearchPlan{find_problem(s.program), s.search, s.jobs}, searches, lock, [&](size_t i) {
+        search_survivors(subject, mutants, places, SearchPlan{find_problem(s.program), s.search, s.jobs}, searches, lock, [&](size_t i) {
             Search& f = searches[i];
-            if (f.end != SearchEnd::found) return print_ready();
-            if (std::optional<std::string> e = folder.save(mutant_name(i), name_of(file, i, mutants[i]), f, f.saved)) f.not_saved = *e;
+            const std::string name = mutant_name(places[i]);
+            if (f.end == SearchEnd::found)
+                if (std::optional<std::string> e = folder.save(name, name_of(file, places[i], mutants[i]), f, f.saved)) f.not_saved = *e;
             print_ready();
         });
-    const AddResult added = s.add ? add_found(s, file, dir, ours, mutants, searches) : AddResult{};
+    const AddResult added = s.add ? add_found(s, file, dir, ours, mutants, places, searches) : AddResult{};
     std::lock_guard<std::mutex> guard(lock);
-    std::printf("%s\n", score_of(mutants, searches).c_str());
-    if (added.failure != ExitStatus::ok) die(added.failure, added.error);
-    std::fflush(stdout);
-    bool finding = false;
-    for (size_t i = 0; i < mutants.size(); ++i)
-        finding = finding || (mutants[i].status == Status::survived && (s.search == 0 || searches[i].end == SearchEnd::found));
-    std::_Exit(exit_code(finding ? ExitStatus::finding : ExitStatus::ok));
+    finish(s, Ran{file, mutants, places, names}, mark, sites.size(), searches, searching, added);
 }

@@ -95,7 +95,8 @@ std::string size_text(const InputSize& size) {
     return size.cases == 1 ? items : std::to_string(size.cases) + " cases, " + items;
 }
 
-void search_survivors(const Subject& subject, const std::vector<Mutant>& mutants, const SearchPlan& plan,
+void search_survivors(const Subject& subject, const std::vector<Mutant>& mutants, const std::vector<size_t>& places,
+                      const SearchPlan& plan,
                       std::vector<Search>& searches, std::mutex& lock, const std::function<void(size_t)>& done) {
     std::vector<size_t> survivors;
     for (size_t i = 0; i < mutants.size(); ++i)
@@ -105,7 +106,7 @@ void search_survivors(const Subject& subject, const std::vector<Mutant>& mutants
         VerdictKind kind = VerdictKind::ok;
         Search s;
         s.end = SearchEnd::none_found;
-        if (std::optional<Search> found = draw(subject, mutants[i], i, plan, kind)) {
+        if (std::optional<Search> found = draw(subject, mutants[i], places[i], plan, kind)) {
             s = std::move(*found);
             shrink_found(subject, mutants[i], plan, kind, s);
             if (Problem::Parsed p = plan.problem->parse(s.input, "-"); p.input) s.size = p.input->size();

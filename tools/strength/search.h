@@ -53,10 +53,12 @@ struct SearchPlan {
     size_t jobs = 1;
 };
 
-// Every survivor of mutants searched, plan.jobs at a time; searches[i] is set under lock, then done(i) is called
-// under it. Deterministic but for time: the inputs are drawn in one order for each mutant, and what decides
-// is how many of them the budget takes (and a time-out, which is a kill).
-void search_survivors(const Subject& subject, const std::vector<Mutant>& mutants, const SearchPlan& plan,
+// Every survivor of mutants searched, plan.jobs at a time, mutants[i] seeded by its place in the whole run,
+// places[i]; searches[i] is set under lock, then done(i) is called under it. Deterministic but for time: the
+// inputs are drawn in one order for each mutant, and what decides is how many of them the budget takes (and a
+// time-out, which is a kill).
+void search_survivors(const Subject& subject, const std::vector<Mutant>& mutants, const std::vector<size_t>& places,
+                      const SearchPlan& plan,
                       std::vector<Search>& searches, std::mutex& lock, const std::function<void(size_t)>& done);
 
 // The found inputs a test set needs, in mutant order, each with the mutants it kills: a found input is left out
