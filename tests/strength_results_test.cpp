@@ -281,6 +281,8 @@ for line in open(sys.argv[1], encoding='utf-8'):
         for (const std::string& line : lines_of(out))
             if (std::regex_match(line, std::regex("m[0-9]+ [.x]+"))) rows[line.substr(0, 4)] = line.substr(5);
         for (std::string line : mutant_lines(out)) {
+            // The runs search nothing, and a status says no more than "survived".
+            if (line.ends_with(": survived; not searched")) line.resize(line.size() - 14);
             const size_t by = line.find(": killed by ");
             if (by != std::string::npos) {
                 std::string hex;
