@@ -269,21 +269,22 @@ int main(int argc, char** argv) {
             return r;
         };
         if (!t.refused.empty()) return refuse(t.refused);
-        // The runs read the input file themselves; its text is read here to validate it before anything runs on
-        // it, and for a report.
-        const std::optional<FileMark> input_mark = mark_of(t.input);
-        if (std::optional<std::string> error = read_input(t.input.string(), input)) return refuse(*error);
+        // The runs read the input file themselves, reopened from the one held here; its text is read here to
+        // validate it before anything runs on it, and for a report. Held from before its check: a name replaced
+        // since the folder was read (by a FIFO, say) is refused, and cannot hang the tool.
+        HeldFile input_file, answer_file;
+        if (std::optional<std::string> error = input_file.open(t.input)) return refuse(*error);
+        if (std::optional<std::string> error = input_file.read(input)) return refuse(*error);
         if (settings.validate)
             if (std::optional<Fault> fault = problem.validate(input, t.input.string())) return refuse(fault->text());
-        std::optional<FileMark> answer_mark;
         if (!t.answer.empty()) {
-            answer_mark = mark_of(t.answer);
-            if (std::optional<std::string> error = read_input(t.answer.string(), expected)) return refuse(*error);
+            if (std::optional<std::string> error = answer_file.open(t.answer)) return refuse(*error);
+            if (std::optional<std::string> error = answer_file.read(expected)) return refuse(*error);
             r.judged = true;
         } else {
             ProcessOptions options;
             options.timeout_seconds = 120;
-            options.stdin_path = t.input.string();
+            options.stdin_path = input_file.again();
             ProcessResult mine = run_process(ours, "", options);
             if (mine.end == RunEnd::stopped) return r;
             if (mine.status == 0) {
@@ -297,11 +298,11 @@ int main(int argc, char** argv) {
                            last_line(mine.err));
             }
         }
-        r.verdict = run_and_judge(command, "", expected, limits, r.run, t.input.string());
+        r.verdict = run_and_judge(command, "", expected, limits, r.run, input_file.again());
         // A solution can reach its files (its input's path is in /proc): a verdict against a file it rewrote is none.
         if (r.run.end != RunEnd::stopped) {
-            if (mark_of(t.input) != input_mark) return refuse(t.name + ".in changed while the solution ran");
-            if (!t.answer.empty() && mark_of(t.answer) != answer_mark)
+            if (mark_of(t.input) != input_file.mark()) return refuse(t.name + ".in changed while the solution ran");
+            if (!t.answer.empty() && mark_of(t.answer) != answer_file.mark())
                 return refuse(t.name + ".ans changed while the solution ran");
         }
         if (!r.verdict.ok() && r.run.end != RunEnd::stopped && report.wanted()) {
