@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <sstream>
@@ -111,6 +112,9 @@ TEST(Strength, BadUsageIsOneLineAndExit2) {
     const fs::path good = f.folder("good", {{"1", "1 2\n", "1 2\n"}});
     const fs::path wrong = f.folder("wrong", {{"1", "1 2\n", "1 3\n"}});
     const fs::path empty = f.folder("empty", {});
+    // An index.txt that is a FIFO is no set of testset's, and is not waited on.
+    const fs::path piped = f.folder("piped", {{"1", "1 2\n", "1 2\n"}});
+    ASSERT_EQ(mkfifo((piped / "index.txt").c_str(), 0600), 0);
     struct Usage {
         std::vector<std::string> args;
         std::string err;
@@ -126,6 +130,8 @@ TEST(Strength, BadUsageIsOneLineAndExit2) {
         // Checked before any build: a folder testset did not write, and options that go together.
         {{"exitorder", good.string(), "--source", source.string(), "--add"},
          "strength: " + good.string() + " holds no index.txt that testset wrote; --force adds the tests to it anyway"},
+        {{"exitorder", piped.string(), "--source", source.string(), "--add"},
+         "strength: " + piped.string() + " holds no index.txt that testset wrote; --force adds the tests to it anyway"},
         {{"exitorder", good.string(), "--source", source.string(), "--add", "--search", "0"}, "strength: --add takes the inputs"},
         {{"exitorder", good.string(), "--source", source.string(), "--force"}, "strength: --force goes with --add"},
         {{"exitorder", good.string(), "--source", source.string(), "--search", "-1"},

@@ -1,11 +1,13 @@
 #include "add.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <mutex>
 
 #include "process.h"
@@ -62,9 +64,15 @@ std::optional<std::string> copy_folder(const fs::path& dir, const fs::path& temp
     return std::nullopt;
 }
 
+// DIR's index.txt, "" when there is none or it is no regular file: opened without blocking, as a FIFO there
+// would hang the read.
 std::string index_text(const fs::path& dir) {
     std::string text;
-    if (fs::exists(dir / "index.txt") && read_input((dir / "index.txt").string(), text)) text.clear();
+    const int fd = open((dir / "index.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return text;
+    struct stat st {};
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || read_open_input(fd, "index.txt", text)) text.clear();
+    close(fd);
     if (!text.empty() && text.back() != '\n') text += '\n';
     return text;
 }
@@ -86,9 +94,7 @@ std::optional<std::string> cannot_add_to(const fs::path& dir, const std::string&
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return shown + " is not a folder";
     if (force) return std::nullopt;
-    std::string first_line;
-    if (std::ifstream index(dir / "index.txt"); index) std::getline(index, first_line);
-    if (first_line.rfind(TESTSET_INDEX_MARK, 0) == 0) return std::nullopt;
+    if (index_text(dir).rfind(TESTSET_INDEX_MARK, 0) == 0) return std::nullopt;
     return shown + " holds no index.txt that testset wrote; --force adds the tests to it anyway";
 }
 
