@@ -53,8 +53,8 @@ TEST(Strength, ReportPageHoldsEveryKillAndItsPathIsCheckedFirst) {
     const fs::path source = f.source("two.cpp", two_numbers);
     const fs::path dir = f.folder("weak", {{"1", "1 2\n", "1 2\n"}, {"2", "3 3\n", "0 9\n"}});
     const fs::path page = f.scratch.path / "page.html";
-    const ProcessResult plain = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4"});
-    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--report", page.string()});
+    const ProcessResult plain = f.strength({"exitorder", dir.string(), "--source", source.string(), "--search", "0", "-j", "4"});
+    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "--search", "0", "-j", "4", "--report", page.string()});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(r.out, plain.out);
     const std::string html = slurp(page);
@@ -79,7 +79,7 @@ TEST(Strength, ReportPageHoldsEveryKillAndItsPathIsCheckedFirst) {
         const fs::path cache = f.scratch.path / "cache";
         fs::remove_all(cache);
         const ProcessResult refused =
-            f.strength({"exitorder", dir.string(), "--source", source.string(), "--report", bad.string()});
+            f.strength({"exitorder", dir.string(), "--source", source.string(), "--search", "0", "--report", bad.string()});
         EXPECT_EQ(refused.status, 2);
         EXPECT_EQ(refused.out, "");
         EXPECT_EQ(refused.err.rfind("strength: cannot write " + bad.string() + ": ", 0), 0u) << refused.err;
