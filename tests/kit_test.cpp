@@ -241,6 +241,9 @@ TEST_P(PlantedFault, FoundShrunkSavedAndReplayed) {
         std::vector<std::string> args{p.program, "--seed", "20261222", "--tests", "300", "-j", round == 0 ? "1" : "4",
                                       "--out", out.path.string()};
         args.insert(args.end(), p.options.begin(), p.options.end());
+        // A shrink budget no sanitizer build on a loaded machine uses up: the 10 s default is the benchmark's.
+        if (std::find(p.options.begin(), p.options.end(), "--shrink-time") == p.options.end())
+            args.insert(args.end(), {"--shrink-time", "60"});
         args.insert(args.end(), {"--", solution});
         ProcessResult r = stress(args);
         ASSERT_EQ(r.status, 1) << r.out << r.err;
@@ -1112,8 +1115,9 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
         "mine", "#!/bin/sh\nin=$(mktemp)\ncat > \"$in\"\nif [ $(wc -l < \"$in\") -gt 150000 ]; then " +
                     program_bin("linestrike") + " < \"$in\" | sed '$s/$/0/'; else " + program_bin("linestrike") +
                     " < \"$in\"; fi\nrm -f \"$in\"\n");
+    // The limit keeps a loaded machine's max run from timing out, and one candidate's run within the margin.
     ProcessResult r = stress({"linestrike", "--seed", "1", "--tests", "1", "--size", "max", "--shrink-time", "3",
-                              "--out", (dir.path / "out").string(), "--", solution},
+                              "--timeout", "8", "--out", (dir.path / "out").string(), "--", solution},
                              300);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     static const std::regex summary(R"(\n(?:shrunk .*|not shrunk) in \d+ runs? \((\d+\.\d) s\), stopped at --shrink-time 3 before it was 1-minimal\n)");
