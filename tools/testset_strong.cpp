@@ -36,30 +36,54 @@ std::string origin_of(const std::string& kind, SizeClass size, uint64_t seed, ui
            std::to_string(test);
 }
 
-// Every pending mutant over every probe. A row holds the wrong answers and crashes alone; a mutant that ends
-// otherwise on some probe (time, memory, output) gets no row and is marked in timed, so that no timing decides.
-void run_matrix(std::vector<Mutant>& mutants, const std::vector<Probe>& probes, size_t jobs, std::vector<uint8_t>& timed) {
+// What one run of a mutant says for the choice: a kill (a wrong answer or a crash), a pass, or timing (time,
+// memory or output ran out, which a busier machine may change).
+enum class Outcome { kill, pass, timing };
+
+Outcome outcome(const Mutant& m, const Probe& p) {
+    ProcessResult run;
+    const Verdict v = run_and_judge({m.built.binary}, p.input, p.expected, Limits{}, run);
+    SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
+    if (v.kind == VerdictKind::wrong_answer || v.kind == VerdictKind::crash) return Outcome::kill;
+    return v.ok() ? Outcome::pass : Outcome::timing;
+}
+
+// Each pending mutant's kills (a row by probe), with fewer runs than every mutant over every probe: first each
+// runs in `order` until its first kill, then each killed one over every probe that was some mutant's first
+// killer (and probe 0), which between them kill every killed mutant, so the cover is taken among them. A
+// mutant whose run is timing gets no kills and is marked in timed, so that no timing decides.
+void run_matrix(std::vector<Mutant>& mutants, const std::vector<Probe>& probes, const std::vector<size_t>& order,
+                size_t jobs, std::vector<uint8_t>& timed) {
     timed.assign(mutants.size(), 0);
     in_parallel(mutants.size(), jobs, [&](size_t i) {
         Mutant& m = mutants[i];
         if (m.status != Status::pending) return;
-        std::vector<uint8_t> kills(probes.size(), 0);
-        for (size_t t = 0; t < probes.size(); ++t) {
-            ProcessResult run;
-            const Verdict v = run_and_judge({m.built.binary}, probes[t].input, probes[t].expected, Limits{}, run);
-            SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
-            if (v.kind == VerdictKind::wrong_answer || v.kind == VerdictKind::crash) {
-                kills[t] = 1;
-            } else if (!v.ok()) {
-                timed[i] = 1;
-                kills.assign(probes.size(), 0);
-                break;
-            }
+        m.kills.assign(probes.size(), 0);
+        for (size_t t : order) {
+            const Outcome o = outcome(m, probes[t]);
+            if (o == Outcome::pass) continue;
+            if (o == Outcome::kill) m.kills[t] = 1;
+            else timed[i] = 1;
+            break;
         }
-        const bool killed = std::find(kills.begin(), kills.end(), 1) != kills.end();
-        if (killed && m.killer.empty()) m.killer = probes[std::find(kills.begin(), kills.end(), 1) - kills.begin()].name;
-        m.status = killed ? Status::killed : Status::survived;
-        m.kills = std::move(kills);
+        m.status = std::find(m.kills.begin(), m.kills.end(), 1) != m.kills.end() ? Status::killed : Status::survived;
+    });
+    std::vector<uint8_t> first_killer(probes.size(), 0);
+    first_killer[0] = 1;
+    for (const Mutant& m : mutants)
+        for (size_t t = 0; t < m.kills.size(); ++t) first_killer[t] |= m.kills[t];
+    in_parallel(mutants.size(), jobs, [&](size_t i) {
+        Mutant& m = mutants[i];
+        if (m.status != Status::killed) return;
+        for (size_t t = 0; t < probes.size() && !timed[i]; ++t) {
+            if (!first_killer[t] || m.kills[t]) continue;
+            const Outcome o = outcome(m, probes[t]);
+            if (o == Outcome::kill) m.kills[t] = 1;
+            if (o == Outcome::timing) timed[i] = 1;
+        }
+        if (!timed[i]) return;
+        m.kills.assign(probes.size(), 0);
+        m.status = Status::survived;
     });
 }
 
@@ -123,8 +147,14 @@ StrongSet strong_set(const Problem& problem, uint64_t seed, size_t jobs, std::op
 
     become_subreaper();
     std::vector<Mutant> mutants = build_mutants(subject, sites, jobs);
+    // The medium candidates first: they kill most mutants, so most stop after a run or two.
+    std::vector<size_t> order;
+    for (size_t t = 0; t < probes.size(); ++t)
+        if (probes[t].name.find("size medium") != std::string::npos) order.push_back(t);
+    for (size_t t = 0; t < probes.size(); ++t)
+        if (probes[t].name.find("size medium") == std::string::npos) order.push_back(t);
     std::vector<uint8_t> timed;
-    run_matrix(mutants, probes, jobs, timed);
+    run_matrix(mutants, probes, order, jobs, timed);
 
     // The example is kept: the cover is of what it leaves.
     std::vector<Mutant> left = mutants;
