@@ -76,19 +76,19 @@ TEST(Strength, WeakFolderLeavesSurvivorsAndStrongOneKillsThem) {
     const fs::path weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}});
     ProcessResult r = f.strength({"exitorder", weak.string(), "--source", source.string(), "-j", "4"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m002 two.cpp:6:32 '<' -> '<=': survived") << r.out;
-    EXPECT_EQ(line_with(r.out, "two.cpp:6:39", "'*' -> '+'"), "m007 two.cpp:6:39 '*' -> '+': killed by 1") << r.out;
-    EXPECT_EQ(lines_of(r.out).back(), "score: 7 of 10 killable mutants killed (70%); 3 survived; 0 equivalent; 0 did not build");
+    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m004 two.cpp:6:32 '<' -> '<=': survived") << r.out;
+    EXPECT_EQ(line_with(r.out, "two.cpp:6:39", "'*' -> '+'"), "m009 two.cpp:6:39 '*' -> '+': killed by 1") << r.out;
+    EXPECT_EQ(lines_of(r.out).back(), "score: 9 of 12 killable mutants killed (75%); 3 survived; 0 equivalent; 0 did not build");
 
     // Equal numbers kill '<=', a larger first '!=', a product past 32 bits the narrowed type.
     const fs::path strong = f.folder("strong", {{"1", "1 2\n", "1 2\n"}, {"2", "3 3\n", "0 9\n"}, {"10", "2 1\n", "0 2\n"},
                                                 {"3", "3000000000 2\n", "0 6000000000\n"}});
     r = f.strength({"exitorder", strong.string(), "--source", source.string(), "-j", "4"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m002 two.cpp:6:32 '<' -> '<=': killed by 2") << r.out;
+    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m004 two.cpp:6:32 '<' -> '<=': killed by 2") << r.out;
     // Tests in natural order: 3 before 10.
     EXPECT_EQ(line_with(r.out, "two.cpp:4:5", "'long long' -> 'int'"), "m001 two.cpp:4:5 'long long' -> 'int': killed by 3");
-    EXPECT_EQ(lines_of(r.out).back(), "score: 10 of 10 killable mutants killed (100%); 0 survived; 0 equivalent; 0 did not build");
+    EXPECT_EQ(lines_of(r.out).back(), "score: 12 of 12 killable mutants killed (100%); 0 survived; 0 equivalent; 0 did not build");
 }
 
 // Every operator class, once each, in a body; none in the include, the macro's definition, a declaration's
@@ -107,7 +107,7 @@ int main() {
     std::vector<int> kept;
     if (std::scanf("%ld %lld", &n, &m) != 2) return 1;
     bool big = !(n < m) && m > 0 || n == 7;
-    n++;
+    n++; m = n;
     double h = n * 0.5;
     std::printf("%ld %d %d %g %zu\n", n % 5, big, TWICE(2), h, kept.size());
 }
@@ -132,7 +132,8 @@ int twice() {
         {"classes.cpp:11:16", "'!' -> ''"},         {"classes.cpp:12:6", "'++' -> '--'"},
         {"classes.cpp:7:22", "'0' -> '1'"},         {"classes.cpp:11:42", "'7' -> '8'"},
         {"classes.cpp:11:42", "'7' -> '6'"},        {"classes.cpp:8:5", "'long long' -> 'int'"},
-        {"classes.cpp:7:10", "'int64_t' -> 'int32_t'"},
+        {"classes.cpp:7:10", "'int64_t' -> 'int32_t'"},  {"classes.cpp:12:10", "'m = n' -> ''"},
+        {"classes.cpp:14:5", "'std::printf(\"%ld %d %d %g %zu\\n\", n % 5, big, TWICE(2), h, kept.size())' -> ''"},
     };
     for (const Row& row : rows) EXPECT_NE(line_with(r.out, row.place, row.change), "") << row.place << " " << row.change << "\n" << r.out;
     for (const std::string& line : lines_of(r.out)) {
@@ -140,6 +141,11 @@ int twice() {
         for (const char* elsewhere : {"classes.cpp:1:", "classes.cpp:2:", "classes.cpp:3:", "classes.cpp:4:", "classes.cpp:9:",
                                      "classes.cpp:16:", "classes.cpp:18:"})
             EXPECT_EQ(line.find(elsewhere), std::string::npos) << line;
+        // Deleted: the statements that are a call or an assignment, none in a declaration, a condition or an argument.
+        if (line.find("' -> '':") != std::string::npos) {
+            const std::string place = line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
+            EXPECT_TRUE(place == "classes.cpp:11:16" || place == "classes.cpp:12:10" || place == "classes.cpp:14:5") << line;
+        }
         if (line.find("classes.cpp:5:") != std::string::npos) {
             EXPECT_NE(line.find(": equivalent (same binary)"), std::string::npos) << line;
         }
