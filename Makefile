@@ -4,7 +4,8 @@ BUILD ?= build
 SAN_BUILD ?= build-san
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
-# The problems, as the configured build lists them (add_problem in CMakeLists.txt), one name a line.
+# The problems, as the configured build lists them (add_problem in CMakeLists.txt), one name a line; the build's
+# tools likewise in tools.txt (tools/CMakeLists.txt).
 programs = $$(cat $(1)/problems.txt)
 
 .PHONY: all configure build run test san-build test-san fuzz bench pictures clean
@@ -36,8 +37,7 @@ run:
 	    echo "$$p: differs from examples/$$p.out:"; diff examples/$$p.out $(BUILD)/$$p.example.out; status=1; \
 	  fi; \
 	done; \
-	tools=$$(cd $(BUILD)/tools 2>/dev/null && for t in validate explain testset stress judge profile; do \
-	  [ -x $$t ] && printf ' %s' $$t; done); \
+	tools=$$(for t in $$(cat $(BUILD)/tools.txt 2>/dev/null); do [ -x $(BUILD)/tools/$$t ] && printf ' %s' $$t; done); \
 	if [ -n "$$tools" ]; then echo "kit:$$tools in $(BUILD)/tools/"; else echo "kit: not built (see above)"; fi; \
 	exit $$status
 

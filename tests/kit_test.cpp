@@ -375,6 +375,67 @@ TEST(Stress, StateKeptBetweenCasesIsNamed) {
     EXPECT_EQ(size_of("exitorder", f.file("input.txt")).cases, 2u);
 }
 
+// The second line of stress's output: the verdict of the failure, after "seed S".
+std::string verdict_line(const std::string& out) {
+    const size_t start = out.find('\n') + 1;
+    return out.substr(start, out.find('\n', start) - start);
+}
+
+// A solution wrong one run in four, by chance: its failure is run again and called flaky with its counts (in
+// the summary, verdict.txt and the report page); it is not shrunk, and nothing calls it 1-minimal. Three reruns
+// that all fail come one time in 64: such a run is a failure that came every time, so more seeds are tried.
+TEST(Stress, FlakyFailureIsNamedAndNotShrunk) {
+    static const std::regex flaky(
+        R"(^test \d+ \([a-z]+, small\): flaky: failed ([123]) of 4 runs; wrong answer: line 1: expected -?\d+, got 0$)");
+    std::string head;
+    bool seen = false;
+    for (int seed = 1; seed <= 5 && !seen; ++seed) {
+        ScratchDir out;
+        ProcessResult r = stress({"exitorder", "--seed", std::to_string(seed), "--tests", "300", "-j", "1", "--out",
+                                  out.path.string(), "--", HOSTILE_BIN, "flaky", program_bin("exitorder")});
+        ASSERT_EQ(r.status, 1) << r.out << r.err;
+        head = verdict_line(r.out);
+        std::smatch m;
+        if (!std::regex_match(head, m, flaky)) continue;
+        seen = true;
+        EXPECT_EQ(line_after(r.out, "not shrunk: "), "the failure is flaky, so a smaller input that passes would prove nothing")
+            << r.out;
+        EXPECT_EQ(r.out.find("1-minimal"), std::string::npos) << r.out;
+        const Folder f = only_folder(out);
+        EXPECT_EQ(first_line(f.file("verdict.txt")), head);
+        EXPECT_NE(f.file("report.html").find("flaky: failed " + std::string(m[1]) + " of 4 runs"), std::string::npos);
+        EXPECT_EQ(f.file("input.txt"), f.file("original.txt"));
+    }
+    EXPECT_TRUE(seen) << "no failure was called flaky; the last: " << head;
+}
+
+// Solutions wrong on chosen runs of each input (hostile's sighting): a replay that passes its first run is run
+// again before it is called a pass; a shrunk input is run again before it is called 1-minimal.
+TEST(Stress, ReplayThatPassesOnceIsRunAgain) {
+    ScratchDir seen, out;
+    // Wrong on the second run of each input: seed 1's test 1 passes its first.
+    ProcessResult r = stress({"exitorder", "--seed", "1", "--test", "1", "--out", out.path.string(), "--", HOSTILE_BIN,
+                              "sighting", "2", "99", seen.path.string(), program_bin("exitorder")});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    const std::string head = verdict_line(r.out);
+    EXPECT_EQ(head.rfind("test 1 (", 0), 0u) << r.out;
+    EXPECT_NE(head.find("): flaky: failed 1 of 4 runs; wrong answer: line 1: "), std::string::npos) << r.out;
+}
+
+TEST(Stress, ShrunkInputThatDoesNotFailAgainIsNotOneMinimal) {
+    ScratchDir seen, out;
+    // Wrong on every run of several cases (seed 1's test 1 has several), on the first run of one case.
+    ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "300", "-j", "1", "--out", out.path.string(), "--",
+                              HOSTILE_BIN, "sighting", "1", "1", seen.path.string(), program_bin("exitorder")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(parse_test_line(verdict_line(r.out)).verdict, "wrong answer") << r.out;
+    EXPECT_NE(line_after(r.out, "shrunk ").find(" to 1 case, "), std::string::npos) << r.out;
+    EXPECT_NE(line_after(r.out, "shrunk ").find(", not 1-minimal: the shrunk input is flaky"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find(", 1-minimal"), std::string::npos) << r.out;
+    EXPECT_EQ(line_after(r.out, "shrunk input: ").rfind("flaky: failed 1 of 4 runs; wrong answer: line 1: ", 0), 0u) << r.out;
+    EXPECT_EQ(line_after(only_folder(out).file("verdict.txt"), "shrunk input: "), line_after(r.out, "shrunk input: "));
+}
+
 // --input: an input of one's own is judged as a test is; failing, it is shrunk, saved and replayed by its own
 // line (exit 1); passing, the verdict (exit 0); invalid, refused before any run (exit 2).
 TEST(Stress, OwnInputIsJudgedShrunkAndSaved) {
@@ -442,6 +503,15 @@ TEST(Stress, DefaultRunReachesEverySize) {
     EXPECT_NE(f.file("stderr.txt").find("terminate called after throwing an instance of 'std::out_of_range'"),
               std::string::npos);
     EXPECT_EQ(size_of("sweeptour", f.file("input.txt")).items, 102u);
+    // Every test before it passed, and so every smaller size: the summary names the smallest that fails.
+    const std::string smaller = t.size == "max" ? "small and medium" : "small";
+    EXPECT_NE(r.out.find("\nfails first at size " + t.size + "; every " + smaller + " test passed\n"), std::string::npos)
+        << r.out;
+    // A replay runs that test alone: it knows of no other size.
+    ProcessResult replayed = stress({"sweeptour", "--seed", "5", "--test", std::to_string(t.test), "--no-shrink", "--out",
+                                     out.path.string(), "--", solution});
+    EXPECT_EQ(replayed.status, 1) << replayed.out;
+    EXPECT_EQ(replayed.out.find("fails first"), std::string::npos) << replayed.out;
 
     ProcessResult small = stress({"sweeptour", "--seed", "5", "--tests", "300", "--size", "small", "--out",
                                   out.path.string(), "--", solution});
@@ -477,6 +547,68 @@ TEST(Stress, DefaultRunFailsEdgeAndSlowFaults) {
         }
 }
 
+// The size class of test T of a run without --size: of the rounds of one test per kind, every 4th is medium and
+// every 32nd max.
+SizeClass size_of_test(const std::string& program, int64_t test) {
+    const int64_t round = (test - 1) / static_cast<int64_t>(generator_kinds(program).size());
+    return round % 32 == 31 ? SizeClass::max : round % 4 == 3 ? SizeClass::medium : SizeClass::small;
+}
+
+// A time-out at the largest size (a slow linestrike on lines that meet no rectangle): the summary says that the
+// smaller sizes passed, and the page says how long the run took of its limit, how many answers came and that they
+// are ours so far, and the largest input of the kind that passed before it, worked out here again from the
+// generator; it shows no difference at the end of the unfinished output.
+TEST(Stress, TimeOutPageSaysHowFarTheRunGot) {
+    ScratchDir out;
+    ProcessResult r = stress({"linestrike", "--seed", "1", "--timeout", "3", "--no-shrink", "--out", out.path.string(),
+                              "--", planted("linestrike_scan")});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    const TestLine t = parse_test_line(first_line(r.out.substr(r.out.find('\n') + 1)));
+    ASSERT_EQ(t.verdict, "time-out") << r.out;
+    ASSERT_EQ(t.size, "max") << r.out;
+    EXPECT_NE(r.out.find("\nfails first at size max; every small and medium test passed\n"), std::string::npos) << r.out;
+    const Folder f = only_folder(out);
+    const std::string page = f.file("report.html");
+    EXPECT_EQ(page.find("end of output"), std::string::npos);
+    EXPECT_TRUE(std::regex_search(page, std::regex(R"(id="time-out-time">Stopped after \d+\.\d\d s; its limit is 3 s\.<)")))
+        << page.substr(0, 4000);
+
+    // The answers that came and ours: all the same, but that the stop may have cut the last short.
+    const std::string got = f.file("got.txt");
+    const std::vector<std::string> theirs = words_of(got), ours = words_of(f.file("expected.txt"));
+    ASSERT_LE(theirs.size(), ours.size());
+    size_t whole = theirs.size();
+    if (whole > 0 && theirs.back() != ours[whole - 1]) {
+        EXPECT_EQ(ours[whole - 1].rfind(theirs.back(), 0), 0u) << "answer " << whole << " is not cut short: " << theirs.back();
+        EXPECT_FALSE(std::isspace(static_cast<unsigned char>(got.back())));
+        --whole;
+    }
+    for (size_t i = 0; i < whole; ++i) ASSERT_EQ(theirs[i], ours[i]) << "answer " << i + 1;
+    const std::string came = whole == 0 ? "No "
+                                        : std::to_string(whole) + (whole == 1 ? " answer" : " answers") + " of our " +
+                                              std::to_string(ours.size()) + " came before it was stopped, and they match ours so far";
+    EXPECT_NE(page.find("id=\"time-out-answers\">" + came), std::string::npos) << came;
+
+    // The passing test of the kind below it with the most items, the first of equals.
+    int64_t largest = 0;
+    InputSize most;
+    for (int64_t test = 1; test < t.test; ++test) {
+        if (kind_of_test("linestrike", test) != t.kind) continue;
+        const InputSize z = size_of("linestrike", generate_input("linestrike", t.kind, size_of_test("linestrike", test), 1,
+                                                                 static_cast<uint64_t>(test)));
+        if (largest == 0 || z.items > most.items) {
+            largest = test;
+            most = z;
+        }
+    }
+    ASSERT_GT(largest, 0);
+    const std::string named = "The largest input of its kind that passed: test " + std::to_string(largest) + " (" + t.kind +
+                              ", " + size_class_name(size_of_test("linestrike", largest)) + "), " +
+                              std::to_string(most.cases) + (most.cases == 1 ? " case, " : " cases, ") +
+                              std::to_string(most.items) + " items, in ";
+    EXPECT_NE(page.find(named), std::string::npos) << named;
+}
+
 // Our own programs as the solution pass, against themselves and against the brute force, and the summary
 // names the slowest test, its kind and size, and the peak memory.
 TEST(Stress, CorrectSolutionsPass) {
@@ -500,7 +632,7 @@ TEST(Stress, CorrectSolutionsPass) {
 TEST(Stress, ReplayedTestIsTheSameTest) {
     ProcessResult r = stress({"sweeptour", "--seed", "9", "--test", "42", "--", program_bin("sweeptour")});
     EXPECT_EQ(r.status, 0);
-    EXPECT_NE(r.out.find("test 42 passed"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\ntest 42 passed 4 of 4 runs\n"), std::string::npos) << r.out;
 }
 
 // Every process a solution starts ends with its run, also one that leaves its process group or session, with

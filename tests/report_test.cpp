@@ -223,6 +223,76 @@ TEST(ReportPage, CutsHugeTextsAroundTheDifference) {
     EXPECT_EQ(text_of_id(html, "first-difference"), "(end of output)");
 }
 
+// A time-out's page says how far the run got before it was stopped, not how its unfinished output differs: the
+// time and the limit, the answers that came and whether they match ours so far (a last answer cut short by the
+// stop is no difference), the largest input of its kind that passed; no "(end of output)" anywhere.
+TEST(ReportPage, TimeOutSaysHowFarTheRunGot) {
+    const struct {
+        std::string expected;
+        std::string received;
+        std::string answers;  // the page's words on them
+        size_t marked_line;   // of the solution's differing answer; 0: none marked
+    } rows[] = {
+        {"1\n2\n3\n", "1\n", "1 answer of our 3 came before it was stopped, and they match ours so far.", 0},
+        {"1\n2\n3\n", "", "No answer came before it was stopped (ours are 3).", 0},
+        {"10\n20\n3456\n", "10\n20\n34",
+         "2 answers of our 3 came before it was stopped, and they match ours so far; the next was cut short there: 34 "
+         "of ours, 3456.", 0},
+        {"10\n", "1", "No whole answer came before it was stopped; the first was cut short there: 1 of ours, 10.", 0},
+        {"1\n2\n3\n", "1\n5\n",
+         "2 answers came before it was stopped; the first that differs is answer 2: expected 2 (line 2), received 5 "
+         "(line 2).", 2},
+        // Ended by a line end, or not a start of ours, or longer: a whole answer, and wrong.
+        {"10\n20\n", "10\n2\n",
+         "2 answers came before it was stopped; the first that differs is answer 2: expected 20 (line 2), received 2 "
+         "(line 2).", 2},
+        {"10\n20\n", "10\n3",
+         "2 answers came before it was stopped; the first that differs is answer 2: expected 20 (line 2), received 3 "
+         "(line 2).", 2},
+        {"10\n", "100", "1 answer came before it was stopped; the first that differs is answer 1: expected 10 (line 1), "
+                        "received 100 (line 1).", 1},
+        {"1\n2\n3\n", "1 2\n3\n", "Every one of our 3 answers came, and they match ours; it did not end within the limit.", 0},
+        {"1\n", "1\n\n7\n", "All 1 answer of ours came, and more: 7 (line 3).", 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE("expected '" + row.expected + "', received '" + row.received + "'");
+        ReportPage page = answers_page(row.expected, row.received);
+        page.verdict = {"test 1: time-out: still running after 1.5 s"};
+        page.time_out = TimeOut{1.5004, 1.5, "test 12 (miss, medium), 1 case, 2000 items, in 0.05 s"};
+        const std::string html = report_html(page);
+        EXPECT_EQ(text_of_id(html, "time-out-time"), "Stopped after 1.50 s; its limit is 1.5 s.");
+        EXPECT_EQ(text_of_id(html, "time-out-answers"), row.answers);
+        EXPECT_EQ(text_of_id(html, "time-out-largest"),
+                  "The largest input of its kind that passed: test 12 (miss, medium), 1 case, 2000 items, in 0.05 s.");
+        EXPECT_EQ(html.find("end of output"), std::string::npos);
+        EXPECT_EQ(row_of_id(html, "first-difference"), row.marked_line);
+        EXPECT_EQ(count_of(html, "class=\"differs\""), row.marked_line ? 1u : 0u);
+        // The answers that came are shown beside ours.
+        const std::string unmarked = std::regex_replace(html, std::regex("<mark[^>]*>|</mark>"), "");
+        if (!row.received.empty())
+            EXPECT_NE(unmarked.find("<td>" + row.received.substr(0, row.received.find('\n')) + "</td></tr>"), std::string::npos);
+    }
+    // A tool that knows of no passing input of the kind names none.
+    ReportPage page = answers_page("1\n2\n", "1\n");
+    page.time_out = TimeOut{2, 2, ""};
+    EXPECT_EQ(text_of_id(report_html(page), "time-out-largest"), "<none>");
+    // A million answers of ours, the solution stopped after 600000 of them: its last ones are shown, and what
+    // follows of ours is left out with a note, not listed.
+    std::string expected, received;
+    for (int i = 1; i <= 1000000; ++i) {
+        expected += std::to_string(i) + "\n";
+        if (i <= 600000) received += std::to_string(i) + "\n";
+    }
+    page = answers_page(expected, received);
+    page.time_out = TimeOut{2, 2, ""};
+    const std::string html = report_html(page);
+    EXPECT_LT(html.size(), 300000u);
+    EXPECT_EQ(text_of_id(html, "time-out-answers"),
+              "600000 answers of our 1000000 came before it was stopped, and they match ours so far.");
+    EXPECT_NE(html.find(">600000</td>"), std::string::npos) << "the last answer that came";
+    EXPECT_EQ(html.find(">600002</td>"), std::string::npos);
+}
+
 // The picture goes into the page with its drawing and nothing that could run or load.
 TEST(ReportPage, PictureKeepsItsDrawingOnly) {
     const std::string hostile =
@@ -419,6 +489,36 @@ TEST(ReportBrowser, ShowsThePictureTheInputAndTheMarkedDifference) {
         EXPECT_EQ(png.substr(0, 8), "\x89PNG\r\n\x1a\n");
         EXPECT_GT(png.size(), 20000u) << "a blank page compresses to less";
     }
+}
+
+// A time-out's page, as Chromium builds it: the words on how far the run got, the answers that came beside ours,
+// and nothing marked at the end of its output. Its screenshot goes beside the others.
+TEST(ReportBrowser, TimeOutPageSaysHowFarTheRunGot) {
+    Browser browser;
+    if (browser.exe.empty()) GTEST_SKIP() << "chromium is not installed (Debian: apt-get install chromium); make test installs it";
+    // Stopped while writing its third answer, 20: "2" came of it.
+    ReportPage page = example_page("sweeptour", 1, "13");
+    ASSERT_EQ(page.expected.substr(0, 9), "13\n13\n20\n");
+    page.received = "13\n13\n2";
+    page.verdict = {"test 1: time-out: still running after 2 s"};
+    page.time_out = TimeOut{2.01, 2, "test 3 (dense, small), 1 case, 8 items, in 0.01 s"};
+    const std::filesystem::path file = pages_dir() / "time-out.html";
+    save(file, report_html(page));
+    const std::string dom = browser.dom("file://" + file.string());
+    EXPECT_EQ(text_of_id(dom, "time-out-time"), "Stopped after 2.01 s; its limit is 2 s.");
+    EXPECT_EQ(text_of_id(dom, "time-out-answers"),
+              "2 answers of our 4 came before it was stopped, and they match ours so far; the next was cut short there: "
+              "2 of ours, 20.");
+    EXPECT_EQ(text_of_id(dom, "time-out-largest"),
+              "The largest input of its kind that passed: test 3 (dense, small), 1 case, 8 items, in 0.01 s.");
+    EXPECT_EQ(dom.find("<mark"), std::string::npos);
+    EXPECT_EQ(dom.find("end of output"), std::string::npos);
+    const std::filesystem::path shot = pages_dir() / "time-out.png";
+    std::filesystem::remove(shot);
+    ProcessResult r = browser.run({"--screenshot=" + shot.string(), "--window-size=1280,1000", "--hide-scrollbars"},
+                                  "file://" + file.string());
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(slurp(shot).substr(0, 8), "\x89PNG\r\n\x1a\n");
 }
 
 // What a solution wrote cannot run in the page, in the browser either: its markup stays text.

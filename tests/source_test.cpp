@@ -1,12 +1,13 @@
 // A solution given as its source: built by the kit into a cache and run by stress and judge, built once per
 // content, refused with the compiler's first error when it does not build, a .py run with python3; and
-// stress's sanitized build, which finds the overrun a plain build passes.
+// stress's sanitized build, which finds the overrun a plain build passes; profile times a source's build.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <regex>
 #include <string>
 #include <vector>
 
@@ -101,7 +102,7 @@ TEST_F(SourceTest, StressAndJudgeBuildASourceOnceAndJudgeIt) {
 TEST_F(SourceTest, ASourceThatDoesNotBuildIsRefusedWithTheFirstError) {
     const fs::path broken = dir.path / "broken.cpp";
     put(broken, "int main() {\n    return missing_name;\n}\nint also = wrong;\n");
-    for (const char* bin : {STRESS_BIN, JUDGE_BIN}) {
+    for (const char* bin : {STRESS_BIN, JUDGE_BIN, PROFILE_BIN}) {
         SCOPED_TRACE(bin);
         std::vector<std::string> args = {"sweeptour"};
         if (std::string(bin) == JUDGE_BIN) args.push_back(dir.path.string());
@@ -114,6 +115,23 @@ TEST_F(SourceTest, ASourceThatDoesNotBuildIsRefusedWithTheFirstError) {
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
     }
     EXPECT_TRUE(!fs::exists(cache / "batch-kit") || cached().empty()) << "a failed build leaves nothing";
+}
+
+// profile builds a source as the other tools do (its plain build alone: the sanitized one would not be what is
+// timed) and profiles that build: a quadratic exitorder's source reaches the time limit where ours does not.
+TEST_F(SourceTest, ProfileProfilesTheBuildOfASource) {
+    const std::string source = std::string(PLANTED_SOURCES) + "/exitorder_quadratic.cpp";
+    const ProcessResult r = tool(PROFILE_BIN, {"exitorder", "--timeout", "1", "--", source});
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("profile exitorder, kind crossing, time limit 1 s, 3 inputs a size: " + source + "\n", 0), 0u)
+        << r.out;
+    EXPECT_NE(r.out.find("the solution stopped at the time limit (1 s) at N = "), std::string::npos) << r.out;
+    // At the largest size ours is timed; the solution stopped there or before.
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\n +100,000  N = 100,000 +[0-9.]+ m?s\\*? +(-|time-out)\n"))) << r.out;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("\nexponent: solution \\d+\\.\\d\\d, ours "))) << r.out;
+    const std::vector<fs::path> builds = cached();
+    ASSERT_EQ(builds.size(), 1u);
+    EXPECT_EQ(builds[0].filename().string().rfind("exitorder_quadratic-", 0), 0u) << builds[0];
 }
 
 TEST_F(SourceTest, APythonSolutionRunsWithPython3) {

@@ -3,9 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -26,6 +29,23 @@ ProcessResult run_tool(const std::string& tool, const std::vector<std::string>& 
     ProcessOptions options;
     options.args = args;
     return run_process(tool, input, options);
+}
+
+// The build's list of its tools, which make run names, holds every program in the tools folder (a name that gen
+// answers to is a link to it), once.
+TEST(Tools, TheBuildListsEveryToolItMakes) {
+    std::ifstream list(TOOLS_LIST);
+    std::vector<std::string> listed;
+    for (std::string name; std::getline(list, name);) listed.push_back(name);
+    ASSERT_FALSE(listed.empty()) << TOOLS_LIST;
+    EXPECT_EQ(std::set<std::string>(listed.begin(), listed.end()).size(), listed.size());
+    for (const auto& entry : std::filesystem::directory_iterator(TOOLS_FOLDER)) {
+        if (!entry.is_regular_file() || entry.is_symlink() || access(entry.path().c_str(), X_OK) != 0) continue;
+        const std::string name = entry.path().filename().string();
+        EXPECT_NE(std::find(listed.begin(), listed.end(), name), listed.end()) << name << " is not in " << TOOLS_LIST;
+    }
+    for (const char* tool : {"validate", "stress", "gen"})
+        EXPECT_NE(std::find(listed.begin(), listed.end(), tool), listed.end()) << tool;
 }
 
 // Only a valid input gives answers and sizes: an invalid one gives its fault and nothing to run on.

@@ -16,7 +16,7 @@ constexpr size_t TRACED_INPUT_BYTES = 8u << 20;
 std::string failure_report(const Problem& problem, const std::string& title, const std::vector<std::string>& verdict,
                            const std::string& replay, const std::string& input, const std::string& expected,
                            const std::string& received, const std::string& standard_error,
-                           size_t standard_error_dropped) {
+                           size_t standard_error_dropped, const TimeOut* time_out) {
     ReportPage page;
     page.title = title;
     page.verdict = verdict;
@@ -26,6 +26,7 @@ std::string failure_report(const Problem& problem, const std::string& title, con
     page.received = received;
     page.standard_error = standard_error;
     page.standard_error_dropped = standard_error_dropped;
+    if (time_out) page.time_out = *time_out;
     if (input.size() > TRACED_INPUT_BYTES) {
         page.picture_note = "the input is too large to trace";
         return report_html(page);

@@ -8,10 +8,14 @@
 
 #include "problem.h"
 
+namespace kit {
+struct TimeOut;  // report.h
+}
+
 // The whole page (see report.h). The case explained is the one holding the first differing answer (past our
 // last answer: the last case); inputs above what traces take are shown without a trace, saying why. Costs a
-// parse of input and one explanation.
+// parse of input and one explanation. A time-out (time_out given) is shown as how far the run got.
 std::string failure_report(const Problem& problem, const std::string& title, const std::vector<std::string>& verdict,
                            const std::string& replay, const std::string& input, const std::string& expected,
                            const std::string& received, const std::string& standard_error = "",
-                           size_t standard_error_dropped = 0);
+                           size_t standard_error_dropped = 0, const kit::TimeOut* time_out = nullptr);

@@ -18,6 +18,7 @@
 #include "command_line.h"
 #include "escape.h"
 #include "failure_report.h"
+#include "report.h"
 #include "judge_files.h"
 #include "source_build.h"
 #include "signal_watch.h"
@@ -220,8 +221,10 @@ std::optional<std::string> write_report(const Settings& s, const fs::path& pages
     const std::vector<std::string> verdict{
         r.verdict.name() + (r.verdict.detail.empty() ? "" : ": " + printable(r.verdict.detail)),
         "test " + t.name + " of " + s.dir + (t.answer.empty() ? ", against our " + s.program : "")};
-    const std::string page =
-        failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out, r.run.err, r.run.err_dropped);
+    std::optional<TimeOut> time_out;
+    if (r.verdict.kind == VerdictKind::time_out) time_out = TimeOut{r.run.wall_seconds, s.limits.timeout_seconds, ""};
+    const std::string page = failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out, r.run.err,
+                                            r.run.err_dropped, time_out ? &*time_out : nullptr);
     // A test named "." or ".." (from "..in") must not land beside the others.
     const fs::path folder = pages / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
     std::error_code ec;

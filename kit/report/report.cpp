@@ -122,6 +122,65 @@ std::string gap_note(size_t lines) {
     return "\u22ef " + plural(lines, "line", "lines") + " not shown";
 }
 
+// Answer tokens in a text, read as compare_answers reads them (white space as the formatted reads skip it).
+size_t token_count(std::string_view s) {
+    size_t n = 0;
+    bool inside = false;
+    for (char ch : s) {
+        const auto c = static_cast<unsigned char>(ch);
+        const bool space = c == ' ' || (c >= '\t' && c <= '\r');
+        n += !space && !inside;
+        inside = !space;
+    }
+    return n;
+}
+
+std::string code_html(std::string_view text) {
+    std::string out = "<code>";
+    append_html(out, text.substr(0, TOKEN_BYTES));
+    return out + "</code>";
+}
+
+// Lines 1..total of ours and of the solution's, side by side: the first HEAD_LINES, those around line `also`
+// (0: none) and, when mark, those around d's tokens, which are marked.
+std::string answers_table(std::string_view want, std::string_view got, size_t total, const Difference& d, bool mark,
+                          size_t also = 0) {
+    const TokenPlace &ours = d.expected, &theirs = d.got;
+    std::vector<size_t> around{also};
+    if (mark) around = {ours.line, theirs.line};
+    const std::set<size_t> rows = shown_lines(total, HEAD_LINES, around);
+    const std::vector<LineSpan> want_spans = lines_numbered(want, rows), got_spans = lines_numbered(got, rows);
+    std::string out = "<table class=\"answers\">\n<thead><tr><th>line</th><th>expected (ours)</th><th>received (the "
+                      "solution)</th></tr></thead>\n<tbody>\n";
+    size_t wi = 0, gi = 0, previous = 0;
+    for (size_t row : rows) {
+        if (row > previous + 1) out += "<tr class=\"gap\"><td></td><td colspan=\"2\">" + gap_note(row - previous - 1) + "</td></tr>\n";
+        previous = row;
+        const bool marked = mark && (row == ours.line || row == theirs.line);
+        out += std::string("<tr") + (marked ? " class=\"differs\"" : "") + "><td class=\"n\">" + std::to_string(row) + "</td><td>";
+        if (wi < want_spans.size() && want_spans[wi].number == row) {
+            out += line_html(want, want_spans[wi++], ours.offset, ours.length, mark && row == ours.line,
+                             "first-difference-expected");
+        } else if (mark && ours.length == 0 && row == ours.line) {
+            out += "<mark id=\"first-difference-expected\" class=\"ended\">(end of output)</mark>";
+        }
+        out += "</td><td>";
+        if (gi < got_spans.size() && got_spans[gi].number == row) {
+            out += line_html(got, got_spans[gi++], theirs.offset, theirs.length, mark && row == theirs.line,
+                             "first-difference");
+        } else if (mark && theirs.length == 0 && row == theirs.line) {
+            out += "<mark id=\"first-difference\" class=\"ended\">(end of output)</mark>";
+        }
+        out += "</td></tr>\n";
+    }
+    if (total > previous) out += "<tr class=\"gap\"><td></td><td colspan=\"2\">" + gap_note(total - previous) + "</td></tr>\n";
+    if (total == 0) out += "<tr><td></td><td colspan=\"2\" class=\"note\">both are empty</td></tr>\n";
+    out += "</tbody>\n</table>\n<p class=\"note\">Ours: " + plural(line_count(want), "line", "lines") + ", " +
+           bytes_text(want.size()) + ". The solution's: " + plural(line_count(got), "line", "lines") + ", " +
+           bytes_text(got.size()) + ". White space between answers does not matter.</p>\n";
+    return out;
+}
+
 std::string answers_section(const ReportPage& page) {
     const std::string_view want = page.expected, got = page.received;
     // The verdict's own comparison: the page marks the token the verdict names.
@@ -132,57 +191,72 @@ std::string answers_section(const ReportPage& page) {
     if (!differs) {
         out += "The solution's answers agree with ours token by token; the verdict above comes from how its run ended.";
     } else if (theirs.length == 0) {
-        out += "The solution's output ends after " + plural(d.token, "answer", "answers") + "; ours goes on with <code>";
-        append_html(out, want.substr(ours.offset, std::min(ours.length, TOKEN_BYTES)));
-        out += "</code> (line " + std::to_string(ours.line) + ").";
+        out += "The solution's output ends after " + plural(d.token, "answer", "answers") + "; ours goes on with " +
+               code_html(want.substr(ours.offset, ours.length)) + " (line " + std::to_string(ours.line) + ").";
     } else if (ours.length == 0) {
-        out += "The solution writes more than our " + plural(d.token, "answer", "answers") + ": <code>";
-        append_html(out, got.substr(theirs.offset, std::min(theirs.length, TOKEN_BYTES)));
-        out += "</code> (line " + std::to_string(theirs.line) + ").";
+        out += "The solution writes more than our " + plural(d.token, "answer", "answers") + ": " +
+               code_html(got.substr(theirs.offset, theirs.length)) + " (line " + std::to_string(theirs.line) + ").";
     } else {
-        out += "First difference at answer " + std::to_string(d.token + 1) + ": expected <code>";
-        append_html(out, want.substr(ours.offset, std::min(ours.length, TOKEN_BYTES)));
-        out += "</code> (line " + std::to_string(ours.line) + "), received <code>";
-        append_html(out, got.substr(theirs.offset, std::min(theirs.length, TOKEN_BYTES)));
-        out += "</code> (line " + std::to_string(theirs.line) + ").";
+        out += "First difference at answer " + std::to_string(d.token + 1) + ": expected " +
+               code_html(want.substr(ours.offset, ours.length)) + " (line " + std::to_string(ours.line) + "), received " +
+               code_html(got.substr(theirs.offset, theirs.length)) + " (line " + std::to_string(theirs.line) + ").";
     }
     out += "</p>\n";
-    const size_t want_lines = line_count(want), got_lines = line_count(got);
-    size_t total = std::max(want_lines, got_lines);
+    size_t total = std::max(line_count(want), line_count(got));
     if (differs) total = std::max({total, ours.line, theirs.line});
-    std::vector<size_t> around;
-    if (differs) around = {ours.line, theirs.line};
-    const std::set<size_t> rows = shown_lines(total, HEAD_LINES, around);
-    const std::vector<LineSpan> want_spans = lines_numbered(want, rows), got_spans = lines_numbered(got, rows);
-    out += "<table class=\"answers\">\n<thead><tr><th>line</th><th>expected (ours)</th><th>received (the solution)</th>"
-           "</tr></thead>\n<tbody>\n";
-    size_t wi = 0, gi = 0, previous = 0;
-    for (size_t row : rows) {
-        if (row > previous + 1) out += "<tr class=\"gap\"><td></td><td colspan=\"2\">" + gap_note(row - previous - 1) + "</td></tr>\n";
-        previous = row;
-        const bool marked = differs && (row == ours.line || row == theirs.line);
-        out += std::string("<tr") + (marked ? " class=\"differs\"" : "") + "><td class=\"n\">" + std::to_string(row) + "</td><td>";
-        if (wi < want_spans.size() && want_spans[wi].number == row) {
-            out += line_html(want, want_spans[wi++], ours.offset, ours.length,
-                             differs && row == ours.line, "first-difference-expected");
-        } else if (differs && ours.length == 0 && row == ours.line) {
-            out += "<mark id=\"first-difference-expected\" class=\"ended\">(end of output)</mark>";
-        }
-        out += "</td><td>";
-        if (gi < got_spans.size() && got_spans[gi].number == row) {
-            out += line_html(got, got_spans[gi++], theirs.offset, theirs.length, differs && row == theirs.line,
-                             "first-difference");
-        } else if (differs && theirs.length == 0 && row == theirs.line) {
-            out += "<mark id=\"first-difference\" class=\"ended\">(end of output)</mark>";
-        }
-        out += "</td></tr>\n";
+    return out + answers_table(want, got, total, d, differs) + "</section>\n";
+}
+
+// A run stopped at its limit: how long it ran, how far its answers got and whether they match ours so far, and
+// the largest input of its kind that passed. The end of its output is where it was stopped, no difference.
+std::string time_out_section(const ReportPage& page) {
+    const TimeOut& t = *page.time_out;
+    const std::string_view want = page.expected, got = page.received;
+    const Difference d = compare_answers(want, got);
+    const TokenPlace &ours = d.expected, &theirs = d.got;
+    const size_t our_answers = token_count(want);
+    char text[96];
+    std::snprintf(text, sizeof text, "Stopped after %.2f s; its limit is %g s.", t.seconds, t.limit);
+    std::string out = "<section id=\"report-answers\">\n<h2>Answers</h2>\n<p class=\"summary\" id=\"time-out-time\">" +
+                      std::string(text) + "</p>\n<p class=\"summary\" id=\"time-out-answers\">";
+    const std::string_view our_token = want.substr(ours.offset, ours.length), their_token = got.substr(theirs.offset, theirs.length);
+    // Killed while writing: the last bytes out may be the start of an answer.
+    const bool cut_short = d.token != SIZE_MAX && theirs.length > 0 && theirs.offset + theirs.length == got.size() &&
+                           their_token.size() < our_token.size() && our_token.substr(0, their_token.size()) == their_token;
+    // Only a token of each that differs is marked: where one of them ended, the summary says so.
+    const bool mark = d.token != SIZE_MAX && theirs.length > 0 && ours.length > 0 && !cut_short;
+    size_t total = line_count(got);
+    if (d.token == SIZE_MAX) {
+        out += "Every one of our " + plural(our_answers, "answer", "answers") + " came, and they match ours; it did not "
+               "end within the limit.";
+        total = std::max(total, line_count(want));
+    } else if (theirs.length == 0 || cut_short) {
+        const std::string cut = code_html(their_token) + " of ours, " + code_html(our_token);
+        if (d.token == 0)
+            out += cut_short ? "No whole answer came before it was stopped; the first was cut short there: " + cut + "."
+                             : "No answer came before it was stopped (ours are " + std::to_string(our_answers) + ").";
+        else
+            out += plural(d.token, "answer", "answers") + " of our " + std::to_string(our_answers) +
+                   " came before it was stopped, and they match ours so far" +
+                   (cut_short ? "; the next was cut short there: " + cut : std::string()) + ".";
+        total = std::max(total, ours.line);
+    } else if (ours.length == 0) {
+        out += "All " + plural(d.token, "answer", "answers") + " of ours came, and more: " + code_html(their_token) +
+               " (line " + std::to_string(theirs.line) + ").";
+        total = std::max(total, theirs.line);
+    } else {
+        out += plural(token_count(got), "answer", "answers") + " came before it was stopped; the first that differs is "
+               "answer " + std::to_string(d.token + 1) + ": expected " + code_html(our_token) + " (line " +
+               std::to_string(ours.line) + "), received " + code_html(their_token) + " (line " +
+               std::to_string(theirs.line) + ").";
+        total = std::max({total, ours.line, theirs.line});
     }
-    if (total > previous) out += "<tr class=\"gap\"><td></td><td colspan=\"2\">" + gap_note(total - previous) + "</td></tr>\n";
-    if (total == 0) out += "<tr><td></td><td colspan=\"2\" class=\"note\">both are empty</td></tr>\n";
-    out += "</tbody>\n</table>\n<p class=\"note\">Ours: " + plural(want_lines, "line", "lines") + ", " +
-           bytes_text(want.size()) + ". The solution's: " + plural(got_lines, "line", "lines") + ", " +
-           bytes_text(got.size()) + ". White space between answers does not matter.</p>\n</section>\n";
-    return out;
+    out += "</p>\n";
+    if (!t.largest_passed.empty())
+        out += "<p class=\"summary\" id=\"time-out-largest\">The largest input of its kind that passed: " +
+               html_text(t.largest_passed) + ".</p>\n";
+    // Where it was stopped: the last lines that came.
+    return out + answers_table(want, got, total, d, mark, line_count(got)) + "</section>\n";
 }
 
 // A text as numbered lines, the first `head` of them, each cut at LINE_BYTES.
@@ -288,7 +362,7 @@ std::string report_html(const ReportPage& page) {
     if (!page.replay.empty())
         out += "<section class=\"replay\" id=\"report-replay\">\n<h2>Replay</h2>\n<pre>" + html_text(page.replay) +
                "</pre>\n</section>\n";
-    out += answers_section(page);
+    out += page.time_out ? time_out_section(page) : answers_section(page);
     out += stderr_section(page);
     out += "<section id=\"report-input\">\n<h2>Input</h2>\n" + numbered_block(page.input, INPUT_LINES, "report-input-text");
     out += "</section>\n<div class=\"columns\">\n" + trace_section(page) + picture_section(page) + "</div>\n";

@@ -5,6 +5,7 @@
 // huge; the picture is kept to its drawing (page_svg.h).
 #pragma once
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,15 @@
 #include "explanation.h"
 
 namespace kit {
+
+// A run stopped at its time limit: its page says how far it got, not how its unfinished output differs.
+struct TimeOut {
+    double seconds = 0;  // how long it ran
+    double limit = 0;    // its time limit
+    // The largest input of its kind that passed, as the tool names it ("test 12 (miss, medium), 1 case, 2000
+    // items, in 0.05 s"); empty when the tool names none.
+    std::string largest_passed;
+};
 
 struct ReportPage {
     std::string title;                 // names the failure, e.g. its folder: "exitorder-seed-5-test-1"
@@ -26,11 +36,14 @@ struct ReportPage {
     std::vector<TraceStep> steps;      // the trace's lines that light elements of the picture, in their order
     std::string svg;                   // explain's picture, a whole SVG document; may be empty
     std::string picture_note;          // why there is no picture, shown in its place
+    std::optional<TimeOut> time_out;   // set for a time-out
 };
 
 // The whole page. The first difference marked is the one the verdict's compare_answers finds. Texts longer than
 // the page shows are cut, with a note of what was left out; around the first difference the answers are always
-// shown, wherever it lies. Each shown trace line that is a step carries its ids (data-ids), for the page's script.
+// shown, wherever it lies. For a time-out, the answers that came before the stop beside ours, and whether they
+// match so far (a last answer cut short by the stop is no difference). Each shown trace line that is a step
+// carries its ids (data-ids), for the page's script.
 std::string report_html(const ReportPage& page);
 
 // SHA-256 of data, as the base64 text a Content-Security-Policy hash source takes.

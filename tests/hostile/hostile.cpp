@@ -12,6 +12,11 @@
 //   memory MIB                        touches MIB MiB, then exits
 //   sibling MARKER [PROGRAM ARGS...]  clone(CLONE_PARENT) makes a sibling, a child of our parent, that calls setsid,
 //                                     closes every output and sleeps; then the leader runs PROGRAM (or exits 0)
+//   flaky PROGRAM [ARGS...]           one run in four (by /dev/urandom) answers 0 and exits 0; the others run
+//                                     PROGRAM, so a right PROGRAM makes a solution that is wrong now and then
+//   sighting N CASES DIR PROGRAM [ARGS...]
+//                                     answers 0 on every run of an input of more than CASES cases, and on the Nth
+//                                     run of any other (its runs counted in DIR); else gives the input to PROGRAM
 #include <fcntl.h>
 #include <signal.h>
 #include <sched.h>
@@ -19,7 +24,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -166,6 +173,64 @@ int sibling(char** program) {
     return 3;
 }
 
+// Drawn from /dev/urandom, not the PID: runs started one after another get PIDs in step.
+int flaky(char** program) {
+    unsigned char byte = 0;
+    const int fd = open("/dev/urandom", O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || read(fd, &byte, 1) != 1) return 3;
+    close(fd);
+    if (byte % 4 == 0) {
+        write_all(1, "0\n");
+        return 0;
+    }
+    execvp(program[0], program);
+    return 3;
+}
+
+// input on a pipe to PROGRAM, its output ours; its exit status.
+int run_on(const std::string& input, char** program) {
+    int p[2];
+    if (pipe(p) != 0) return 3;
+    const pid_t child = fork();
+    if (child == 0) {
+        dup2(p[0], 0);
+        close(p[0]);
+        close(p[1]);
+        execvp(program[0], program);
+        _exit(3);
+    }
+    close(p[0]);
+    write_all(p[1], input);
+    close(p[1]);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return 3;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 3;
+}
+
+int sighting(long wrong_run, long cases, const std::string& dir, char** program) {
+    std::string input;
+    char buffer[65536];
+    for (ssize_t got; (got = read(0, buffer, sizeof buffer)) > 0;) input.append(buffer, static_cast<size_t>(got));
+    uint64_t hash = 14695981039346656037ULL;
+    for (unsigned char c : input) hash = (hash ^ c) * 1099511628211ULL;
+    // Run R of an input is the one that makes its note R (O_EXCL: each note is made once).
+    long run = 1;
+    for (;; ++run) {
+        const std::string note = dir + "/" + std::to_string(hash) + "." + std::to_string(run);
+        const int fd = open(note.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0) {
+            close(fd);
+            break;
+        }
+        if (errno != EEXIST) return 3;
+    }
+    if (std::atol(input.c_str()) > cases || run == wrong_run) {
+        write_all(1, "0\n");
+        return 0;
+    }
+    return run_on(input, program);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -174,6 +239,8 @@ int main(int argc, char** argv) {
     if (a.size() == 2 && a[0] == "daemon") return daemon_holding_output();
     if (a.size() == 3 && a[0] == "spin") return spin_leader(a[1]);
     if (a.size() >= 2 && a[0] == "sibling") return sibling(argv + 3);
+    if (a.size() >= 2 && a[0] == "flaky") return flaky(argv + 2);
+    if (a.size() >= 5 && a[0] == "sighting") return sighting(std::atol(argv[2]), std::atol(argv[3]), a[3], argv + 5);
     if (a.size() == 2 && a[0] == "memory") return touch_memory(std::atol(a[1].c_str()));
     std::fprintf(stderr, "hostile: unknown mode\n");
     return 2;

@@ -18,6 +18,7 @@
 #include "failure_report.h"
 #include "fnv1a.h"
 #include "options.h"
+#include "report.h"
 #include "shrinking.h"
 #include "signal_watch.h"
 #include "tool_support.h"
@@ -102,8 +103,33 @@ void add_explanation(const Settings& s, const Outcome& best, Files& files) {
     }
 }
 
+// When every test below the failure ran and its size class is above small, the smallest class that fails: the
+// classes below it all passed.
+std::string size_line(const Settings& s, const Outcome& first, const BelowFailure& below) {
+    const SizeClass size = size_of(s, first.test);
+    if (!below.all_ran || s.size || size == SizeClass::small) return "";
+    // Without --size small tests come first and medium ones before the first max (size_of).
+    return std::string("fails first at size ") + size_class_name(size) + "; every small " +
+           (size == SizeClass::max ? "and medium " : "") + "test passed\n";
+}
+
+// A time-out's page: how long the run took of its limit, and the largest input of the kind that passed.
+std::optional<TimeOut> time_out_note(const Settings& s, const Outcome& best, const BelowFailure& below) {
+    if (best.verdict.kind != VerdictKind::time_out) return std::nullopt;
+    TimeOut note{best.run.wall_seconds, limits_of(s, best.sanitized).timeout_seconds, ""};
+    if (const std::optional<PassedTest>& p = below.largest_of_kind) {
+        char seconds[32];
+        std::snprintf(seconds, sizeof seconds, "%.2f", p->seconds);
+        note.largest_passed = test_name(s, p->test) + ", " + describe_size(p->size) + ", in " + seconds + " s";
+    } else if (below.all_ran) {
+        note.largest_passed = "none before it";
+    }
+    return note;
+}
+
 // The folder of the failure: lines are what was printed of it, verdict.txt.
-void save_failure(const Settings& s, const Outcome& first, const Outcome& best, std::string lines) {
+void save_failure(const Settings& s, const Outcome& first, const Outcome& best, std::string lines,
+                  const BelowFailure& below) {
     Files files{{"input.txt", best.input}, {"original.txt", first.input}, {"expected.txt", best.expected},
                 {"got.txt", best.run.out}, {"stderr.txt", best.run.err}};
     add_explanation(s, best, files);
@@ -117,9 +143,10 @@ void save_failure(const Settings& s, const Outcome& first, const Outcome& best, 
         if (end > at && lines.compare(at, 8, "replay: ") != 0) verdict_lines.push_back(lines.substr(at, end - at));
         at = end + 1;
     }
+    const std::optional<TimeOut> time_out = time_out_note(s, best, below);
     files.push_back({"report.html", failure_report(*s.problem, folder_name(s, first.test), verdict_lines,
                                                    replay_line(s, first.test), best.input, best.expected, best.run.out,
-                                                   best.run.err, best.run.err_dropped)});
+                                                   best.run.err, best.run.err_dropped, time_out ? &*time_out : nullptr)});
     files.push_back({"verdict.txt", lines});  // last, as the summary of the rest
     std::filesystem::path saved;
     if (std::optional<std::string> error = save_folder(s.out_dir, folder_name(s, first.test), files, saved))
@@ -130,8 +157,12 @@ void save_failure(const Settings& s, const Outcome& first, const Outcome& best, 
 
 }  // namespace
 
-ExitStatus report_failure(const Settings& s, const Outcome& first) {
-    std::string head = test_name(s, first.test) + ": " + verdict_text(confirmed(s, first)) + "\n";
+ExitStatus report_failure(const Settings& s, const Outcome& found, const BelowFailure& below) {
+    // Confirmed before anything is made of it: a failure that passes on one of its runs is said to be flaky.
+    Outcome first = found;
+    if (first.repeats.runs == 0) run_again(s, first);
+    std::string head = test_name(s, first.test) + ": " + flaky_text(first.repeats) + verdict_text(confirmed(s, first)) +
+                       "\n" + size_line(s, first, below);
     print(head);
     std::unique_ptr<ParsedInput> original = parsed(s, first.input, "original.txt");
     Outcome best = first;
@@ -148,7 +179,7 @@ ExitStatus report_failure(const Settings& s, const Outcome& first) {
     const std::string replay = "replay: " + replay_line(s, first.test) + "\n";
     lines += replay;
     print(replay);
-    save_failure(s, first, best, lines);
+    save_failure(s, first, best, lines, below);
     if (line_count(best.input) <= 20) print("input:\n" + best.input);
     return ExitStatus::finding;
 }

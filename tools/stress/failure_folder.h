@@ -7,8 +7,11 @@
 
 namespace stress {
 
-// Reports first (shrunk unless --no-shrink, or a signal came) and saves its folder; returns the exit status
-// of a run that failed (1). Saving that fails is said on standard error and does not change the status.
-ExitStatus report_failure(const Settings& s, const Outcome& first);
+// Reports found (run again to confirm it unless its repeats are counted, then shrunk unless --no-shrink, a
+// signal came or it is flaky) and saves its folder; returns the exit status of a run that failed (1). Saving
+// that fails is said on standard error and does not change the status. below names the smallest size class
+// that fails, when the classes below it all passed, and a time-out's page the largest input of its kind that
+// passed.
+ExitStatus report_failure(const Settings& s, const Outcome& found, const BelowFailure& below = {});
 
 }  // namespace stress

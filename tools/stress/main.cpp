@@ -20,7 +20,7 @@ int interrupted(const Settings& s, TestLoop& loop) {
     const int sig = SignalWatch::signal();
     print("stopped by " + signal_name(sig) + ": " + std::to_string(loop.tally.finished) + " tests run, " +
           std::to_string(loop.tally.failed) + " failed\n");
-    if (loop.tally.have_failure) report_failure(s, loop.tally.failure);
+    if (loop.tally.have_failure) report_failure(s, loop.tally.failure, loop.below_failure());
     return exit_code(ended_by_signal(sig));
 }
 
@@ -29,19 +29,11 @@ ExitStatus judge_own_input(const Settings& s) {
     Outcome o;
     o.input = s.input;
     if (!expected_answers(s, o.input, o.expected)) return ExitStatus::ok;  // a signal: main says so
-    o.run = run_solution(s.command, o.input, s.limits);
-    if (stopping()) return ExitStatus::ok;
-    o.verdict = judge(o.run, o.expected, s.limits);
-    if (o.verdict.ok() && !s.sanitized.empty()) {
-        ProcessResult run;
-        Verdict v = sanitized_verdict(s, o.input, o.expected, run);
-        if (stopping()) return ExitStatus::ok;
-        if (!v.ok()) {
-            o.run = std::move(run);
-            o.verdict = std::move(v);
-            o.sanitized = true;
-        }
-    }
+    TestRun run = run_test(s, o.input, o.expected);
+    if (run.run.end == RunEnd::stopped || stopping()) return ExitStatus::ok;
+    o.run = std::move(run.run);
+    o.verdict = std::move(run.verdict);
+    o.sanitized = run.sanitized;
     if (o.verdict.ok()) {
         print(test_name(s, 0) + ": ok\n");
         return ExitStatus::ok;
@@ -73,7 +65,7 @@ int main(int argc, char** argv) {
     loop.run();
     if (stopping()) return interrupted(s, loop);
     if (loop.tally.have_failure) {
-        const ExitStatus status = report_failure(s, loop.tally.failure);
+        const ExitStatus status = report_failure(s, loop.tally.failure, loop.below_failure());
         return exit_code(stopping() ? ended_by_signal(SignalWatch::signal()) : status);
     }
     print(loop.passed_summary());

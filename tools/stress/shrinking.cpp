@@ -21,20 +21,15 @@ bool same_failure(const Outcome& original, const Verdict& v, const ProcessResult
     return run.signal == original.run.signal && run.status == original.run.status;
 }
 
-std::string describe_size(const InputSize& z) {
-    return std::to_string(z.cases) + (z.cases == 1 ? " case, " : " cases, ") + std::to_string(z.items) +
-           (z.items == 1 ? " item" : " items");
-}
-
 std::string seconds_text(double seconds) {
     char text[32];
     std::snprintf(text, sizeof text, "%.1f", seconds);
     return text;
 }
 
-// What the shrinking did, in one line.
+// What the shrinking did, in one line; `repeats` are the shrunk input's.
 std::string shrink_summary(const Settings& s, const InputSize& from, const InputSize& to, bool changed,
-                           const ShrinkReport& r, VerdictKind kind) {
+                           const ShrinkReport& r, VerdictKind kind, const Repeats& repeats) {
     const std::string runs = std::to_string(r.runs) + (r.runs == 1 ? " run (" : " runs (") + seconds_text(r.seconds) + " s)";
     const std::string sizes = from.cases == to.cases && from.items == to.items
                                   ? "the values of " + describe_size(to)
@@ -43,7 +38,9 @@ std::string shrink_summary(const Settings& s, const InputSize& from, const Input
                        : r.one_minimal ? "not shrunk: no smaller input failed the same way in " + runs
                                        : "not shrunk in " + runs;
     if (kind == VerdictKind::time_out && changed) line += ", each input kept timed out again";
-    if (r.one_minimal) line += ", 1-minimal";
+    // The moves' proof holds only for an input whose failure comes back: else a candidate that passed may fail too.
+    if (r.one_minimal && repeats.flaky()) line += ", not 1-minimal: the shrunk input is flaky";
+    else if (r.one_minimal) line += ", 1-minimal";
     else if (r.stopped) line += ", stopped by " + signal_name(SignalWatch::signal()) + " before it was 1-minimal";
     else if (r.out_of_time) line += ", stopped at --shrink-time " + s.shrink_time_text + " before it was 1-minimal";
     return line;
@@ -68,6 +65,11 @@ std::string alone_line(const Settings& s, const Outcome& best) {
 
 }  // namespace
 
+std::string describe_size(const InputSize& z) {
+    return std::to_string(z.cases) + (z.cases == 1 ? " case, " : " cases, ") + std::to_string(z.items) +
+           (z.items == 1 ? " item" : " items");
+}
+
 size_t case_of_token(const std::vector<size_t>& lines, size_t token) {
     size_t start = 0;
     for (size_t c = 0; c < lines.size(); ++c) {
@@ -84,6 +86,12 @@ Verdict confirmed(const Settings& s, const Outcome& o) {
 
 Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput& original) {
     Shrunk shrunk{first, ""};
+    // Not shrunk: a candidate that passes rules nothing out, and asking each to fail on all of its runs would
+    // take four times the runs to keep mostly what fails by chance.
+    if (first.repeats.flaky()) {
+        shrunk.summary = "not shrunk: the failure is flaky, so a smaller input that passes would prove nothing\n";
+        return shrunk;
+    }
     Outcome& best = shrunk.best;
     ShrinkGoal goal;
     goal.seconds = s.shrink_time;
@@ -108,13 +116,15 @@ Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput
     };
     const ShrinkReport r = original.shrink(goal);
     const bool changed = best.input != first.input;
+    // The shrunk input is a failure found anew: confirmed as the first was.
+    if (changed) run_again(s, best);
     shrunk.summary = shrink_summary(s, original.size(), parsed(s, best.input, "-")->size(), changed, r,
-                                    first.verdict.kind) + "\n";
+                                    first.verdict.kind, best.repeats) + "\n";
     if (changed) {
         best.verdict = confirmed(s, best);
-        shrunk.summary += "shrunk input: " + verdict_text(best.verdict) + "\n";
+        shrunk.summary += "shrunk input: " + flaky_text(best.repeats) + verdict_text(best.verdict) + "\n";
     }
-    if (!best.verdict.ok()) shrunk.summary += alone_line(s, best);
+    if (!best.verdict.ok() && !best.repeats.flaky()) shrunk.summary += alone_line(s, best);
     return shrunk;
 }
 

@@ -8,6 +8,9 @@
 
 namespace stress {
 
+// "1 case, 2 items"
+std::string describe_size(const InputSize& z);
+
 // Index of the case that answer token `token` belongs to, by each case's answer lines; past the last answer
 // (or none differing), the last case.
 size_t case_of_token(const std::vector<size_t>& lines, size_t token);
@@ -20,7 +23,8 @@ struct Shrunk {
     std::string summary;  // what the shrinking did, and the verdict of the shrunk input: lines ending in '\n'
 };
 
-// first.input (parsed as original) shrunk; stops early for a signal.
+// first.input (parsed as original) shrunk, the shrunk input run again as a failure is confirmed; stops early
+// for a signal. A flaky first (first.repeats) is not shrunk.
 Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput& original);
 
 }  // namespace stress

@@ -48,6 +48,18 @@ struct Settings {
     std::string input;       // its text, valid
 };
 
+// A test is run this many times (its first run among them) before its failure is taken as reproducible, and
+// a replay as many before it is called a pass.
+constexpr int RUNS_TO_CONFIRM = 4;
+
+// Of `runs` runs of one input, `failed` failed; no runs: it was not run again.
+struct Repeats {
+    int runs = 0;
+    int failed = 0;
+    // It failed, and passed too: then no smaller input that passes shows anything.
+    bool flaky() const { return failed > 0 && failed < runs; }
+};
+
 // One test run: its input, the answers it was judged against, the run and its verdict.
 struct Outcome {
     int64_t test = 0;
@@ -56,6 +68,34 @@ struct Outcome {
     kit::ProcessResult run;
     kit::Verdict verdict;
     bool sanitized = false;  // the failure is the sanitized build's: shrink it with that build
+    Repeats repeats;
+};
+
+// One run of a test as the loop takes it: the plain build, and where that passed, the sanitized one. A run
+// stopped by a signal comes back as it was stopped (run.end), for the caller to see.
+struct TestRun {
+    kit::ProcessResult run;
+    kit::Verdict verdict;
+    bool sanitized = false;
+};
+TestRun run_test(const Settings& s, const std::string& input, const std::string& expected);
+
+// o's input run again until it has had RUNS_TO_CONFIRM runs (o's own the first), counted in o.repeats; when o
+// passed and a later run fails, that run takes o's place. A signal ends it early: the counts are of the runs
+// taken.
+void run_again(const Settings& s, Outcome& o);
+
+// A test that passed, as the report of a later failure names it.
+struct PassedTest {
+    int64_t test = 0;
+    InputSize size;
+    double seconds = 0;  // the solution's run
+};
+
+// What the tests numbered below a failure showed, for its report.
+struct BelowFailure {
+    bool all_ran = false;  // every one of them ran, and so passed (not after a signal, nor for --test or --input)
+    std::optional<PassedTest> largest_of_kind;  // of the failure's kind, the one of most items (the first of equals)
 };
 
 // The command of the plain build or of the sanitized one, and the limits it runs under: the sanitized build
@@ -83,6 +123,8 @@ SizeClass size_of(const Settings& s, int64_t test);
 std::string test_name(const Settings& s, int64_t test);
 // "VERDICT: DETAIL"
 std::string verdict_text(const kit::Verdict& v);
+// "flaky: failed F of R runs; " for a flaky outcome, else ""
+std::string flaky_text(const Repeats& r);
 
 // The parsed form of an input that we made or shrank, so valid; refused, it is a fault of ours (exit 3).
 std::unique_ptr<ParsedInput> parsed(const Settings& s, const std::string& input, const std::string& name);

@@ -88,6 +88,43 @@ std::string verdict_text(const Verdict& v) {
     return v.name() + (v.detail.empty() ? "" : ": " + v.detail);
 }
 
+std::string flaky_text(const Repeats& r) {
+    if (!r.flaky()) return "";
+    return "flaky: failed " + std::to_string(r.failed) + " of " + std::to_string(r.runs) + " runs; ";
+}
+
+TestRun run_test(const Settings& s, const std::string& input, const std::string& expected) {
+    TestRun t;
+    t.run = run_solution(s.command, input, s.limits);
+    t.verdict = judge(t.run, expected, s.limits);
+    if (!t.verdict.ok() || s.sanitized.empty() || t.run.end == RunEnd::stopped || stopping()) return t;
+    // The plain build's run is the one timed; the sanitized one only finds what a right answer hid.
+    ProcessResult run;
+    Verdict v = sanitized_verdict(s, input, expected, run);
+    const bool stopped = run.end == RunEnd::stopped;
+    if (stopped || !v.ok()) {
+        t.run = std::move(run);
+        t.verdict = std::move(v);
+        t.sanitized = !stopped;
+    }
+    return t;
+}
+
+void run_again(const Settings& s, Outcome& o) {
+    o.repeats = {1, o.verdict.ok() ? 0 : 1};
+    while (o.repeats.runs < RUNS_TO_CONFIRM && !stopping()) {
+        TestRun again = run_test(s, o.input, o.expected);
+        if (again.run.end == RunEnd::stopped || stopping()) return;
+        ++o.repeats.runs;
+        if (again.verdict.ok()) continue;
+        ++o.repeats.failed;
+        if (!o.verdict.ok()) continue;
+        o.run = std::move(again.run);
+        o.verdict = std::move(again.verdict);
+        o.sanitized = again.sanitized;
+    }
+}
+
 std::unique_ptr<ParsedInput> parsed(const Settings& s, const std::string& input, const std::string& name) {
     Problem::Parsed p = s.problem->parse(input, name);
     if (!p.input)
@@ -119,7 +156,26 @@ double TestLoop::elapsed() const {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - start_).count();
 }
 
-void TestLoop::record(int64_t test, Outcome&& o) {
+void LargestPassed::add(const std::string& kind, const PassedTest& t) {
+    std::vector<PassedTest>& held = kinds_[kind];
+    auto at = std::lower_bound(held.begin(), held.end(), t.test,
+                               [](const PassedTest& p, int64_t test) { return p.test < test; });
+    if (at != held.begin() && std::prev(at)->size.items >= t.size.items) return;
+    auto end = at;
+    while (end != held.end() && end->size.items <= t.size.items) ++end;
+    held.insert(held.erase(at, end), t);
+}
+
+std::optional<PassedTest> LargestPassed::below(const std::string& kind, int64_t test) const {
+    const auto found = kinds_.find(kind);
+    if (found == kinds_.end()) return std::nullopt;
+    const std::vector<PassedTest>& held = found->second;
+    auto at = std::lower_bound(held.begin(), held.end(), test, [](const PassedTest& p, int64_t t) { return p.test < t; });
+    if (at == held.begin()) return std::nullopt;
+    return *std::prev(at);
+}
+
+void TestLoop::record(int64_t test, const InputSize& size, Outcome&& o) {
     std::lock_guard<std::mutex> guard(tally.lock);
     ++tally.finished;
     if (o.run.wall_seconds > tally.slowest_seconds) {
@@ -130,7 +186,10 @@ void TestLoop::record(int64_t test, Outcome&& o) {
         tally.peak_kib = o.run.peak_rss_kib;
         tally.peak_test = test;
     }
-    if (o.verdict.ok()) return;
+    if (o.verdict.ok()) {
+        tally.largest.add(kind_of(s, test), {test, size, o.run.wall_seconds});
+        return;
+    }
     ++tally.failed;
     if (!tally.have_failure || test < tally.failure.test) {
         tally.have_failure = true;
@@ -147,16 +206,18 @@ void TestLoop::run_batch(int64_t first, int64_t last) {
         std::string input;
         std::vector<size_t> lines;
         std::string expected;
+        InputSize size;
     };
     std::vector<Test> tests;
     size_t cases = 0;
     for (int64_t t = first; t <= last; ++t) {
-        Test test{t, s.problem->generate(kind_of(s, t), size_of(s, t), s.seed, static_cast<uint64_t>(t)), {}, {}};
+        Test test{t, s.problem->generate(kind_of(s, t), size_of(s, t), s.seed, static_cast<uint64_t>(t)), {}, {}, {}};
         Problem::Parsed p = s.problem->parse(test.input, "test " + std::to_string(t));
         if (!p.input)
             die(ExitStatus::fault_of_ours, "internal error: the generator made an invalid input (a bug of ours): " +
                                                p.fault->text());
         test.lines = p.input->answer_lines();
+        test.size = p.input->size();
         cases += test.lines.size();
         if (s.against == "brute") test.expected = p.input->brute_answers();
         tests.push_back(std::move(test));
@@ -187,27 +248,21 @@ void TestLoop::run_batch(int64_t first, int64_t last) {
     }
     for (Test& t : tests) {
         if (t.number > lowest_failure_.load() || stopping()) return;
+        TestRun run = run_test(s, t.input, t.expected);
+        if (run.run.end == RunEnd::stopped || stopping()) return;
         Outcome o;
         o.test = t.number;
-        o.run = run_solution(s.command, t.input, s.limits);
-        o.verdict = judge(o.run, t.expected, s.limits);
-        if (o.run.end == RunEnd::stopped || stopping()) return;
-        // The plain build's run is the one timed; the sanitized one only finds what a right answer hid.
-        if (o.verdict.ok() && !s.sanitized.empty()) {
-            ProcessResult run;
-            Verdict v = sanitized_verdict(s, t.input, t.expected, run);
-            if (run.end == RunEnd::stopped || stopping()) return;
-            if (!v.ok()) {
-                o.run = std::move(run);
-                o.verdict = std::move(v);
-                o.sanitized = true;
-            }
-        }
+        o.run = std::move(run.run);
+        o.verdict = std::move(run.verdict);
+        o.sanitized = run.sanitized;
         o.input = std::move(t.input);
         o.expected = std::move(t.expected);
+        // A replay that passes once may still be of a failure that comes one run in a few: it is not called a
+        // pass before it has had the runs a failure is confirmed by.
+        if (s.only_test > 0 && o.verdict.ok()) run_again(s, o);
         ++finished_;
         if (!o.verdict.ok()) ++failures_;
-        record(t.number, std::move(o));
+        record(t.number, t.size, std::move(o));
     }
 }
 
@@ -257,8 +312,17 @@ void TestLoop::run_threads() {
     ticker.join();
 }
 
+BelowFailure TestLoop::below_failure() const {
+    const int64_t failed = tally.failure.test;
+    // Tests are taken in order and each taken one runs to its end unless a signal comes: all below the lowest
+    // failure ran.
+    return {s.only_test == 0 && !stopping(), tally.largest.below(kind_of(s, failed), failed)};
+}
+
 std::string TestLoop::passed_summary() const {
-    if (s.only_test > 0) return "test " + std::to_string(s.only_test) + " passed\n";
+    if (s.only_test > 0)
+        return "test " + std::to_string(s.only_test) + " passed " + std::to_string(RUNS_TO_CONFIRM) + " of " +
+               std::to_string(RUNS_TO_CONFIRM) + " runs\n";
     const Tally& t = tally;
     char line[256];
     std::snprintf(line, sizeof line, "%lld %s passed in %.1f s (%.0f tests/s)\n", static_cast<long long>(t.finished),

@@ -4,12 +4,29 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <vector>
 
 #include "stress.h"
 
 namespace stress {
+
+// The passing tests of each kind that hold more items than every earlier passing test of their kind: the largest
+// below any test is then one lookup, and it does not depend on which tests above that one ran too. Holds at most
+// one test per distinct item count.
+class LargestPassed {
+public:
+    // O(log k) for k tests held of that kind, plus those that t makes redundant.
+    void add(const std::string& kind, const PassedTest& t);
+    // Of kind, the passing test numbered below `test` with the most items, the lowest-numbered of equals.
+    std::optional<PassedTest> below(const std::string& kind, int64_t test) const;
+
+private:
+    std::map<std::string, std::vector<PassedTest>> kinds_;  // each by test number, items rising
+};
 
 struct Tally {
     std::mutex lock;
@@ -21,6 +38,7 @@ struct Tally {
     int64_t peak_test = 0;
     bool have_failure = false;
     Outcome failure;  // the lowest-numbered failure so far
+    LargestPassed largest;
 };
 
 class TestLoop {
@@ -37,10 +55,13 @@ public:
     // "N tests passed in S s (R tests/s)" and the slowest and largest test; for --test, "test T passed".
     std::string passed_summary() const;
 
+    // For the report of the lowest-numbered failure, once run() returned without a signal.
+    BelowFailure below_failure() const;
+
     Tally tally;
 
 private:
-    void record(int64_t test, Outcome&& o);
+    void record(int64_t test, const InputSize& size, Outcome&& o);
     // Tests first..last: their inputs, our answers from one run over all their cases, then the solution on each.
     void run_batch(int64_t first, int64_t last);
     void worker();
