@@ -6,6 +6,9 @@
 #include <sys/wait.h>
 
 #include <cassert>
+#include <chrono>
+#include <cstdint>
+#include <mutex>
 
 #include "process.h"
 
@@ -22,6 +25,26 @@ thread_local bool holding_starts_shared = false;
 }  // namespace
 
 std::atomic<bool> subreaper_on{false};
+
+namespace {
+
+// Both change together at a pause's end: read apart, a run would lose the pause from its clock for a moment.
+std::mutex pause_lock;
+int64_t paused_ns = 0;        // pauses that ended
+int64_t paused_since_ns = 0;  // the start of the pause going on, 0 for none
+
+int64_t clock_ns() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+}  // namespace
+
+double paused_seconds() {
+    std::lock_guard<std::mutex> guard(pause_lock);
+    return static_cast<double>(paused_ns + (paused_since_ns != 0 ? clock_ns() - paused_since_ns : 0)) / 1e9;
+}
+
 std::atomic<bool> stopping_now{false};
 
 Registry& registry() {
@@ -142,6 +165,39 @@ bool become_subreaper() {
     if (prctl(PR_SET_CHILD_SUBREAPER, 1, 0, 0, 0) != 0) return false;
     runner::subreaper_on = true;
     return true;
+}
+
+// Each group as a whole, as a terminal stops a job; the leader too, should it have left its group. `starting` is
+// held throughout: a child between its start and its registration would be missed, and one started while this
+// process is stopped would run on unstopped (the spawner is not stopped with us). The clocks stop before the runs
+// and go on after them, so no run is charged for any part of the stop.
+void stop_with_all_runs() {
+    using namespace runner;
+    Registry& reg = registry();
+    StartsHeld starts;
+    {
+        LeadersLocked locked;
+        {
+            std::lock_guard<std::mutex> guard(pause_lock);
+            paused_since_ns = clock_ns();
+        }
+        for (auto& [pid, leader] : reg.leaders) {
+            if (leader.lost) continue;
+            kill(-pid, SIGSTOP);
+            kill(pid, SIGSTOP);
+        }
+    }
+    // To this thread, so that it returns only once the process is continued; the other threads stop with it.
+    raise(SIGSTOP);
+    LeadersLocked locked;
+    for (auto& [pid, leader] : reg.leaders) {
+        if (leader.lost) continue;
+        kill(-pid, SIGCONT);
+        kill(pid, SIGCONT);
+    }
+    std::lock_guard<std::mutex> guard(pause_lock);
+    paused_ns += clock_ns() - paused_since_ns;
+    paused_since_ns = 0;
 }
 
 }  // namespace kit

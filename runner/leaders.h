@@ -73,6 +73,9 @@ bool holds_leaders_lock();
 bool holds_starts();
 bool holds_starts_shared();
 
+// Seconds that every run was stopped by stop_with_all_runs, in all, until now (a stop going on counts so far).
+double paused_seconds();
+
 // Registers pid, whose pipes are `entry`'s, as a leader; kills its group at once when every run is being
 // stopped. Needs `starting` held shared by this thread since before the child was started; takes `lock`.
 void register_leader(pid_t pid, Leader entry);

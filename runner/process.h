@@ -83,6 +83,12 @@ bool become_subreaper();
 // with sigwait.
 void kill_all_runs();
 
+// Job control, for the signal watcher's thread on SIGTSTP: stops every running solution's group and the clocks of
+// every run, then this process (SIGSTOP); once it is continued (SIGCONT), lets them go on, and returns. No run
+// starts meanwhile, and the time between never counts against a run (its time-out, its wall time). Takes the
+// runner's locks, waiting for any start under way to be registered.
+void stop_with_all_runs();
+
 // "SIGSEGV" and so on, or "signal N" for one without a name here.
 std::string signal_name(int signal);
 

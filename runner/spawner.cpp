@@ -74,6 +74,9 @@ bool read_all(int fd, void* data, size_t size) {
     prctl(PR_SET_PDEATHSIG, SIGKILL);
     if (getppid() != parent) _exit(127);
     setpgid(0, 0);
+    // A terminal's stop sent to our group before that would stop the child before exec, and the start that waits
+    // for the exec with it; ignoring a signal discards it.
+    for (int s : {SIGTSTP, SIGTTIN, SIGTTOU}) signal(s, SIG_IGN);
     for (int s = 1; s < NSIG; ++s)
         if (s != SIGKILL && s != SIGSTOP) signal(s, SIG_DFL);
     if (r.ignore_sigpipe) signal(SIGPIPE, SIG_IGN);

@@ -138,6 +138,7 @@ bool start_child(const std::string& exe, const ProcessOptions& options, Child& c
         if (fd >= 0 && fstat(fd, &st) == 0) entry.pipes[i] = st.st_ino;
     }
     child.start = std::chrono::steady_clock::now();
+    child.paused_before = paused_seconds();
     pid_t pid;
     {
         StartsShared starting;

@@ -22,8 +22,13 @@ struct Child {
     int err = -1;  // the read end of its standard error
     ino_t pipes[3] = {0, 0, 0};  // the three pipes by inode, as registered
     std::chrono::steady_clock::time_point start;
+    double paused_before = paused_seconds();  // job control's pauses before its start, which are not its time
 
-    double elapsed() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+    // Its wall time so far, less the time every run was stopped (stop_with_all_runs).
+    double elapsed() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() -
+               (paused_seconds() - paused_before);
+    }
     bool outputs_open() const { return out >= 0 || err >= 0; }
 };
 

@@ -12,6 +12,7 @@
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "async_run.h"
@@ -394,6 +395,32 @@ TEST(Judge, TestsItCannotReadAreNamed) {
     EXPECT_EQ(lines_of(r.out).back().rfind("1 of 8 passed; ", 0), 0u) << r.out;
 }
 
+// A test file that becomes a FIFO after the folder was read (here the first test's solution does it to the
+// second test) is refused as one found so, never opened to wait for a writer.
+TEST(Judge, FileReplacedByAFifoMeanwhileIsRefused) {
+    for (const std::string file : {"2.in", "2.ans"}) {
+        SCOPED_TRACE(file);
+        ScratchDir scratch;
+        const fs::path dir = scratch.path / "set";
+        fs::create_directories(dir);
+        for (const std::string name : {"1", "2"}) {
+            put(dir / (name + ".in"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+            put(dir / (name + ".ans"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.out"));
+        }
+        const std::string swap = "rm " + (dir / file).string() + " && mkfifo " + (dir / file).string();
+        AsyncRun run(JUDGE_BIN,
+                     {"exitorder", dir.string(), "-j", "1", "--", "/bin/sh", "-c",
+                      "case $(readlink /proc/$$/fd/0) in */1.in) " + swap + ";; esac; exec " + program_bin("exitorder")},
+                     (scratch.path / "log").string());
+        ASSERT_GT(run.pid, 0);
+        ASSERT_EQ(run.wait(120), 2) << "judge hung on the FIFO\n" << run.out() << run.err();
+        const std::vector<TestLine> tests = test_lines(run.out());
+        ASSERT_EQ(tests.size(), 2u) << run.out();
+        EXPECT_EQ(tests[0].verdict, "ok");
+        EXPECT_EQ(tests[1].verdict, "not judged: " + file + ": not a regular file");
+    }
+}
+
 // A solution that rewrites its own answer file (the path of its input is in /proc) is not judged.
 TEST(Judge, AnswerChangedDuringTheRunIsNotJudged) {
     ScratchDir scratch;
@@ -560,6 +587,51 @@ TEST(Judge, SignalEndsEveryRunAndSaysSo) {
         for (const std::string& pid : lines_of(slurp(pids)))
             EXPECT_TRUE(wait_until([&] { return kill(std::stoi(pid), 0) != 0; }, 5)) << "solution " << pid << " still runs";
     }
+}
+
+// A process's state letter from /proc/PID/stat ('T' stopped), or 0 when it is gone.
+char state_of(pid_t pid) {
+    const std::string stat = slurp("/proc/" + std::to_string(pid) + "/stat");
+    const size_t paren = stat.rfind(')');
+    return paren == std::string::npos || paren + 2 >= stat.size() ? 0 : stat[paren + 2];
+}
+
+// Ctrl-Z stops judge with its solutions and their clocks; after fg, a run that was stopped for longer than its
+// time limit passes. The solution beats (a line into a file, and a short sleep) until the test lets it answer:
+// while judge is stopped, it must not beat; after fg, it beats on. Ctrl-Z comes as soon as the solution started, so also while its
+// start may not be registered yet.
+TEST(Judge, StoppedTimeIsNotARunsTime) {
+    ScratchDir scratch;
+    const fs::path set = scratch.path / "set";
+    fs::create_directories(set);
+    for (const std::string name : {"1", "2"}) {
+        put(set / (name + ".in"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+        put(set / (name + ".ans"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.out"));
+    }
+    const fs::path pids = scratch.path / "pids";
+    const fs::path beats = scratch.path / "beats";
+    const fs::path go = scratch.path / "go";
+    AsyncRun run(JUDGE_BIN,
+                 {"exitorder", set.string(), "-j", "1", "--timeout", "2", "--", "/bin/sh", "-c",
+                  "echo $$ >> " + pids.string() + "; until [ -e " + go.string() + " ]; do echo >> " + beats.string() +
+                      "; sleep 0.02; done; exec " + program_bin("exitorder")},
+                 (scratch.path / "log").string());
+    ASSERT_GT(run.pid, 0);
+    // The start check's run (which its time-out ends), then the first test's.
+    ASSERT_TRUE(wait_until([&] { return lines_of(slurp(pids)).size() >= 2; }, 60));
+    kill(run.pid, SIGTSTP);
+    EXPECT_TRUE(wait_until([&] { return state_of(run.pid) == 'T'; }, 30)) << "judge did not stop";
+    // A beat under way when the stop came may land after the first look.
+    const size_t before = slurp(beats).size();
+    std::this_thread::sleep_for(std::chrono::seconds(3));
+    const size_t after = slurp(beats).size();
+    kill(run.pid, SIGCONT);
+    // Beating again (and for longer than the runner takes between looks at its clock) before it may answer.
+    EXPECT_TRUE(wait_until([&] { return slurp(beats).size() >= after + 10; }, 30)) << "the solution did not go on";
+    put(go, "");
+    EXPECT_EQ(run.wait(60), 0) << run.out() << run.err();
+    EXPECT_NE(run.out().find("2 of 2 passed"), std::string::npos) << run.out();
+    EXPECT_LE(after - before, 1u) << "the solution ran on while judge was stopped";
 }
 
 // Processes whose command line holds `marker`.

@@ -13,62 +13,13 @@
 #include "async_run.h"
 #include "process.h"
 #include "scratch.h"
+#include "strength_fixture.h"
 
 using namespace kit;
+using namespace strength_fixture;
 namespace fs = std::filesystem;
 
 namespace {
-
-// Reads two numbers; every mutant of it is killable.
-const char* const two_numbers = R"(#include <cstdio>
-
-int main() {
-    long long a, b;
-    std::scanf("%lld %lld", &a, &b);
-    std::printf("%d %lld\n", a < b, a * b);
-}
-)";
-
-struct Fixture {
-    ScratchDir scratch;
-    fs::path source(const std::string& name, const std::string& text) {
-        put(scratch.path / name, text);
-        return scratch.path / name;
-    }
-    // A folder of tests NAME.in/NAME.ans from (name, input, answer) rows.
-    fs::path folder(const std::string& name, const std::vector<std::vector<std::string>>& tests) {
-        const fs::path dir = scratch.path / name;
-        fs::create_directories(dir);
-        for (const auto& t : tests) {
-            put(dir / (t[0] + ".in"), t[1]);
-            put(dir / (t[0] + ".ans"), t[2]);
-        }
-        return dir;
-    }
-    ProcessResult strength(std::vector<std::string> args) {
-        ProcessOptions options;
-        // The builds are cached apart from the user's, by the compiler whose bytes the expectations know.
-        setenv("XDG_CACHE_HOME", (scratch.path / "cache").c_str(), 1);
-        setenv("CXX", "g++", 1);
-        options.args = std::move(args);
-        options.timeout_seconds = 300;
-        return run_process(STRENGTH_BIN, "", options);
-    }
-};
-
-std::vector<std::string> lines_of(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
-}
-
-// The line of the mutant that changes `change` ("'<' -> '<='") at LINE:COLUMN, "" when there is none.
-std::string line_with(const std::string& out, const std::string& place, const std::string& change) {
-    for (const std::string& line : lines_of(out))
-        if (line.find(place + " " + change + ":") != std::string::npos) return line;
-    return "";
-}
 
 TEST(Strength, WeakFolderLeavesSurvivorsAndStrongOneKillsThem) {
     Fixture f;
@@ -197,7 +148,7 @@ int main() {
     int a = 0;
     std::scanf("%d", &a);
     if (a > 5) {
-        if (FILE* f = std::fopen(")" + pid_file.string() + R"(", "w")) std::fprintf(f, "%d\n", getpid()), std::fclose(f);
+        if (FILE* f = std::fopen(")" + pid_file.string() + R"(", "a")) std::fprintf(f, "%d\n", getpid()), std::fclose(f);
         for (;;) pause();
     }
     std::printf("%d\n", a);
@@ -216,8 +167,10 @@ int main() {
         EXPECT_EQ(run.wait(20), 128 + sig);
         EXPECT_NE(run.out().find("score: "), std::string::npos) << run.out();
         EXPECT_EQ(run.err(), "strength: interrupted; every build and run ended\n");
-        const int hung = std::stoi(slurp(pid_file));
-        EXPECT_TRUE(wait_until([&] { return kill(hung, 0) != 0; }, 5)) << "mutant " << hung << " still runs";
+        // Each hanging mutant appends its line in one write, so no reader sees another's truncation.
+        std::istringstream pids(slurp(pid_file));
+        for (int hung; pids >> hung;)
+            EXPECT_TRUE(wait_until([&] { return kill(hung, 0) != 0; }, 5)) << "mutant " << hung << " still runs";
     }
 }
 

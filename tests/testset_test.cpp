@@ -54,6 +54,20 @@ std::vector<std::string> names_in(const fs::path& dir) {
     return names;
 }
 
+std::vector<std::string> lines_of(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+// word in single quotes, for a shell.
+std::string shell_quoted(const std::string& word) {
+    std::string q = "'";
+    for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
 TEST(Testset, SameFilesTwiceEveryInputValidAnswersOurs) {
     for (const Problem* problem : all_problems()) {
         const std::string& program = problem->name();
@@ -204,6 +218,92 @@ TEST(Testset, ForceKeepsFilesOfOtherNames) {
     EXPECT_EQ(many.err, "testset: " + dir.string() + " holds mine100.txt, mine101.txt, mine102.txt, mine103.txt, mine104.txt, "
                         "mine105.txt, mine106.txt, mine107.txt and 22 more, which testset did not write; --force replaces "
                         "its NN.in, NN.ans and index.txt\n");
+}
+
+// A DIR whose entries cannot be taken as testset's (a link loop named as a test, a FIFO for index.txt, which
+// would block a reader) or that cannot be reached at all is refused with one line and exit 2, never an abort or a
+// hang, and nothing in it is touched.
+TEST(Testset, EntriesItCannotUseAreRefused) {
+    ScratchDir scratch;
+    const fs::path dir = scratch.path / "set";
+    const std::string tail = "; --force replaces its NN.in, NN.ans and index.txt\n";
+    struct Row {
+        const char* what;
+        std::string line;
+    };
+    const Row rows[] = {
+        {"loop as a test", "testset: " + dir.string() + " holds 01.in, which testset did not write" + tail},
+        {"FIFO index", "testset: " + dir.string() + " holds an index.txt that testset did not write" + tail},
+        {"link loop as DIR", "testset: cannot use " + dir.string() + ": Too many levels of symbolic links\n"},
+        {"loop above DIR", "testset: cannot use " + (dir / "sub").string() + ": Too many levels of symbolic links\n"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        fs::remove_all(dir);
+        const std::string what = row.what;
+        std::string out = dir.string();
+        if (what == "loop as a test" || what == "FIFO index") {
+            ASSERT_EQ(testset({"exitorder", "--out", dir.string(), "--count", "0"}).status, 0);
+            if (what == "loop as a test") {
+                fs::remove(dir / "01.in");
+                fs::create_symlink("01.in", dir / "01.in");
+            } else {
+                fs::remove(dir / "index.txt");
+                ASSERT_EQ(mkfifo((dir / "index.txt").c_str(), 0644), 0);
+            }
+        } else {
+            fs::create_symlink("set", dir);
+            if (what == "loop above DIR") out = (dir / "sub").string();
+        }
+        const std::vector<std::string> before = names_in(scratch.path);
+        const std::vector<std::string> inside = fs::is_directory(fs::symlink_status(dir)) ? names_in(dir) : std::vector<std::string>{};
+        ProcessOptions options;
+        options.args = {"exitorder", "--out", out, "--count", "0"};
+        options.timeout_seconds = 60;
+        ProcessResult r = run_process(TESTSET_BIN, "", options);
+        EXPECT_NE(r.end, RunEnd::timed_out) << "testset hung";
+        EXPECT_EQ(r.status, 2);
+        EXPECT_EQ(r.err, row.line);
+        EXPECT_EQ(names_in(scratch.path), before);
+        if (!inside.empty()) {
+            EXPECT_EQ(names_in(dir), inside);
+        }
+    }
+}
+
+// A DIR that is a mount point cannot be renamed over: it is filled in place once the set is complete beside it,
+// as a set of ours (replaced: no earlier test left) and, with --force, beside a user's file. Needs root and a
+// mount namespace of its own (unshare -m), so that the tmpfs is seen by nothing else.
+TEST(Testset, MountPointIsFilledInPlace) {
+    ScratchDir scratch, fresh;
+    const fs::path dir = scratch.path / "set";
+    const fs::path copy = scratch.path / "copy";
+    fs::create_directories(dir);
+    fs::create_directories(copy);
+    const std::string set = shell_quoted(dir.string());
+    const std::string tool = shell_quoted(TESTSET_BIN);
+    const std::string script =
+        "mount -t tmpfs tmpfs " + set + " || exit 77; " + tool + " exitorder --out " + set + " --count 2 || exit 1; " +
+        tool + " exitorder --out " + set + " --count 1 --seed 8 || exit 2; echo mine > " + set + "/notes.txt; " + tool +
+        " exitorder --out " + set + " --count 0 --seed 9 --force || exit 3; grep -q ' " + dir.string() +
+        " ' /proc/self/mountinfo || exit 4; cp -a " + set + "/. " + shell_quoted(copy.string());
+    ProcessOptions options;
+    options.args = {"-m", "/bin/sh", "-c", script};
+    options.timeout_seconds = 300;
+    ProcessResult r = run_process("unshare", "", options);
+    if (r.end == RunEnd::not_started || r.status == 77 || (r.status != 0 && r.err.find("unshare") != std::string::npos))
+        GTEST_SKIP() << "no tmpfs mount in a namespace of our own here: " << r.start_error << r.err;
+    ASSERT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(lines_of(r.out),
+              (std::vector<std::string>{
+                  "25 tests written to " + dir.string() + " (index.txt says where each comes from)",
+                  "19 tests written to " + dir.string() + ", replacing 25 earlier tests (index.txt says where each comes from)",
+                  "13 tests written to " + dir.string() + ", replacing 19 earlier tests (index.txt says where each comes from)"}));
+    ASSERT_EQ(testset({"exitorder", "--out", fresh.path.string(), "--count", "0", "--seed", "9"}).status, 0);
+    std::map<std::string, std::string> want = files_of(fresh.path);
+    want["notes.txt"] = digest("mine\n");
+    EXPECT_EQ(files_of(copy), want);
+    EXPECT_EQ(names_in(scratch.path), (std::vector<std::string>{"copy", "set"})) << "a temporary folder was left beside";
 }
 
 // Numbers from the command line are taken exactly or refused: a seed past 64 bits or with a sign would name

@@ -18,6 +18,7 @@
 #include "command_line.h"
 #include "escape.h"
 #include "failure_report.h"
+#include "json_text.h"
 #include "report.h"
 #include "judge_files.h"
 #include "source_build.h"
@@ -41,56 +42,6 @@ struct Result {
     Verdict verdict;
     ProcessResult run;
 };
-
-// Printable ASCII as it is, every other byte as \xNN: a detail may quote an answer file from elsewhere.
-std::string printable(const std::string& s) {
-    static const char hex[] = "0123456789abcdef";
-    std::string out;
-    for (unsigned char c : s) {
-        if (c >= 0x20 && c < 0x7f) {
-            out += static_cast<char>(c);
-        } else {
-            out += "\\x";
-            out += hex[c >> 4];
-            out += hex[c & 15];
-        }
-    }
-    return out;
-}
-
-std::string json_string(const std::string& s) {
-    std::string out = "\"";
-    for (char c : printable(s)) {
-        if (c == '"' || c == '\\') out += '\\';
-        out += c;
-    }
-    return out + "\"";
-}
-
-// A file's name in JSON: well-formed UTF-8 as it is (quotes, backslashes and controls escaped), else as
-// json_string shows it and, under key_bytes, its bytes in hex, so that two names never read the same.
-std::string json_name(const std::string& key, const std::string& s) {
-    if (!valid_utf8(s)) {
-        static const char hex[] = "0123456789abcdef";
-        std::string bytes;
-        for (unsigned char c : s) bytes += {hex[c >> 4], hex[c & 15]};
-        return "\"" + key + "\":" + json_string(s) + ",\"" + key + "_bytes\":\"" + bytes + "\"";
-    }
-    std::string out = "\"" + key + "\":\"";
-    for (unsigned char c : s) {
-        if (c == '"' || c == '\\') {
-            out += '\\';
-            out += static_cast<char>(c);
-        } else if (c < 0x20 || c == 0x7f) {
-            char code[8];
-            std::snprintf(code, sizeof code, "\\u%04x", c);
-            out += code;
-        } else {
-            out += static_cast<char>(c);
-        }
-    }
-    return out + "\"";
-}
 
 std::string mib(long kib) {
     char text[32];
@@ -318,21 +269,22 @@ int main(int argc, char** argv) {
             return r;
         };
         if (!t.refused.empty()) return refuse(t.refused);
-        // The runs read the input file themselves; its text is read here to validate it before anything runs on
-        // it, and for a report.
-        const std::optional<FileMark> input_mark = mark_of(t.input);
-        if (std::optional<std::string> error = read_input(t.input.string(), input)) return refuse(*error);
+        // The runs read the input file themselves, reopened from the one held here; its text is read here to
+        // validate it before anything runs on it, and for a report. Held from before its check: a name replaced
+        // since the folder was read (by a FIFO, say) is refused, and cannot hang the tool.
+        HeldFile input_file, answer_file;
+        if (std::optional<std::string> error = input_file.open(t.input)) return refuse(*error);
+        if (std::optional<std::string> error = input_file.read(input)) return refuse(*error);
         if (settings.validate)
             if (std::optional<Fault> fault = problem.validate(input, t.input.string())) return refuse(fault->text());
-        std::optional<FileMark> answer_mark;
         if (!t.answer.empty()) {
-            answer_mark = mark_of(t.answer);
-            if (std::optional<std::string> error = read_input(t.answer.string(), expected)) return refuse(*error);
+            if (std::optional<std::string> error = answer_file.open(t.answer)) return refuse(*error);
+            if (std::optional<std::string> error = answer_file.read(expected)) return refuse(*error);
             r.judged = true;
         } else {
             ProcessOptions options;
             options.timeout_seconds = 120;
-            options.stdin_path = t.input.string();
+            options.stdin_path = input_file.again();
             ProcessResult mine = run_process(ours, "", options);
             if (mine.end == RunEnd::stopped) return r;
             if (mine.status == 0) {
@@ -346,11 +298,11 @@ int main(int argc, char** argv) {
                            last_line(mine.err));
             }
         }
-        r.verdict = run_and_judge(command, "", expected, limits, r.run, t.input.string());
+        r.verdict = run_and_judge(command, "", expected, limits, r.run, input_file.again());
         // A solution can reach its files (its input's path is in /proc): a verdict against a file it rewrote is none.
         if (r.run.end != RunEnd::stopped) {
-            if (mark_of(t.input) != input_mark) return refuse(t.name + ".in changed while the solution ran");
-            if (!t.answer.empty() && mark_of(t.answer) != answer_mark)
+            if (mark_of(t.input) != input_file.mark()) return refuse(t.name + ".in changed while the solution ran");
+            if (!t.answer.empty() && mark_of(t.answer) != answer_file.mark())
                 return refuse(t.name + ".ans changed while the solution ran");
         }
         if (!r.verdict.ok() && r.run.end != RunEnd::stopped && report.wanted()) {

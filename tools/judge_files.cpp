@@ -99,6 +99,29 @@ std::optional<FileMark> mark_of(const fs::path& path) {
     return FileMark{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
 }
 
+HeldFile::~HeldFile() {
+    if (fd_ >= 0) close(fd_);
+}
+
+std::optional<std::string> HeldFile::open(const fs::path& path) {
+    path_ = path;
+    fd_ = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd_ < 0) return "cannot open " + path.string() + ": " + std::strerror(errno);
+    struct stat st {};
+    if (fstat(fd_, &st) != 0) return "cannot open " + path.string() + ": " + std::strerror(errno);
+    if (!S_ISREG(st.st_mode)) return path.filename().string() + ": not a regular file";
+    mark_ = FileMark{st.st_dev, st.st_ino, st.st_size, st.st_mtim};
+    return std::nullopt;
+}
+
+std::optional<std::string> HeldFile::read(std::string& text) const {
+    return read_open_input(fd_, path_.string(), text);
+}
+
+std::string HeldFile::again() const {
+    return "/proc/self/fd/" + std::to_string(fd_);
+}
+
 ReportFolder::ReportFolder(const std::string& path) {
     if (path.empty()) return;
     std::error_code ec;

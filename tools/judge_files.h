@@ -34,6 +34,29 @@ struct FileMark {
 // path's mark now; empty when it cannot be stat'ed.
 std::optional<FileMark> mark_of(const std::filesystem::path& path);
 
+// A test's file, opened once (without blocking: a FIFO would) and checked by what was opened, so that what is
+// checked is what is read and run, whatever the name comes to stand for meanwhile.
+class HeldFile {
+public:
+    HeldFile() = default;
+    ~HeldFile();
+    HeldFile(const HeldFile&) = delete;
+    HeldFile& operator=(const HeldFile&) = delete;
+    // Holds path's file: nothing, or why not ("cannot open PATH: WHY", "NAME: not a regular file"). Once.
+    std::optional<std::string> open(const std::filesystem::path& path);
+    // The whole file appended to text, or why not. Moves this descriptor's offset only.
+    std::optional<std::string> read(std::string& text) const;
+    // A path that opens this very file again with an offset of its own: a run's standard input.
+    std::string again() const;
+    // Its mark when it was opened.
+    const FileMark& mark() const { return mark_; }
+
+private:
+    std::filesystem::path path_;
+    int fd_ = -1;
+    FileMark mark_;
+};
+
 // --report DIR: the pages go into a folder beside DIR, which replaces DIR whole at the end, so no page of an
 // earlier run stays. A DIR that holds anything but page folders (NAME/report.html) is refused up front.
 class ReportFolder {

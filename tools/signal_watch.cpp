@@ -16,10 +16,11 @@ namespace {
 
 std::atomic<int> caught{0};
 
+// The signals that stop the tool, and SIGTSTP, which pauses it with its runs.
 sigset_t stop_signals() {
     sigset_t set;
     sigemptyset(&set);
-    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&set, sig);
+    for (int sig : {SIGINT, SIGTERM, SIGHUP, SIGQUIT, SIGTSTP}) sigaddset(&set, sig);
     return set;
 }
 
@@ -36,6 +37,10 @@ void SignalWatch::watch(Farewell farewell) {
         for (;;) {
             int sig = 0;
             if (sigwait(&set, &sig) != 0) continue;
+            if (sig == SIGTSTP) {
+                stop_with_all_runs();
+                continue;
+            }
             int none = 0;
             caught.compare_exchange_strong(none, sig);
             kill_all_runs();

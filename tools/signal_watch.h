@@ -1,6 +1,7 @@
 // The one way a tool of the kit is stopped by SIGINT, SIGTERM, SIGHUP or SIGQUIT: the signals are blocked in
 // every thread and waited for by one; on the first, stopping() turns true and every run ends (kill_all_runs),
-// then the tool says what was done so far and exits 128 + N.
+// then the tool says what was done so far and exits 128 + N. SIGTSTP (Ctrl-Z) stops every run's group and its
+// clock, then the tool itself; SIGCONT (fg) resumes them all, and the stopped time never counts against a run.
 #pragma once
 #include <functional>
 

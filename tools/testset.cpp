@@ -2,12 +2,14 @@
 // ...: by default the set our program's mutants choose (testset_strong.h); with --count N the bundled example,
 // N small tests of every generator kind, then one medium and one max test of each, no mutants run.
 // The set is written into a temporary folder beside DIR and moved into place whole, so DIR holds its earlier
-// set or the new one, never a mix, whenever the run ends.
+// set or the new one, never a mix, whenever the run ends; a DIR that is a mount point is filled in place instead.
 #include <fcntl.h>
 #include <stdio.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstdio>
@@ -15,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <sstream>
 #include <thread>
 
 #include "command_line.h"
@@ -51,13 +54,47 @@ bool is_test_name(const std::string& name, size_t width) {
 enum class Target { fresh, our_set, forced };
 
 // The NN of the tests an index.txt of ours lists ("NN: ..." lines).
-std::vector<std::string> listed_tests(const fs::path& index) {
+std::vector<std::string> listed_tests(const std::string& index) {
     std::vector<std::string> names;
-    std::ifstream in(index);
+    std::istringstream in(index);
     for (std::string line; std::getline(in, line);)
         if (const size_t colon = line.find(':'); colon != std::string::npos && colon > 0 && line[0] != '#')
             names.push_back(line.substr(0, colon));
     return names;
+}
+
+// DIR's index.txt when it is a regular file (ours always is), empty when it is anything else; stop(usage) when
+// it cannot be read. Opened without blocking and not through a link: a FIFO there would hang the tool.
+std::string index_text(const fs::path& dir, const std::string& shown) {
+    const fs::path index = dir / "index.txt";
+    const int fd = open(index.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 && (errno == ENOENT || errno == ELOOP || errno == ENXIO)) return "";
+    if (fd < 0) stop("testset", ExitStatus::usage, "cannot read " + shown + "/index.txt: " + std::strerror(errno));
+    struct stat st {};
+    std::string text;
+    std::optional<std::string> error;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) error = read_open_input(fd, shown + "/index.txt", text);
+    close(fd);
+    if (error) stop("testset", ExitStatus::usage, *error);
+    return text;
+}
+
+// Whether name is one of testset's own in a DIR whose index of ours lists `listed`: a test of the new set's width,
+// or one the earlier set's index lists.
+bool own_test(const std::string& name, size_t width, const std::vector<std::string>& listed) {
+    const std::string stem = name.substr(0, name.find('.'));
+    return is_test_name(name, width) ||
+           (is_test_name(name, stem.size()) && std::find(listed.begin(), listed.end(), stem) != listed.end());
+}
+
+// Whether dir is where a file system is mounted: no rename can replace it.
+bool mount_point(const fs::path& dir) {
+    struct statx sx {};
+    if (statx(AT_FDCWD, dir.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &sx) == 0 &&
+        (sx.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0)
+        return (sx.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+    struct stat here {}, above {};
+    return stat(dir.c_str(), &here) == 0 && stat(dir.parent_path().c_str(), &above) == 0 && here.st_dev != above.st_dev;
 }
 
 // "a, b and c", the first eight and a count past them.
@@ -72,24 +109,23 @@ std::string listing(std::vector<std::string> names) {
 
 // What DIR holds, or stop(usage) with the one line that says why it is not replaced. Its own files are
 // index.txt and the tests of the new set's width, and those its own index.txt lists; --force keeps the rest.
-Target inspect(const fs::path& dir, const std::string& shown, bool force, size_t width, size_t& earlier_tests) {
+// `listed`: the tests DIR's index of ours lists.
+Target inspect(const fs::path& dir, const std::string& shown, bool force, size_t width, size_t& earlier_tests,
+               std::vector<std::string>& listed) {
     std::error_code ec;
     const fs::file_status st = fs::status(dir, ec);
     if (!fs::exists(st)) return Target::fresh;
     if (!fs::is_directory(st)) stop("testset", ExitStatus::usage, shown + " exists and is not a folder");
-    std::string first_line;
-    if (std::ifstream index(dir / "index.txt"); index) std::getline(index, first_line);
-    const bool ours = first_line.rfind(INDEX_MARK, 0) == 0;
-    std::vector<std::string> listed = ours ? listed_tests(dir / "index.txt") : std::vector<std::string>{};
+    const std::string index = index_text(dir, shown);
+    const bool ours = index.rfind(INDEX_MARK, 0) == 0;
+    if (ours) listed = listed_tests(index);
     std::vector<std::string> foreign;
     bool has_index = false;
     earlier_tests = 0;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const std::string name = it->path().filename().string();
-        const std::string stem = name.substr(0, name.find('.'));
         std::error_code kind;
-        const bool test = is_test_name(name, width) ||
-                          (is_test_name(name, stem.size()) && std::find(listed.begin(), listed.end(), stem) != listed.end());
+        const bool test = own_test(name, width, listed);
         if (name == "index.txt") has_index = true;
         else if (test && it->is_regular_file(kind)) earlier_tests += name.ends_with(".in");
         else foreign.push_back(name);
@@ -133,9 +169,47 @@ void farewell(int sig) {
     stop("testset", status, message);
 }
 
-// The new set in `temp` into `out`, by how `out` was found; errors as "cannot ...".
-std::optional<std::string> move_into_place(Target target, const fs::path& temp, const fs::path& out, size_t width) {
+// The names of temp's files, index.txt last.
+std::vector<std::string> names_index_last(const fs::path& temp) {
     std::error_code ec;
+    std::vector<std::string> names;
+    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
+    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
+        return (a == "index.txt") < (b == "index.txt") || ((a == "index.txt") == (b == "index.txt") && a < b);
+    });
+    return names;
+}
+
+// A DIR that is a mount point can be neither renamed over nor exchanged, and the set beside it is on another file
+// system: the finished set is copied in, each file under a temporary name and renamed, the old index gone first
+// and the new one last; then the earlier tests of ours that the new set lacks go. Every other file stays.
+std::optional<std::string> fill_in_place(const fs::path& temp, const fs::path& out, size_t width,
+                                         const std::vector<std::string>& listed) {
+    std::error_code ec;
+    fs::remove(out / "index.txt", ec);
+    const std::vector<std::string> names = names_index_last(temp);
+    for (const std::string& name : names) {
+        if (name == "index.txt") {
+            std::vector<std::string> stale;
+            for (fs::directory_iterator it(out, ec), end; !ec && it != end; it.increment(ec)) {
+                const std::string old = it->path().filename().string();
+                if (own_test(old, width, listed) && std::find(names.begin(), names.end(), old) == names.end()) stale.push_back(old);
+            }
+            for (const std::string& old : stale) fs::remove(out / old, ec);
+        }
+        std::string text;
+        if (std::optional<std::string> error = read_input((temp / name).string(), text)) return error;
+        if (std::optional<std::string> error = write_file(out / name, text)) return error;
+    }
+    fs::remove_all(temp, ec);
+    return std::nullopt;
+}
+
+// The new set in `temp` into `out`, by how `out` was found; errors as "cannot ...".
+std::optional<std::string> move_into_place(Target target, const fs::path& temp, const fs::path& out, size_t width,
+                                           const std::vector<std::string>& listed) {
+    std::error_code ec;
+    if (mount_point(out)) return fill_in_place(temp, out, width, listed);
     if (target != Target::forced) return replace_folder(temp, out);
     // Forced: other files stay, so the tests are replaced one by one; the old index goes first (the folder is
     // no complete set until the new one lands), the new one comes last.
@@ -145,12 +219,7 @@ std::optional<std::string> move_into_place(Target target, const fs::path& temp, 
             std::error_code gone;
             fs::remove(it->path(), gone);
         }
-    std::vector<std::string> names;
-    for (fs::directory_iterator it(temp, ec), end; !ec && it != end; it.increment(ec)) names.push_back(it->path().filename().string());
-    std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {
-        return (a == "index.txt") < (b == "index.txt") || ((a == "index.txt") == (b == "index.txt") && a < b);
-    });
-    for (const std::string& name : names)
+    for (const std::string& name : names_index_last(temp))
         if (std::rename((temp / name).c_str(), (out / name).c_str()) != 0)
             return "cannot write " + (out / name).string() + ": " + std::strerror(errno);
     fs::remove(temp, ec);
@@ -202,7 +271,8 @@ int main(int argc, char** argv) {
     const size_t most = quick ? 1 + problem.kinds().size() * (count + 2) : strong_set_bound(problem);
     const size_t width = std::max<size_t>(2, std::to_string(most).size());
     size_t earlier_tests = 0;
-    const Target target = inspect(out, out_dir, force, width, earlier_tests);
+    std::vector<std::string> listed;
+    const Target target = inspect(out, out_dir, force, width, earlier_tests, listed);
 
     std::vector<Planned> plan{{std::string(problem.example()), "the bundled example examples/" + program + ".in"}};
     uint64_t test = 1;
@@ -269,7 +339,7 @@ int main(int argc, char** argv) {
             fs::remove_all(temp, ec);
             stop("testset", ExitStatus::finding, *error);
         }
-        if (std::optional<std::string> error = move_into_place(target, temp, out, width)) {
+        if (std::optional<std::string> error = move_into_place(target, temp, out, width, listed)) {
             fs::remove_all(temp, ec);
             stop("testset", ExitStatus::finding, *error);
         }

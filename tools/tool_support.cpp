@@ -23,6 +23,12 @@ std::optional<std::string> read_input(const std::string& path, std::string& text
     const std::string name = standard ? "standard input" : path;
     const int fd = standard ? 0 : open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) return "cannot open " + name + ": " + std::strerror(errno);
+    std::optional<std::string> fault = read_open_input(fd, name, text);
+    if (!standard) close(fd);
+    return fault;
+}
+
+std::optional<std::string> read_open_input(int fd, const std::string& name, std::string& text) {
     struct stat st {};
     if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         text.reserve(text.size() + static_cast<size_t>(st.st_size));
@@ -48,7 +54,6 @@ std::optional<std::string> read_input(const std::string& path, std::string& text
         fault = "cannot read " + name + ": " + std::strerror(errno);
         break;
     }
-    if (!standard) close(fd);
     return fault;
 }
 

@@ -17,6 +17,9 @@
 // "cannot read FILE: WHY", never a short text taken as the whole.
 [[nodiscard]] std::optional<std::string> read_input(const std::string& path, std::string& text);
 
+// The same from fd (open, read from where it stands, left open), `name` in the reason.
+[[nodiscard]] std::optional<std::string> read_open_input(int fd, const std::string& name, std::string& text);
+
 // text into path, written under a temporary name in the same folder and renamed, so a reader sees the old file
 // or the whole new one; on failure the reason, "cannot write FILE: WHY", and nothing left behind.
 [[nodiscard]] std::optional<std::string> write_file(const std::filesystem::path& path, const std::string& text);

@@ -63,19 +63,26 @@ std::vector<Mutant> build_mutants(const Subject& subject, const std::vector<Site
     in_parallel(mutants.size(), jobs, [&](size_t i) {
         mutants[i].built = build_mutant(subject.file, mutated(subject.text, mutants[i].site));
     });
+    mark_equivalents(mutants, subject.original.digest, {});
+    return mutants;
+}
+
+void mark_equivalents(std::vector<Mutant>& mutants, uint64_t original, const std::vector<size_t>& places) {
     std::map<uint64_t, size_t> first_of;
     for (size_t i = 0; i < mutants.size(); ++i) {
         Mutant& m = mutants[i];
         if (!m.built.ok) {
             m.status = Status::unbuilt;
-        } else if (m.built.digest == subject.original.digest) {
+        } else if (m.built.digest == original) {
             m.status = Status::equivalent;
+            m.killer.clear();
+            m.kills.clear();
         } else if (auto [it, fresh] = first_of.emplace(m.built.digest, i); !fresh) {
             m.status = Status::equivalent;
-            m.killer = mutant_name(it->second);
+            m.killer = mutant_name(places.empty() ? it->second : places[it->second]);
+            m.kills.clear();
         }
     }
-    return mutants;
 }
 
 void run_mutants(std::vector<Mutant>& mutants, const std::vector<Probe>& probes, size_t jobs, bool every_probe,

@@ -60,6 +60,11 @@ std::optional<ProbeFailure> fill_expected(const Subject& subject, std::vector<Pr
 // unbuilt, one whose binary is the original's or an earlier mutant's is equivalent (killer names that mutant).
 std::vector<Mutant> build_mutants(const Subject& subject, const std::vector<Site>& sites, size_t jobs);
 
+// Marks each built mutant whose binary is the original's, or an earlier mutant's, equivalent (killer: the
+// earlier one's name; no kills) and each unbuilt one unbuilt; the others keep their status. places[i] is
+// mutant i's place in the whole run, for its name (empty: i). Cost: O(mutants log mutants).
+void mark_equivalents(std::vector<Mutant>& mutants, uint64_t original, const std::vector<size_t>& places);
+
 // Runs each pending mutant over probes (jobs mutants at a time) and marks it killed (a wrong answer, a crash or a
 // time-out: any verdict but ok) or survived. every_probe: run every probe, for the kill matrix; else stop at the
 // first kill. A mutant's status, killer and kills are set under lock, and done(i) is called under it then.

@@ -1,0 +1,31 @@
+// strength --merge: the results files of a run's shards read back into the mutants of the whole run, as an
+// unsharded run would have left them; results of another source, test folder or compiler, and missing or
+// overlapping shards, refused.
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mutants.h"
+#include "results.h"
+
+namespace kit {
+
+// What the merged run must be: the program, the source and tests digests (mark's original and shard are not
+// looked at), the source's name, its sites, the tests' names in order and the folder's name for messages.
+struct MergeWant {
+    RunMark mark;
+    std::string file;
+    std::string dir;
+    const std::vector<Site>& sites;
+    const std::vector<std::string>& tests;
+    bool matrix = false;  // every mutant that ran must have its kills row
+};
+
+// The mutants of the whole run in order, each with its status, killer and kills (equivalents found again across
+// the shards, by their binaries' digests), and original set to the unmutated binary's digest; or nothing and why
+// (one line: "FILE:LINE: ..." where a line is at fault). Cost: one read of each file.
+std::optional<std::vector<Mutant>> merge_results(const std::vector<std::string>& files, const MergeWant& want,
+                                                 uint64_t& original, std::string& why);
+
+}  // namespace kit
