@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "browser.h"
 #include "explanation.h"
 #include "our_programs.h"
 #include "problem.h"
@@ -269,8 +270,9 @@ TEST(ReportPage, TimeOutSaysHowFarTheRunGot) {
         EXPECT_EQ(count_of(html, "class=\"differs\""), row.marked_line ? 1u : 0u);
         // The answers that came are shown beside ours.
         const std::string unmarked = std::regex_replace(html, std::regex("<mark[^>]*>|</mark>"), "");
-        if (!row.received.empty())
+        if (!row.received.empty()) {
             EXPECT_NE(unmarked.find("<td>" + row.received.substr(0, row.received.find('\n')) + "</td></tr>"), std::string::npos);
+        }
     }
     // A tool that knows of no passing input of the kind names none.
     ReportPage page = answers_page("1\n2\n", "1\n");
@@ -405,40 +407,6 @@ TEST(ReportPage, IsSelfContained) {
 }
 
 // ---- In a real browser ----
-
-std::string chromium_path() {
-    const char* path = std::getenv("PATH");
-    std::istringstream dirs(path ? path : "/usr/bin:/bin");
-    for (std::string dir; std::getline(dirs, dir, ':');)
-        for (const char* name : {"chromium", "chromium-browser"}) {
-            const std::filesystem::path candidate = std::filesystem::path(dir) / name;
-            if (access(candidate.c_str(), X_OK) == 0) return candidate.string();
-        }
-    return "";
-}
-
-struct Browser {
-    std::string exe = chromium_path();
-    ScratchDir profile;  // the browser's own folder, fresh each time
-
-    ProcessResult run(const std::vector<std::string>& extra, const std::string& url) const {
-        ProcessOptions options;
-        options.args = {"--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
-                        "--disable-component-update", "--disable-sync", "--user-data-dir=" + profile.path.string()};
-        if (geteuid() == 0) options.args.push_back("--no-sandbox");
-        options.args.insert(options.args.end(), extra.begin(), extra.end());
-        options.args.push_back(url);
-        options.timeout_seconds = 90;
-        options.output_cap = 64 << 20;
-        return run_process(exe, "", options);
-    }
-    // The document after its script has run, as the browser serializes it.
-    std::string dom(const std::string& url) const {
-        ProcessResult r = run({"--dump-dom"}, url);
-        EXPECT_EQ(r.status, 0) << r.err;
-        return r.out;
-    }
-};
 
 std::filesystem::path pages_dir() {
     std::filesystem::path dir = REPORT_PAGES_DIR;

@@ -173,11 +173,17 @@ TEST_F(SourceTest, StrictOutputRefusesAnswersOnOneLine) {
 TEST_F(SourceTest, StressFindsAnOverrunThroughTheSanitizedBuild) {
     const std::string source = std::string(PLANTED_SOURCES) + "/sweeptour_sentinel.cpp";
     const std::string out = (dir.path / "f").string();
-    ProcessResult plain = tool(STRESS_BIN, {"sweeptour", "--seed", "1", "--size", "max", "--tests", "2", "--out", out,
-                                            "--", PLANTED_DIR "/planted_sweeptour_sentinel"});
+    // A limit no loaded machine reaches: the first plain run of a max test must not time out instead.
+    const std::vector<std::string> args = {"sweeptour", "--seed", "1", "--size", "max", "--tests", "2",
+                                           "--timeout", "10", "--out", out, "--"};
+    auto with = [&](const std::string& command) {
+        std::vector<std::string> all = args;
+        all.push_back(command);
+        return all;
+    };
+    ProcessResult plain = tool(STRESS_BIN, with(PLANTED_DIR "/planted_sweeptour_sentinel"));
     EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
-    ProcessResult r = tool(STRESS_BIN, {"sweeptour", "--seed", "1", "--size", "max", "--tests", "2", "--out", out,
-                                        "--", source});
+    ProcessResult r = tool(STRESS_BIN, with(source));
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("crash: in the sanitized build"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("to 1 case, 104 items"), std::string::npos) << "shrunk with the sanitized build: " << r.out;

@@ -6,6 +6,7 @@
 #include <signal.h>
 
 #include <filesystem>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -40,6 +41,47 @@ TEST(Strength, WeakFolderLeavesSurvivorsAndStrongOneKillsThem) {
     // Tests in natural order: 3 before 10.
     EXPECT_EQ(line_with(r.out, "two.cpp:4:5", "'long long' -> 'int'"), "m001 two.cpp:4:5 'long long' -> 'int': killed by 3");
     EXPECT_EQ(lines_of(r.out).back(), "score: 12 of 12 killable mutants killed (100%); 0 survived; 0 equivalent; 0 did not build");
+}
+
+// --report: the same lines, a page whose matrix holds every test's kills (not only the first), each site marked;
+// a path that cannot take the page is refused before anything is built.
+TEST(Strength, ReportPageHoldsEveryKillAndItsPathIsCheckedFirst) {
+    Fixture f;
+    const fs::path source = f.source("two.cpp", two_numbers);
+    const fs::path dir = f.folder("weak", {{"1", "1 2\n", "1 2\n"}, {"2", "3 3\n", "0 9\n"}});
+    const fs::path page = f.scratch.path / "page.html";
+    const ProcessResult plain = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4"});
+    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--report", page.string()});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.out, plain.out);
+    const std::string html = slurp(page);
+    // '<' -> '>=' is killed by 1 first and by 3 3 too; '<' -> '>' only by 1.
+    static const std::regex cell(R"re(<rect class="(kill first|kill|unknown)"[^>]* data-test="([^"]*)")re");
+    for (const auto& [row, cells] : std::vector<std::pair<std::string, std::vector<std::string>>>{
+             {"m004", {"kill first 1", "kill 2"}}, {"m003", {"kill first 1"}}, {"m001", {}}}) {
+        const size_t at = html.find("data-mutant=\"" + row + "\">");
+        ASSERT_NE(at, std::string::npos) << row;
+        const std::string drawn = html.substr(at, html.find("</g>", at) - at);
+        std::vector<std::string> seen;
+        for (auto c = std::sregex_iterator(drawn.begin(), drawn.end(), cell); c != std::sregex_iterator(); ++c)
+            seen.push_back(std::string((*c)[1]) + " " + std::string((*c)[2]));
+        EXPECT_EQ(seen, cells) << row;
+    }
+    EXPECT_NE(html.find("<a class=\"site survived\" href=\"#m001\""), std::string::npos);
+    EXPECT_NE(html.find(">long long</a>"), std::string::npos);
+    EXPECT_NE(html.find("<p>score: 8 of 10 killable mutants killed (80%)"), std::string::npos);
+
+    for (const fs::path& bad : {f.scratch.path / "missing" / "page.html", dir}) {
+        SCOPED_TRACE(bad.string());
+        const fs::path cache = f.scratch.path / "cache";
+        fs::remove_all(cache);
+        const ProcessResult refused =
+            f.strength({"exitorder", dir.string(), "--source", source.string(), "--report", bad.string()});
+        EXPECT_EQ(refused.status, 2);
+        EXPECT_EQ(refused.out, "");
+        EXPECT_EQ(refused.err.rfind("strength: cannot write " + bad.string() + ": ", 0), 0u) << refused.err;
+        EXPECT_FALSE(fs::exists(cache)) << "nothing built";
+    }
 }
 
 // Every operator class, once each, in a body; none in the include, the macro's definition, a declaration's

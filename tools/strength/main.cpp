@@ -1,7 +1,8 @@
-// strength PROGRAM DIR [--source FILE] [-j N] [--matrix] [--minimal] [--results FILE] [--shard K/N | --merge FILE...]:
+// strength PROGRAM DIR [--source FILE] [-j N] [--matrix] [--minimal] [--results FILE] [--report FILE.html]
+// [--shard K/N | --merge FILE...]:
 // how strong a test set is, on first-order mutants of a solution (our program's own source by default). Each
 // mutant is built and run over DIR's tests, as judge runs a solution, until a test kills it (or over every test,
-// for the kill matrix); one line per mutant, then the score. A shard runs a part of the mutants; a merge prints
+// for the kill matrix and the page); one line per mutant, then the score. A shard runs a part of the mutants; a merge prints
 // what the whole run would have from the parts' results.
 #include <algorithm>
 #include <cstdio>
@@ -14,6 +15,7 @@
 #include "judge_files.h"
 #include "merge.h"
 #include "mutants.h"
+#include "page.h"
 #include "results.h"
 #include "signal_watch.h"
 #include "sites.h"
@@ -38,9 +40,11 @@ struct Settings {
     bool matrix = false;   // print the kill matrix
     bool minimal = false;  // print a smallest set of tests that kills as much
     std::string results_path;
+    std::string report_path;
     Shard shard;
     std::vector<std::string> merge;  // the shards' results files
-    bool every_test() const { return matrix || minimal; }
+    // The page draws the kill matrix too: it wants every test's verdict on every mutant, not only the first kill.
+    bool every_test() const { return matrix || minimal || !report_path.empty(); }
 };
 
 Settings parse_settings(int argc, char** argv) {
@@ -48,7 +52,7 @@ Settings parse_settings(int argc, char** argv) {
     std::string jobs_text, shard_text;
     CLI::App app{"Measures a test set on one-token mutants of a solution: which tests kill which mutants.", "strength"};
     app.footer("Usage: strength PROGRAM DIR [--source FILE] [-j N] [--matrix] [--minimal] [--results FILE]\n"
-               "       [--shard K/N | --merge FILE...]\nExit status: 0 every killable mutant killed, 1 one survived, 2 bad "
+               "       [--report FILE.html] [--shard K/N | --merge FILE...]\nExit status: 0 every killable mutant killed, 1 one survived, 2 bad "
                "usage.");
     add_program(app, s.program);
     app.add_option("dir", s.dir, "folder of NAME.in and NAME.ans files")->required();
@@ -57,6 +61,8 @@ Settings parse_settings(int argc, char** argv) {
     app.add_flag("--matrix", s.matrix, "run every test on each mutant and print the kill matrix");
     app.add_flag("--minimal", s.minimal, "print a smallest set of the tests that kills every mutant the set kills");
     app.add_option("--results", s.results_path, "one JSON object per mutant into FILE ('-': standard output)")->type_name("FILE");
+    app.add_option("--report", s.report_path, "write a page of the run to FILE.html (each mutant runs every test)")
+        ->type_name("FILE");
     app.add_option("--shard", shard_text, "run the K-th of N parts of the mutants (needs --results)")->type_name("K/N");
     app.add_option("--merge", s.merge, "the shards' --results files: print what the whole run would")->type_name("FILE")->expected(1, -1);
     parse_command_line(app, argc, argv, "strength");
@@ -98,9 +104,25 @@ std::string score_of(const std::vector<Mutant>& mutants) {
     return text;
 }
 
-// What follows the mutants' lines: the matrix, the smallest set, the score (a shard's says so), the results;
-// then the exit status.
-[[noreturn]] void finish(const Settings& s, const Ran& ran, const RunMark& mark, size_t whole) {
+// The page of the run, from the lines as printed. every_test: each mutant that ran has its whole kills row.
+void write_page(const Settings& s, const std::string& text, const Ran& ran, const std::string& score, bool every_test) {
+    StrengthPage page;
+    page.title = "strength " + s.program + " " + s.dir + (s.source_path.empty() ? "" : " --source " + s.source_path);
+    page.file = ran.file;
+    page.text = text;
+    page.mutants = ran.mutants;
+    page.places = ran.places;
+    for (size_t i = 0; i < ran.mutants.size(); ++i) page.lines.push_back(line_of(ran.file, ran.places[i], ran.mutants[i]));
+    page.tests = ran.tests;
+    page.every_test = every_test;
+    page.score = score;
+    if (std::optional<std::string> error = write_output(s.report_path, strength_page_html(page))) die(ExitStatus::usage, *error);
+}
+
+// What follows the mutants' lines: the matrix, the smallest set, the score (a shard's says so), the results, the
+// page; then the exit status.
+[[noreturn]] void finish(const Settings& s, const std::string& text, const Ran& ran, const RunMark& mark, size_t whole,
+                         bool every_test) {
     if (s.matrix) std::printf("%s", matrix_text(ran).c_str());
     if (s.minimal) std::printf("%s", minimal_text(ran).c_str());
     std::string score = score_of(ran.mutants);
@@ -112,13 +134,14 @@ std::string score_of(const std::vector<Mutant>& mutants) {
     if (!s.results_path.empty())
         if (std::optional<std::string> error = write_output(s.results_path, results_lines(ran, mark, s.every_test())))
             die(ExitStatus::usage, *error);
+    if (!s.report_path.empty()) write_page(s, text, ran, score, every_test);
     const auto& m = ran.mutants;
     const bool survivor = std::any_of(m.begin(), m.end(), [](const Mutant& x) { return x.status == Status::survived; });
     std::_Exit(exit_code(survivor ? ExitStatus::finding : ExitStatus::ok));
 }
 
 // --merge: the shards' results in place of builds and runs.
-[[noreturn]] void merged(const Settings& s, const MergeWant& want) {
+[[noreturn]] void merged(const Settings& s, const std::string& text, const MergeWant& want) {
     uint64_t original = 0;
     std::string why;
     const std::optional<std::vector<Mutant>> mutants = merge_results(s.merge, want, original, why);
@@ -130,7 +153,11 @@ std::string score_of(const std::vector<Mutant>& mutants) {
     }
     RunMark mark = want.mark;
     mark.original = original;
-    finish(s, Ran{want.file, *mutants, places, want.tests}, mark, places.size());
+    // Shards run without the matrix left only their first kills: the page says so.
+    const bool whole_rows = std::all_of(mutants->begin(), mutants->end(), [](const Mutant& m) {
+        return (m.status != Status::killed && m.status != Status::survived) || !m.kills.empty();
+    });
+    finish(s, text, Ran{want.file, *mutants, places, want.tests}, mark, places.size(), whole_rows);
 }
 
 }  // namespace
@@ -140,6 +167,8 @@ int main(int argc, char** argv) {
     const Settings s = parse_settings(argc, argv);
     if (!s.results_path.empty())
         if (std::optional<std::string> error = check_output(s.results_path)) die(ExitStatus::usage, *error);
+    if (!s.report_path.empty())
+        if (std::optional<std::string> error = check_output(s.report_path)) die(ExitStatus::usage, *error);
     std::string file = s.program + ".cpp";
     std::string text;
     if (!s.source_path.empty()) {
@@ -169,7 +198,7 @@ int main(int argc, char** argv) {
     std::string error;
     const std::vector<Site> sites = find_sites(file, text, error);
     if (!error.empty()) die(ExitStatus::usage, error);
-    if (!s.merge.empty()) merged(s, MergeWant{mark, file, s.dir, sites, names, s.every_test()});
+    if (!s.merge.empty()) merged(s, text, MergeWant{mark, file, s.dir, sites, names, s.matrix || s.minimal});
     std::vector<size_t> places;  // the shard's mutants by their places in the whole run
     std::vector<Site> chosen;
     for (size_t i = 0; i < sites.size(); ++i)
@@ -215,5 +244,5 @@ int main(int argc, char** argv) {
     print_ready();
     run_mutants(mutants, probes, s.jobs, s.every_test(), lock, [&](size_t) { print_ready(); });
     std::lock_guard<std::mutex> guard(lock);
-    finish(s, Ran{file, mutants, places, names}, mark, sites.size());
+    finish(s, text, Ran{file, mutants, places, names}, mark, sites.size(), s.every_test());
 }
