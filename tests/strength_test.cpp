@@ -58,7 +58,7 @@ TEST(Strength, ReportPageHoldsEveryKillAndItsPathIsCheckedFirst) {
     // '<' -> '>=' is killed by 1 first and by 3 3 too; '<' -> '>' only by 1.
     static const std::regex cell(R"re(<rect class="(kill first|kill|unknown)"[^>]* data-test="([^"]*)")re");
     for (const auto& [row, cells] : std::vector<std::pair<std::string, std::vector<std::string>>>{
-             {"m004", {"kill first 1", "kill 2"}}, {"m003", {"kill first 1"}}, {"m001", {}}}) {
+             {"m006", {"kill first 1", "kill 2"}}, {"m005", {"kill first 1"}}, {"m001", {}}}) {
         const size_t at = html.find("data-mutant=\"" + row + "\">");
         ASSERT_NE(at, std::string::npos) << row;
         const std::string drawn = html.substr(at, html.find("</g>", at) - at);
@@ -69,7 +69,7 @@ TEST(Strength, ReportPageHoldsEveryKillAndItsPathIsCheckedFirst) {
     }
     EXPECT_NE(html.find("<a class=\"site survived\" href=\"#m001\""), std::string::npos);
     EXPECT_NE(html.find(">long long</a>"), std::string::npos);
-    EXPECT_NE(html.find("<p>score: 8 of 10 killable mutants killed (80%)"), std::string::npos);
+    EXPECT_NE(html.find("<p>score: 10 of 12 killable mutants killed (83%)"), std::string::npos);
 
     for (const fs::path& bad : {f.scratch.path / "missing" / "page.html", dir}) {
         SCOPED_TRACE(bad.string());
