@@ -2,7 +2,7 @@
 # testset's default set against strength, and what strength's builds cost. Run after a build with the tests:
 #   JOBS=N bash bench/strength_bench.sh [BUILD_DIR]
 # For each problem, with caches of its own (every build cold): testset's default set and its run time; strength
-# over that set with -j JOBS (default: the cores) from a cold cache and again warm, the difference being the
+# over that set with -j JOBS (default: the cores) and no search from a cold cache and again warm, the difference being the
 # builds' share; the killable mutants it kills, against those the set's candidates kill (index.txt's second
 # line); each planted wrong solution of the problem judged on the set; one plain build of our program's source
 # (median of 3), and so the floor of building the mutants one by one on JOBS cores (plain build x mutants /
@@ -37,9 +37,9 @@ for p in $(cat "$build/problems.txt"); do
   t_set=$(XDG_CACHE_HOME=$scratch/$p-cache-t seconds "$build/tools/testset" "$p" --out "$set_dir")
   tests=$(grep -c '^[0-9]' "$set_dir/index.txt")
   candidates=$(sed -n 2p "$set_dir/index.txt" | sed -E 's/.*candidates: ([0-9]+) killed.*/\1/')
-  t_cold=$(XDG_CACHE_HOME=$scratch/$p-cache-s seconds "$build/tools/strength" "$p" "$set_dir" -j "$jobs")
+  t_cold=$(XDG_CACHE_HOME=$scratch/$p-cache-s seconds "$build/tools/strength" "$p" "$set_dir" -j "$jobs" --search 0)
   score=$(grep '^score: ' "$scratch/last" | tail -1)
-  t_warm=$(XDG_CACHE_HOME=$scratch/$p-cache-s seconds "$build/tools/strength" "$p" "$set_dir" -j "$jobs")
+  t_warm=$(XDG_CACHE_HOME=$scratch/$p-cache-s seconds "$build/tools/strength" "$p" "$set_dir" -j "$jobs" --search 0)
   killed=$(sed -E 's/^score: ([0-9]+ of [0-9]+) killable.*/\1/' <<<"$score")
   equivalent=$(sed -E 's/.*; ([0-9]+) equivalent.*/\1/' <<<"$score")
   unbuilt=$(sed -E 's/.*; ([0-9]+) did not build.*/\1/' <<<"$score")

@@ -120,11 +120,11 @@ TEST(StrengthResults, MinimalTestsLoseNoKill) {
                                                       {"5", "4 4\n", "0 16\n"},  {"6", "-3 -1\n", "1 3\n"},
                                                       {"7", "7 2\n", "0 14\n"}};
     const fs::path all = f.folder("all", tests);
-    const ProcessResult whole = f.strength({"exitorder", all.string(), "--source", source.string(), "-j", "4", "--minimal"});
+    const ProcessResult whole = f.strength({"exitorder", all.string(), "--source", source.string(), "-j", "4", "--search", "0", "--minimal"});
     ASSERT_EQ(whole.status, 1) << whole.out << whole.err;
     const std::vector<std::string> lines = lines_of(whole.out);
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.back(), "score: 11 of 12 killable mutants killed (92%); 1 survived; 0 equivalent; 0 did not build");
+    EXPECT_EQ(lines.back(), "score: 11 of 12 killable mutants killed (92%); 1 with no killing input found; 0 equivalent; 0 did not build");
     std::smatch m;
     ASSERT_TRUE(std::regex_match(lines[lines.size() - 2], m, std::regex("minimal: ([0-9]+) of 7 tests kill all 11 killed mutants: (.*)")))
         << whole.out;
@@ -137,7 +137,7 @@ TEST(StrengthResults, MinimalTestsLoseNoKill) {
     EXPECT_LT(chosen.size(), tests.size());
 
     const fs::path few = f.folder("few", chosen);
-    const ProcessResult again = f.strength({"exitorder", few.string(), "--source", source.string(), "-j", "4"});
+    const ProcessResult again = f.strength({"exitorder", few.string(), "--source", source.string(), "-j", "4", "--search", "0"});
     EXPECT_EQ(again.status, 1) << again.out << again.err;
     EXPECT_EQ(killed_in(again.out), killed_in(whole.out)) << whole.out << again.out;
     EXPECT_EQ(killed_in(whole.out).size(), 11u);
@@ -186,7 +186,7 @@ TEST(StrengthResults, ShardsMergeIntoTheWholeRun) {
         SCOPED_TRACE(row.file + " in " + std::to_string(row.shards));
         const std::string source = f.source(row.file, row.text).string();
         auto with = [&](std::vector<std::string> more) {
-            std::vector<std::string> args{"exitorder", dir.string(), "--source", source, "-j", "4", "--matrix"};
+            std::vector<std::string> args{"exitorder", dir.string(), "--source", source, "-j", "4", "--search", "0", "--matrix"};
             args.insert(args.end(), more.begin(), more.end());
             return args;
         };
@@ -247,9 +247,9 @@ TEST(StrengthResults, ResultsAreJsonLinesOfTheLines) {
     const fs::path source = f.source("two.cpp", two_numbers);
     const fs::path dir = f.folder("set", {{"1", "1 2\n", "1 2\n"}, {"q\"\xff", "3 3\n", "0 9\n"}});
     const fs::path results = f.scratch.path / "r.jsonl";
-    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--matrix", "--results", results.string()});
+    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--search", "0", "--matrix", "--results", results.string()});
     ASSERT_EQ(r.status, 1) << r.out << r.err;
-    const ProcessResult plain = f.strength({"exitorder", dir.string(), "--source", source.string(), "--results", "-"});
+    const ProcessResult plain = f.strength({"exitorder", dir.string(), "--source", source.string(), "--search", "0", "--results", "-"});
     ASSERT_EQ(plain.status, 1) << plain.out << plain.err;
     const std::vector<std::string> plain_lines = lines_of(plain.out);
     const auto score = std::find_if(plain_lines.begin(), plain_lines.end(), [](const std::string& l) { return l.rfind("score: ", 0) == 0; });
@@ -281,6 +281,8 @@ for line in open(sys.argv[1], encoding='utf-8'):
         for (const std::string& line : lines_of(out))
             if (std::regex_match(line, std::regex("m[0-9]+ [.x]+"))) rows[line.substr(0, 4)] = line.substr(5);
         for (std::string line : mutant_lines(out)) {
+            // The runs search nothing, and a status says no more than "survived".
+            if (line.ends_with(": survived; not searched")) line.resize(line.size() - 14);
             const size_t by = line.find(": killed by ");
             if (by != std::string::npos) {
                 std::string hex;
@@ -313,7 +315,7 @@ TEST(StrengthResults, BadShardAndMergeUsageExits2) {
     const std::string other_set = f.folder("other", {{"1", "1 2\n", "1 2\n"}}).string();
     fs::create_directories(f.scratch.path / "edited");
     const std::string edited = f.source("edited/two.cpp", std::string(two_numbers) + "// edited\n").string();
-    const std::vector<std::string> run{"exitorder", set, "--source", source, "-j", "4"};
+    const std::vector<std::string> run{"exitorder", set, "--source", source, "-j", "4", "--search", "0"};
     auto with = [&](std::vector<std::string> more) {
         std::vector<std::string> args = run;
         args.insert(args.end(), more.begin(), more.end());
@@ -385,7 +387,7 @@ TEST(StrengthResults, BadShardAndMergeUsageExits2) {
     // What was refused is all there was against it: the same files merge.
     r = f.strength(with({"--merge", a2, a1}));
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(lines_of(r.out).back(), "score: 10 of 12 killable mutants killed (83%); 2 survived; 0 equivalent; 0 did not build");
+    EXPECT_EQ(lines_of(r.out).back(), "score: 10 of 12 killable mutants killed (83%); 2 with no killing input found; 0 equivalent; 0 did not build");
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <regex>
@@ -26,11 +27,12 @@ TEST(Strength, WeakFolderLeavesSurvivorsAndStrongOneKillsThem) {
     Fixture f;
     const fs::path source = f.source("two.cpp", two_numbers);
     const fs::path weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}});
-    ProcessResult r = f.strength({"exitorder", weak.string(), "--source", source.string(), "-j", "4"});
+    ProcessResult r = f.strength({"exitorder", weak.string(), "--source", source.string(), "-j", "4", "--search", "0"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m004 two.cpp:6:32 '<' -> '<=': survived") << r.out;
+    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m004 two.cpp:6:32 '<' -> '<=': survived; not searched") << r.out;
     EXPECT_EQ(line_with(r.out, "two.cpp:6:39", "'*' -> '+'"), "m009 two.cpp:6:39 '*' -> '+': killed by 1") << r.out;
-    EXPECT_EQ(lines_of(r.out).back(), "score: 9 of 12 killable mutants killed (75%); 3 survived; 0 equivalent; 0 did not build");
+    EXPECT_EQ(lines_of(r.out).back(),
+              "score: 9 of 12 killable mutants killed (75%); 3 with no killing input found; 0 equivalent; 0 did not build");
 
     // Equal numbers kill '<=', a larger first '!=', a product past 32 bits the narrowed type.
     const fs::path strong = f.folder("strong", {{"1", "1 2\n", "1 2\n"}, {"2", "3 3\n", "0 9\n"}, {"10", "2 1\n", "0 2\n"},
@@ -40,7 +42,8 @@ TEST(Strength, WeakFolderLeavesSurvivorsAndStrongOneKillsThem) {
     EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m004 two.cpp:6:32 '<' -> '<=': killed by 2") << r.out;
     // Tests in natural order: 3 before 10.
     EXPECT_EQ(line_with(r.out, "two.cpp:4:5", "'long long' -> 'int'"), "m001 two.cpp:4:5 'long long' -> 'int': killed by 3");
-    EXPECT_EQ(lines_of(r.out).back(), "score: 12 of 12 killable mutants killed (100%); 0 survived; 0 equivalent; 0 did not build");
+    EXPECT_EQ(lines_of(r.out).back(),
+              "score: 12 of 12 killable mutants killed (100%); 0 with no killing input found; 0 equivalent; 0 did not build");
 }
 
 // --report: the same lines, a page whose matrix holds every test's kills (not only the first), each site marked;
@@ -50,8 +53,8 @@ TEST(Strength, ReportPageHoldsEveryKillAndItsPathIsCheckedFirst) {
     const fs::path source = f.source("two.cpp", two_numbers);
     const fs::path dir = f.folder("weak", {{"1", "1 2\n", "1 2\n"}, {"2", "3 3\n", "0 9\n"}});
     const fs::path page = f.scratch.path / "page.html";
-    const ProcessResult plain = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4"});
-    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--report", page.string()});
+    const ProcessResult plain = f.strength({"exitorder", dir.string(), "--source", source.string(), "--search", "0", "-j", "4"});
+    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "--search", "0", "-j", "4", "--report", page.string()});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(r.out, plain.out);
     const std::string html = slurp(page);
@@ -76,7 +79,7 @@ TEST(Strength, ReportPageHoldsEveryKillAndItsPathIsCheckedFirst) {
         const fs::path cache = f.scratch.path / "cache";
         fs::remove_all(cache);
         const ProcessResult refused =
-            f.strength({"exitorder", dir.string(), "--source", source.string(), "--report", bad.string()});
+            f.strength({"exitorder", dir.string(), "--source", source.string(), "--search", "0", "--report", bad.string()});
         EXPECT_EQ(refused.status, 2);
         EXPECT_EQ(refused.out, "");
         EXPECT_EQ(refused.err.rfind("strength: cannot write " + bad.string() + ": ", 0), 0u) << refused.err;
@@ -112,7 +115,7 @@ int twice() {
 }
 )");
     const fs::path dir = f.folder("one", {{"1", "1 2\n", "2 0 4 1 0\n"}});
-    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4"});
+    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--search", "0"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     struct Row {
         const char* place;
@@ -157,6 +160,9 @@ TEST(Strength, BadUsageIsOneLineAndExit2) {
     const fs::path good = f.folder("good", {{"1", "1 2\n", "1 2\n"}});
     const fs::path wrong = f.folder("wrong", {{"1", "1 2\n", "1 3\n"}});
     const fs::path empty = f.folder("empty", {});
+    // An index.txt that is a FIFO is no set of testset's, and is not waited on.
+    const fs::path piped = f.folder("piped", {{"1", "1 2\n", "1 2\n"}});
+    ASSERT_EQ(mkfifo((piped / "index.txt").c_str(), 0600), 0);
     struct Usage {
         std::vector<std::string> args;
         std::string err;
@@ -169,6 +175,18 @@ TEST(Strength, BadUsageIsOneLineAndExit2) {
         // Our own program is the default source: it builds alone, and fails a test that is not its input.
         {{"exitorder", good.string()}, "strength: exitorder.cpp fails test 1 of " + good.string() + " unmutated: crash"},
         {{"nosuch", good.string()}, "strength: unknown program"},
+        // Checked before any build: a folder testset did not write, and options that go together.
+        {{"exitorder", good.string(), "--source", source.string(), "--add"},
+         "strength: " + good.string() + " holds no index.txt that testset wrote; --force adds the tests to it anyway"},
+        {{"exitorder", piped.string(), "--source", source.string(), "--add"},
+         "strength: " + piped.string() + " holds no index.txt that testset wrote; --force adds the tests to it anyway"},
+        {{"exitorder", good.string(), "--source", source.string(), "--add", "--search", "0"}, "strength: --add takes the inputs"},
+        {{"exitorder", good.string(), "--source", source.string(), "--force"}, "strength: --force goes with --add"},
+        {{"exitorder", good.string(), "--source", source.string(), "--search", "-1"},
+         "strength: --search takes seconds from 0 up to 86400, not '-1'"},
+        {{"exitorder", good.string(), "--source", source.string(), "--search", "nan"}, "strength: --search takes seconds"},
+        {{"exitorder", good.string(), "--source", source.string(), "--found", (f.scratch.path / "no" / "such").string()},
+         "strength: --found " + (f.scratch.path / "no" / "such").string() + ": cannot write in"},
     };
     for (const Usage& u : rows) {
         const ProcessResult r = f.strength(u.args);
@@ -177,6 +195,133 @@ TEST(Strength, BadUsageIsOneLineAndExit2) {
         EXPECT_EQ(r.err.rfind(u.err, 0), 0u) << r.err;
         EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
     }
+}
+
+// two_numbers on exitorder's inputs reads the case count and the first case's N: '<=' dies where they are equal,
+// '!=' where the count is larger, and nothing valid takes their product past 32 bits. A search finds the first
+// two, shrinks and saves them; the same search again finds the same inputs, and saves them apart.
+TEST(Strength, SurvivorsAreSearchedShrunkAndSavedApartFromEarlierRuns) {
+    Fixture f;
+    const fs::path source = f.source("two.cpp", two_numbers);
+    const fs::path weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}});
+    const fs::path found = f.scratch.path / "found";
+    const std::vector<std::string> args{"exitorder", weak.string(), "--source", source.string(), "-j", "4", "--found", found.string()};
+    ProcessResult r = f.strength(args);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(line_with(r.out, "two.cpp:4:5", "'long long' -> 'int'"),
+              "m001 two.cpp:4:5 'long long' -> 'int': survived; no killing input found in 5 s") << r.out;
+    struct Gap {
+        const char* mutant;
+        const char* change;
+        bool (*kills)(long long count, long long n);
+    };
+    const Gap gaps[] = {{"m004", "'<' -> '<='", [](long long c, long long n) { return c == n; }},
+                        {"m008", "'<' -> '!='", [](long long c, long long n) { return c > n; }}};
+    for (const Gap& g : gaps) {
+        SCOPED_TRACE(g.mutant);
+        const std::string line = line_with(r.out, "two.cpp:6:32", g.change);
+        const std::string saved = (found / (std::string(g.mutant) + ".in")).string();
+        EXPECT_EQ(line.rfind(std::string(g.mutant) + " two.cpp:6:32 " + g.change + ": survived; killed by a found input (", 0), 0u) << r.out;
+        EXPECT_TRUE(line.ends_with("), saved to " + saved)) << line;
+        std::istringstream in(slurp(saved));
+        long long count = 0, n = 0;
+        ASSERT_TRUE(in >> count >> n) << slurp(saved);
+        EXPECT_TRUE(g.kills(count, n)) << slurp(saved);
+        // What the input's own test would expect: the original's answer.
+        EXPECT_EQ(slurp(found / (std::string(g.mutant) + ".ans")), std::to_string(count < n) + " " + std::to_string(count * n) + "\n");
+    }
+    // Shrunk to the least that kills it: two cases, the first of one item.
+    EXPECT_NE(line_with(r.out, "two.cpp:6:32", "'<' -> '!='").find("found input (2 cases, 2 items)"), std::string::npos) << r.out;
+    EXPECT_EQ(lines_of(r.out).back(),
+              "score: 9 of 12 killable mutants killed (75%); 1 with no killing input found; 0 equivalent; 0 did not build");
+
+    r = f.strength(args);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    for (const char* m : {"m004.in", "m008.in"}) {
+        EXPECT_NE(r.out.find("saved to " + (f.scratch.path / "found-2" / m).string() + "\n"), std::string::npos) << r.out;
+        EXPECT_EQ(slurp(f.scratch.path / "found-2" / m), slurp(found / m)) << m;
+    }
+}
+
+// Exit 1 for a gap found, and for a survivor not searched (--search 0, as without a search); 0 when every
+// survivor was searched in vain. No folder is made where nothing was found.
+TEST(Strength, ExitSaysWhetherAGapWasFound) {
+    Fixture f;
+    const fs::path source = f.source("two.cpp", two_numbers);
+    const fs::path weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}});
+    const fs::path no_gap = f.folder("no_gap", {{"1", "1 2\n", "1 2\n"}, {"2", "3 3\n", "0 9\n"}, {"3", "2 1\n", "0 2\n"}});
+    struct Row {
+        fs::path dir;
+        const char* search;
+        int status;
+        std::string line;
+    };
+    const Row rows[] = {
+        {weak, "0", 1, "m004 two.cpp:6:32 '<' -> '<=': survived; not searched"},
+        {weak, "0", 1, "m001 two.cpp:4:5 'long long' -> 'int': survived; not searched"},
+        {no_gap, "1", 0, "m001 two.cpp:4:5 'long long' -> 'int': survived; no killing input found in 1 s"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.line);
+        const fs::path found = f.scratch.path / "found";
+        const ProcessResult r = f.strength({"exitorder", row.dir.string(), "--source", source.string(), "-j", "4",
+                                            "--search", row.search, "--found", found.string()});
+        EXPECT_EQ(r.status, row.status) << r.out << r.err;
+        EXPECT_NE(r.out.find(row.line + "\n"), std::string::npos) << r.out;
+        EXPECT_FALSE(fs::exists(found));
+    }
+}
+
+// A solution of linestrike (ours, its answers written by a sign and a magnitude) over a set whose only answer is
+// positive: '<=' and '==' survive, a found input with an answer of 0 kills both, and one test added is enough.
+TEST(Strength, AddGrowsAWeakSetUntilEveryKillableMutantIsKilled) {
+    Fixture f;
+    const fs::path source = f.source("line.cpp", std::string("#define main ours_main\n#include \"") + LINESTRIKE_SOURCE + R"("
+#undef main
+
+#include <cstdlib>
+#include <iostream>
+#include <sstream>
+
+int main() {
+    char* text;
+    size_t size;
+    FILE* out = open_memstream(&text, &size);
+    const int status = linestrike_run(stdin, out, stderr);
+    (void)std::fclose(out);  // a cast, not a call to delete: without it the answers are never read
+    std::istringstream answers(std::string(text, size));
+    for (int v; answers >> v;) {
+        if (v < 0) std::cout << '-';
+        std::cout << std::abs(v) << '\n';
+    }
+    return status;
+}
+)");
+    const fs::path dir = f.folder("weak", {{"01", "1\n0 1 1\n0 0 2 2 5\n1 0\n", "5\n"}});
+    const std::string index = "# written by testset linestrike --seed 1 --count 0\n01: by hand\n";
+    put(dir / "index.txt", index);
+    const std::vector<std::string> args{"linestrike", dir.string(), "--source", source.string(), "-j", "4", "--found",
+                                        (f.scratch.path / "found").string()};
+    std::vector<std::string> add = args;
+    add.push_back("--add");
+    ProcessResult r = f.strength(add);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("\n1 test added to " + dir.string() + ": 02 (index.txt says which mutant each kills)\n"), std::string::npos) << r.out;
+    EXPECT_EQ(lines_of(r.out).back(),
+              "score: 4 of 6 killable mutants killed (67%); 0 with no killing input found; 1 equivalent; 0 did not build");
+    const std::string grown = slurp(dir / "index.txt");
+    EXPECT_EQ(grown.rfind(index + "02: kills m001 line.cpp:17:15 '<' -> '<=', m004 line.cpp:17:15 '<' -> '==' (found by strength as test ", 0), 0u) << grown;
+    // Our answer beside it.
+    ProcessOptions options;
+    options.timeout_seconds = 60;
+    EXPECT_EQ(slurp(dir / "02.ans"), run_process(LINESTRIKE_BIN, slurp(dir / "02.in"), options).out);
+    EXPECT_EQ(slurp(dir / "01.in"), "1\n0 1 1\n0 0 2 2 5\n1 0\n");
+
+    r = f.strength(args);
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(line_with(r.out, "line.cpp:17:15", "'<' -> '=='"), "m004 line.cpp:17:15 '<' -> '==': killed by 02") << r.out;
+    EXPECT_EQ(lines_of(r.out).back(),
+              "score: 6 of 6 killable mutants killed (100%); 0 with no killing input found; 1 equivalent; 0 did not build");
 }
 
 // A mutant that hangs (it writes its pid first) is ended with the tool by a signal, which says the score so far.
@@ -214,6 +359,27 @@ int main() {
         for (int hung; pids >> hung;)
             EXPECT_TRUE(wait_until([&] { return kill(hung, 0) != 0; }, 5)) << "mutant " << hung << " still runs";
     }
+}
+
+// A signal in the searches: the lines held back behind a search still going are said, with what they found.
+TEST(Strength, SignalInTheSearchesSaysWhatWasFound) {
+    Fixture f;
+    const fs::path source = f.source("two.cpp", two_numbers);
+    const fs::path weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}});
+    const fs::path found = f.scratch.path / "found";
+    setenv("XDG_CACHE_HOME", (f.scratch.path / "cache").c_str(), 1);
+    // m001 is searched in vain for as long as the test could wait.
+    AsyncRun run(STRENGTH_BIN, {"exitorder", weak.string(), "--source", source.string(), "-j", "4", "--search", "600",
+                                "--found", found.string()},
+                 (f.scratch.path / "log").string());
+    ASSERT_GT(run.pid, 0);
+    ASSERT_TRUE(wait_until([&] { return fs::exists(found / "m004.in") && fs::exists(found / "m008.in"); }, 300));
+    kill(run.pid, SIGINT);
+    EXPECT_EQ(run.wait(20), 128 + SIGINT);
+    EXPECT_EQ(line_with(run.out(), "two.cpp:4:5", "'long long' -> 'int'"), "m001 two.cpp:4:5 'long long' -> 'int': survived; search interrupted");
+    EXPECT_TRUE(line_with(run.out(), "two.cpp:6:32", "'<' -> '!='").ends_with("saved to " + (found / "m008.in").string())) << run.out();
+    EXPECT_EQ(lines_of(run.out()).back(),
+              "score: 9 of 12 killable mutants killed (75%); 1 with no killing input found; 0 equivalent; 0 did not build (interrupted)");
 }
 
 }  // namespace

@@ -98,7 +98,7 @@ TEST(TestsetStrong, DefaultSetKillsWhatItsCandidatesKill) {
     EXPECT_NE(index.find("\n01: the bundled example examples/sweeptour.in; kills "), std::string::npos) << index;
 
     // strength over the set kills at least those, by the same names (the max tests and time-outs may add more).
-    const ProcessResult whole = runs.run(STRENGTH_BIN, {"sweeptour", a.string(), "-j", "4"});
+    const ProcessResult whole = runs.run(STRENGTH_BIN, {"sweeptour", a.string(), "-j", "4", "--search", "0"});
     const std::set<std::string> killed = killed_by_strength(whole.out);
     for (const std::string& m : named) EXPECT_TRUE(killed.count(m)) << m << " named in index.txt, not killed:\n" << whole.out;
     EXPECT_GE(killed.size(), candidates_killed);
@@ -111,7 +111,7 @@ TEST(TestsetStrong, DefaultSetKillsWhatItsCandidatesKill) {
     const fs::path alone = runs.scratch.path / "alone";
     fs::create_directories(alone);
     for (const char* ext : {".in", ".ans"}) fs::copy_file(a / (chosen + ext), alone / (chosen + ext));
-    const std::set<std::string> by_one = killed_by_strength(runs.run(STRENGTH_BIN, {"sweeptour", alone.string(), "-j", "4"}).out);
+    const std::set<std::string> by_one = killed_by_strength(runs.run(STRENGTH_BIN, {"sweeptour", alone.string(), "-j", "4", "--search", "0"}).out);
     for (const std::string& m : kills.at(chosen)) EXPECT_TRUE(by_one.count(m)) << m << " named for test " << chosen;
 }
 

@@ -38,8 +38,7 @@ struct Planned {
     std::string origin;
 };
 
-// The first line of every index.txt that testset writes: what it recognises as its own set.
-const std::string INDEX_MARK = "# written by testset ";
+const std::string INDEX_MARK = TESTSET_INDEX_MARK;
 
 // NN.in or NN.ans with NN of width digits: the names testset gives its tests (1.in and 007.in are not).
 bool is_test_name(const std::string& name, size_t width) {

@@ -39,6 +39,9 @@
 // moved aside first where the file system cannot exchange) and the earlier one removed. On failure the reason.
 [[nodiscard]] std::optional<std::string> replace_folder(const std::filesystem::path& temp, const std::filesystem::path& out);
 
+// The first line of every index.txt that testset writes: what the tools recognise as its set.
+inline constexpr const char* TESTSET_INDEX_MARK = "# written by testset ";
+
 // Path of our program PROGRAM: beside this tool (an installed bin/), or in the build tree
 // (build/tools/../PROGRAM/PROGRAM). Empty when neither exists.
 std::string our_program_path(const std::string& program);

@@ -1,15 +1,18 @@
-// strength PROGRAM DIR [--source FILE] [-j N] [--matrix] [--minimal] [--results FILE] [--report FILE.html]
-// [--shard K/N | --merge FILE...]:
-// how strong a test set is, on first-order mutants of a solution (our program's own source by default). Each
-// mutant is built and run over DIR's tests, as judge runs a solution, until a test kills it (or over every test,
-// for the kill matrix and the page); one line per mutant, then the score. A shard runs a part of the mutants; a merge prints
+// strength PROGRAM DIR [--source FILE] [-j N] [--search S] [--add] [--matrix] [--minimal] [--results FILE]
+// [--report FILE.html] [--shard K/N | --merge FILE...]: how strong a test set is, on first-order mutants of a
+// solution (our program's own source by default). Each mutant is built and run over DIR's tests, as judge runs a
+// solution, until a test kills it (or over every test, for the kill matrix and the page); each survivor is
+// searched for an input that kills it; one line per mutant, then the score. A shard runs a part of the mutants; a merge prints
 // what the whole run would have from the parts' results.
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <mutex>
 #include <thread>
 
+#include "add.h"
 #include "command_line.h"
 #include "fnv1a.h"
 #include "judge_files.h"
@@ -17,6 +20,7 @@
 #include "mutants.h"
 #include "page.h"
 #include "results.h"
+#include "search.h"
 #include "signal_watch.h"
 #include "sites.h"
 #include "sources_table.h"
@@ -43,6 +47,11 @@ struct Settings {
     std::string report_path;
     Shard shard;
     std::vector<std::string> merge;  // the shards' results files
+    double search = 5;
+    std::string search_text = "5";
+    std::string found = "strength-found";
+    bool add = false;
+    bool force = false;
     // The page draws the kill matrix too: it wants every test's verdict on every mutant, not only the first kill.
     bool every_test() const { return matrix || minimal || !report_path.empty(); }
 };
@@ -51,9 +60,10 @@ Settings parse_settings(int argc, char** argv) {
     Settings s;
     std::string jobs_text, shard_text;
     CLI::App app{"Measures a test set on one-token mutants of a solution: which tests kill which mutants.", "strength"};
-    app.footer("Usage: strength PROGRAM DIR [--source FILE] [-j N] [--matrix] [--minimal] [--results FILE]\n"
-               "       [--report FILE.html] [--shard K/N | --merge FILE...]\nExit status: 0 every killable mutant killed, 1 one survived, 2 bad "
-               "usage.");
+    app.footer("Usage: strength PROGRAM DIR [--source FILE] [-j N] [--search S] [--found DIR] [--add [--force]]\n"
+               "       [--matrix] [--minimal] [--results FILE] [--report FILE.html] [--shard K/N | --merge FILE...]\n"
+               "Exit status: 0 no gap found (every killable mutant killed, or no killing input found for a survivor), "
+               "1 a survivor killed by a found input (with --search 0, a survivor), 2 bad usage.");
     add_program(app, s.program);
     app.add_option("dir", s.dir, "folder of NAME.in and NAME.ans files")->required();
     app.add_option("--source", s.source_path, "a single C++ file to mutate (default: our program's own source)");
@@ -65,8 +75,20 @@ Settings parse_settings(int argc, char** argv) {
         ->type_name("FILE");
     app.add_option("--shard", shard_text, "run the K-th of N parts of the mutants (needs --results)")->type_name("K/N");
     app.add_option("--merge", s.merge, "the shards' --results files: print what the whole run would")->type_name("FILE")->expected(1, -1);
+    app.add_option("--search", s.search_text, "seconds to search for an input that kills each survivor, as much "
+                   "again to shrink it; 0: no search")->capture_default_str();
+    app.add_option("--found", s.found, "folder the found inputs go to (the first free of DIR, DIR-2, ...)")
+        ->capture_default_str();
+    app.add_flag("--add", s.add, "add each found input to DIR as a new test, with our answer");
+    app.add_flag("--force", s.force, "--add even to a folder that testset did not write");
     parse_command_line(app, argc, argv, "strength");
     problem_or_stop("strength", s.program);
+    s.search = decimal_option("strength", "--search", s.search_text, false, 86400, decimal_range("seconds", false, 86400));
+    if (s.force && !s.add) die(ExitStatus::usage, "--force goes with --add");
+    if (s.add && s.search == 0) die(ExitStatus::usage, "--add takes the inputs a search finds: not with --search 0");
+    if (s.found.empty()) die(ExitStatus::usage, "--found takes a folder");
+    if (s.add && !s.merge.empty()) die(ExitStatus::usage, "--add takes the inputs a search finds: not with --merge");
+
     s.jobs = app.count("--jobs") ? whole_option("strength", "-j", jobs_text, 1, 4096, whole_range("jobs", 1, 4096))
                                  : std::max(1u, std::thread::hardware_concurrency());
     if (app.count("--shard")) {
@@ -79,12 +101,28 @@ Settings parse_settings(int argc, char** argv) {
     return s;
 }
 
-std::string line_of(const std::string& file, size_t i, const Mutant& m) {
-    std::string line = mutant_name(i) + " " + file + ":" + std::to_string(m.site.line) + ":" +
-                       std::to_string(m.site.column) + " '" + m.site.from + "' -> '" + m.site.to + "': ";
+// "m017 FILE:51:22 '1' -> '0'": the mutant, without what became of it.
+std::string name_of(const std::string& file, size_t i, const Mutant& m) {
+    return mutant_name(i) + " " + file + ":" + std::to_string(m.site.line) + ":" + std::to_string(m.site.column) + " '" +
+           m.site.from + "' -> '" + m.site.to + "'";
+}
+
+std::string survivor_text(const Search& found, const std::string& seconds) {
+    switch (found.end) {
+    case SearchEnd::found:
+        return "survived; killed by a found input (" + size_text(found.size) + "), " +
+               (found.saved.empty() ? "not saved (" + found.not_saved + ")" : "saved to " + found.saved);
+    case SearchEnd::none_found: return "survived; no killing input found in " + seconds + " s";
+    case SearchEnd::not_searched: break;
+    }
+    return "survived; not searched";
+}
+
+std::string line_of(const std::string& file, size_t i, const Mutant& m, const Search& found, const std::string& seconds) {
+    const std::string line = name_of(file, i, m) + ": ";
     switch (m.status) {
     case Status::killed: return line + "killed by " + m.killer;
-    case Status::survived: return line + "survived";
+    case Status::survived: return line + survivor_text(found, seconds);
     case Status::equivalent: return line + "equivalent (same binary" + (m.killer.empty() ? "" : " as " + m.killer) + ")";
     case Status::unbuilt: return line + "did not build";
     case Status::pending: break;
@@ -92,27 +130,67 @@ std::string line_of(const std::string& file, size_t i, const Mutant& m) {
     return line + "not run";
 }
 
-std::string score_of(const std::vector<Mutant>& mutants) {
+// A survivor with no found input counts as "no killing input found", searched or not.
+std::string score_of(const std::vector<Mutant>& mutants, const std::vector<Search>& searches) {
     size_t count[5] = {};
-    for (const Mutant& m : mutants) ++count[static_cast<int>(m.status)];
+    size_t gaps = 0;
+    for (size_t i = 0; i < mutants.size(); ++i) {
+        ++count[static_cast<int>(mutants[i].status)];
+        gaps += mutants[i].status == Status::survived && i < searches.size() && searches[i].end == SearchEnd::found;
+    }
     const size_t killed = count[int(Status::killed)];
     const size_t killable = killed + count[int(Status::survived)];
     char text[200];
-    std::snprintf(text, sizeof text, "score: %zu of %zu killable mutants killed (%.0f%%); %zu survived; %zu equivalent; %zu did not build",
+    std::snprintf(text, sizeof text, "score: %zu of %zu killable mutants killed (%.0f%%); %zu with no killing input found; %zu equivalent; %zu did not build",
                   killed, killable, killable ? 100.0 * static_cast<double>(killed) / static_cast<double>(killable) : 100.0,
-                  count[int(Status::survived)], count[int(Status::equivalent)], count[int(Status::unbuilt)]);
+                  count[int(Status::survived)] - gaps, count[int(Status::equivalent)], count[int(Status::unbuilt)]);
     return text;
 }
 
+// DIR as --add changes it (through a link, the folder itself), checked before any work; empty without --add.
+fs::path add_target(const Settings& s) {
+    if (!s.add) return {};
+    std::error_code ec;
+    fs::path dir = fs::weakly_canonical(fs::absolute(s.dir), ec);
+    if (ec) die(ExitStatus::usage, "cannot use " + s.dir + ": " + ec.message());
+    if (dir.filename().empty()) dir = dir.parent_path();
+    if (std::optional<std::string> why = cannot_add_to(dir, s.dir, s.force)) die(ExitStatus::usage, *why);
+    return dir;
+}
+
+// Every found input into DIR; says what was added (and on standard error what was not).
+AddResult add_found(const Settings& s, const std::string& file, const fs::path& dir, const std::string& ours,
+                    const std::vector<Mutant>& mutants, const std::vector<size_t>& places,
+                    const std::vector<Search>& searches) {
+    std::vector<NewTest> tests;
+    for (const Kept& k : kept_inputs(mutants, searches)) {
+        const Search& found = searches[k.mutant];
+        std::string kills;
+        for (size_t i : k.kills) kills += (kills.empty() ? "" : ", ") + name_of(file, places[i], mutants[i]);
+        tests.push_back({found.input, found.expected, kills, found.origin});
+    }
+    AddResult r = add_tests(*find_problem(s.program), ours, dir, tests);
+    for (const std::string& line : r.skipped) std::fprintf(stderr, "strength: %s\n", line.c_str());
+    if (r.failure != ExitStatus::ok) return r;
+    std::string names;
+    for (const std::string& n : r.added) names += " " + n;
+    if (r.added.empty()) std::printf("no test added to %s\n", s.dir.c_str());
+    else std::printf("%zu %s added to %s:%s (index.txt says which mutant each kills)\n", r.added.size(),
+                     r.added.size() == 1 ? "test" : "tests", s.dir.c_str(), names.c_str());
+    return r;
+}
+
 // The page of the run, from the lines as printed. every_test: each mutant that ran has its whole kills row.
-void write_page(const Settings& s, const std::string& text, const Ran& ran, const std::string& score, bool every_test) {
+void write_page(const Settings& s, const std::string& text, const Ran& ran, const std::string& score, bool every_test,
+                const std::vector<Search>& searches) {
     StrengthPage page;
     page.title = "strength " + s.program + " " + s.dir + (s.source_path.empty() ? "" : " --source " + s.source_path);
     page.file = ran.file;
     page.text = text;
     page.mutants = ran.mutants;
     page.places = ran.places;
-    for (size_t i = 0; i < ran.mutants.size(); ++i) page.lines.push_back(line_of(ran.file, ran.places[i], ran.mutants[i]));
+    for (size_t i = 0; i < ran.mutants.size(); ++i)
+        page.lines.push_back(line_of(ran.file, ran.places[i], ran.mutants[i], searches[i], s.search_text));
     page.tests = ran.tests;
     page.every_test = every_test;
     page.score = score;
@@ -120,12 +198,13 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
 }
 
 // What follows the mutants' lines: the matrix, the smallest set, the score (a shard's says so), the results, the
-// page; then the exit status.
+// page; then the exit status: a finding when a gap was found, or a survivor was not searched (searched false:
+// nothing was).
 [[noreturn]] void finish(const Settings& s, const std::string& text, const Ran& ran, const RunMark& mark, size_t whole,
-                         bool every_test) {
+                         bool every_test, const std::vector<Search>& searches, bool searched, const AddResult& added) {
     if (s.matrix) std::printf("%s", matrix_text(ran).c_str());
     if (s.minimal) std::printf("%s", minimal_text(ran).c_str());
-    std::string score = score_of(ran.mutants);
+    std::string score = score_of(ran.mutants, searches);
     if (mark.shard.n > 1)
         score += "; shard " + std::to_string(mark.shard.k) + "/" + std::to_string(mark.shard.n) + " (" +
                  std::to_string(ran.mutants.size()) + " of " + std::to_string(whole) + " mutants)";
@@ -134,10 +213,12 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
     if (!s.results_path.empty())
         if (std::optional<std::string> error = write_output(s.results_path, results_lines(ran, mark, s.every_test())))
             die(ExitStatus::usage, *error);
-    if (!s.report_path.empty()) write_page(s, text, ran, score, every_test);
-    const auto& m = ran.mutants;
-    const bool survivor = std::any_of(m.begin(), m.end(), [](const Mutant& x) { return x.status == Status::survived; });
-    std::_Exit(exit_code(survivor ? ExitStatus::finding : ExitStatus::ok));
+    if (!s.report_path.empty()) write_page(s, text, ran, score, every_test, searches);
+    if (added.failure != ExitStatus::ok) die(added.failure, added.error);
+    bool finding = false;
+    for (size_t i = 0; i < ran.mutants.size(); ++i)
+        finding = finding || (ran.mutants[i].status == Status::survived && (!searched || searches[i].end == SearchEnd::found));
+    std::_Exit(exit_code(finding ? ExitStatus::finding : ExitStatus::ok));
 }
 
 // --merge: the shards' results in place of builds and runs.
@@ -149,7 +230,7 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
     std::vector<size_t> places(mutants->size());
     for (size_t i = 0; i < places.size(); ++i) {
         places[i] = i;
-        std::printf("%s\n", line_of(want.file, i, (*mutants)[i]).c_str());
+        std::printf("%s\n", line_of(want.file, i, (*mutants)[i], Search{}, s.search_text).c_str());
     }
     RunMark mark = want.mark;
     mark.original = original;
@@ -157,7 +238,9 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
     const bool whole_rows = std::all_of(mutants->begin(), mutants->end(), [](const Mutant& m) {
         return (m.status != Status::killed && m.status != Status::survived) || !m.kills.empty();
     });
-    finish(s, text, Ran{want.file, *mutants, places, want.tests}, mark, places.size(), whole_rows);
+    const std::vector<Search> unsearched(mutants->size());
+    finish(s, text, Ran{want.file, *mutants, places, want.tests}, mark, places.size(), whole_rows, unsearched, false,
+           AddResult{});
 }
 
 }  // namespace
@@ -195,6 +278,13 @@ int main(int argc, char** argv) {
         mark.tests = *digest;
     }
 
+    const fs::path dir = add_target(s);
+    const std::string ours = s.add ? our_program_path(s.program) : "";
+    if (s.add && ours.empty()) die(ExitStatus::usage, "cannot find our " + s.program + " beside this tool, for --add");
+    const fs::path found_parent = fs::absolute(s.found).parent_path();
+    if (std::error_code ec; s.merge.empty() && s.search > 0 && (!fs::is_directory(found_parent, ec) || access(found_parent.c_str(), W_OK) != 0))
+        die(ExitStatus::usage, "--found " + s.found + ": cannot write in " + found_parent.string());
+
     std::string error;
     const std::vector<Site> sites = find_sites(file, text, error);
     if (!error.empty()) die(ExitStatus::usage, error);
@@ -206,11 +296,22 @@ int main(int argc, char** argv) {
 
     become_subreaper();
     std::vector<Mutant> mutants;
-    std::mutex lock;  // the printing, the statuses
+    std::vector<Search> searches;
+    std::mutex lock;  // the printing, the statuses, the searches
     size_t printed = 0;
+    bool searching = false;
     signals.watch([&](int sig) {
+        abandon_addition();
         std::lock_guard<std::mutex> guard(lock);
-        std::printf("%s (interrupted)\n", score_of(mutants).c_str());
+        // The lines held back behind a search: a found input saved has its line.
+        for (size_t i = printed; i < mutants.size(); ++i) {
+            const Mutant& m = mutants[i];
+            if (m.status == Status::pending) continue;
+            const bool cut = searching && m.status == Status::survived && searches[i].end == SearchEnd::not_searched;
+            std::printf("%s\n", cut ? (name_of(file, places[i], m) + ": survived; search interrupted").c_str()
+                                    : line_of(file, places[i], m, searches[i], s.search_text).c_str());
+        }
+        std::printf("%s (interrupted)\n", score_of(mutants, searches).c_str());
         std::fflush(stdout);
         die(ended_by_signal(sig), "interrupted; every build and run ended");
     });
@@ -235,14 +336,34 @@ int main(int argc, char** argv) {
         mark_equivalents(built, subject.original.digest, places);
         std::lock_guard<std::mutex> guard(lock);
         mutants = std::move(built);
+        searches.resize(mutants.size());
     }
+    // In order; a survivor's line waits for its search.
     auto print_ready = [&] {
-        for (; printed < mutants.size() && mutants[printed].status != Status::pending; ++printed)
-            std::printf("%s\n", line_of(file, places[printed], mutants[printed]).c_str());
+        for (; printed < mutants.size(); ++printed) {
+            const Mutant& m = mutants[printed];
+            if (m.status == Status::pending) break;
+            if (m.status == Status::survived && s.search > 0 && searches[printed].end == SearchEnd::not_searched) break;
+            std::printf("%s\n", line_of(file, places[printed], m, searches[printed], s.search_text).c_str());
+        }
         std::fflush(stdout);
     };
     print_ready();
     run_mutants(mutants, probes, s.jobs, s.every_test(), lock, [&](size_t) { print_ready(); });
+    FoundFolder folder(s.found);
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        searching = s.search > 0;
+    }
+    if (searching)
+        search_survivors(subject, mutants, places, SearchPlan{find_problem(s.program), s.search, s.jobs}, searches, lock, [&](size_t i) {
+            Search& f = searches[i];
+            const std::string name = mutant_name(places[i]);
+            if (f.end == SearchEnd::found)
+                if (std::optional<std::string> e = folder.save(name, name_of(file, places[i], mutants[i]), f, f.saved)) f.not_saved = *e;
+            print_ready();
+        });
+    const AddResult added = s.add ? add_found(s, file, dir, ours, mutants, places, searches) : AddResult{};
     std::lock_guard<std::mutex> guard(lock);
-    finish(s, text, Ran{file, mutants, places, names}, mark, sites.size(), s.every_test());
+    finish(s, text, Ran{file, mutants, places, names}, mark, sites.size(), s.every_test(), searches, searching, added);
 }

@@ -43,16 +43,12 @@ std::string kind_of(const Settings& s, int64_t test) {
     return kinds[static_cast<size_t>(test - 1) % kinds.size()];
 }
 
-// Without --size, rounds of tests (one of each kind) go small, small, small, medium, ..., and every 32nd
-// round max: a run that did not ask still meets the tables' limits and inputs too large for a slow solution.
+// Without --size, rounds of tests (one of each kind) go as default_size_of_round says.
 SizeClass size_of(const Settings& s, int64_t test) {
     if (s.size) return *s.size;
     if (s.against == "brute") return SizeClass::small;
     const int64_t kinds = s.kind.empty() ? static_cast<int64_t>(s.problem->kinds().size()) : 1;
-    const int64_t round = (test - 1) / kinds;
-    if (round % 32 == 31) return SizeClass::max;
-    if (round % 4 == 3) return SizeClass::medium;
-    return SizeClass::small;
+    return default_size_of_round((test - 1) / kinds);
 }
 
 std::string test_name(const Settings& s, int64_t test) {

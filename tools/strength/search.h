@@ -1,0 +1,75 @@
+// The survivors of a test set searched for an input that kills them: the problem's generators drawn as a default
+// stress run draws them (every kind in turn, the size classes in rounds), seeded by the mutant's number, then
+// what kills it shrunk and saved. A survivor killed so is a gap of the set; one with nothing found may be
+// equivalent.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "mutants.h"
+#include "problem.h"
+
+namespace kit {
+
+enum class SearchEnd { not_searched, found, none_found };
+
+// What the search of one mutant came to; for a mutant that is no survivor, not_searched.
+struct Search {
+    SearchEnd end = SearchEnd::not_searched;
+    std::string input;     // found: the killing input, shrunk
+    std::string expected;  // the original's answers to it
+    InputSize size;
+    std::string verdict;   // the mutant's on it, "wrong answer: ..." as a verdict reads
+    std::string origin;    // "test T (KIND, SIZE) of seed S", as it was drawn before shrinking
+    std::string saved;     // the file it was saved to; empty when it was not
+    std::string not_saved; // why not
+};
+
+// The folder a run's found inputs go to, made at the first one: name, or the first free of name-2, name-3, ...,
+// so that no earlier run's files are mixed with these. Each input is NAME.in beside NAME.ans (the original's
+// answers) and NAME.txt (the mutant and its verdict), each written whole under a temporary name. Thread-safe.
+class FoundFolder {
+public:
+    explicit FoundFolder(std::filesystem::path name) : name_(std::move(name)) {}
+    // mutant's input saved as stem.*; the .in file's path, or nothing and why.
+    std::optional<std::string> save(const std::string& stem, const std::string& line, const Search& s,
+                                    std::string& path);
+
+private:
+    std::mutex lock_;
+    std::filesystem::path name_;
+    std::filesystem::path made_;
+};
+
+struct SearchPlan {
+    const Problem* problem = nullptr;
+    double seconds = 5;  // for the search of each survivor, and as much again for the shrinking of what it found
+    size_t jobs = 1;
+};
+
+// Every survivor of mutants searched, plan.jobs at a time, mutants[i] seeded by its place in the whole run,
+// places[i]; searches[i] is set under lock, then done(i) is called under it. Deterministic but for time: the
+// inputs are drawn in one order for each mutant, and what decides is how many of them the budget takes (and a
+// time-out, which is a kill).
+void search_survivors(const Subject& subject, const std::vector<Mutant>& mutants, const std::vector<size_t>& places,
+                      const SearchPlan& plan,
+                      std::vector<Search>& searches, std::mutex& lock, const std::function<void(size_t)>& done);
+
+// The found inputs a test set needs, in mutant order, each with the mutants it kills: a found input is left out
+// when an input kept before it kills its mutant too (each such mutant is run on the inputs kept so far).
+struct Kept {
+    size_t mutant;              // whose found input it is
+    std::vector<size_t> kills;  // it first, then the mutants whose inputs it made needless
+};
+std::vector<Kept> kept_inputs(const std::vector<Mutant>& mutants, const std::vector<Search>& searches);
+
+// "3 items", or "2 cases, 5 items"
+std::string size_text(const InputSize& size);
+
+}  // namespace kit
