@@ -779,6 +779,28 @@ TEST(Stress, StandardErrorFloodIsKeptAsItsTail) {
     EXPECT_NE(slurp(folders.front() / "verdict.txt").find("before them dropped"), std::string::npos);
 }
 
+// Right answers and then 63 MiB of one-character tokens: a wrong answer found as the output comes, its folder
+// and page written, and stress's peak bounded (the whole output, or its tokens, once cost gigabytes): got.txt
+// holds the head of the output and verdict.txt says how much more there was; the page marks the first token past ours.
+TEST(Stress, FloodOfTokensCostsBoundedMemory) {
+    ScratchDir dir;
+    ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "2", "-j", "1", "--timeout", "120", "--no-shrink", "--out",
+                              dir.path.string() + "/out", "--", HOSTILE_BIN, "flood", "63", "tokens", program_bin("exitorder")});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(": wrong answer: line "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": expected end of output, got 1 ("), std::string::npos) << r.out;
+    EXPECT_LT(r.peak_rss_kib, 256 * 1024) << "stress's peak";
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path / "out")) folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string got = slurp(folders.front() / "got.txt");
+    EXPECT_EQ(got.size(), 1u << 20);
+    const std::string verdict = slurp(folders.front() / "verdict.txt");
+    EXPECT_NE(verdict.find("got.txt: the first " + std::to_string(got.size()) + " bytes of its output ("), std::string::npos)
+        << verdict;
+    EXPECT_NE(slurp(folders.front() / "report.html").find("id=\"first-difference\">1<"), std::string::npos);
+}
+
 // Two runs into one folder keep both failures whole: the second gets a name of its own, nothing of the first
 // changes and no file of a run lies beside another's; what makes runs distinct is in the name.
 TEST(Stress, FailureFoldersNeverOverwrite) {
