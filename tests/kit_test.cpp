@@ -539,8 +539,10 @@ TEST(Stress, DefaultRunFailsEdgeAndSlowFaults) {
         for (const char* seed : {"1", "2", "3"}) {
             SCOPED_TRACE(std::string(row.solution) + ", seed " + seed);
             ScratchDir out;
-            ProcessResult r = stress({row.program, "--seed", seed, "--no-shrink", "--out", out.path.string(), "--",
-                                      planted(row.solution)});
+            // The slow solution takes 10 s and more on a max miss test and well under 0.1 s on the others: a limit
+            // of 6 s keeps a loaded machine from timing out another kind first.
+            ProcessResult r = stress({row.program, "--seed", seed, "--no-shrink", "--timeout", "6", "--out",
+                                      out.path.string(), "--", planted(row.solution)});
             ASSERT_EQ(r.status, 1) << r.out << r.err;
             const TestLine t = parse_test_line(first_line(r.out.substr(r.out.find('\n') + 1)));
             EXPECT_EQ(t.verdict, row.verdict) << r.out;
