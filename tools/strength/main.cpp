@@ -234,7 +234,7 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
     std::printf("%s\n", score.c_str());
     std::fflush(stdout);
     if (!s.results_path.empty())
-        if (std::optional<std::string> error = write_output(s.results_path, results_lines(ran, Searched{searches, s.search_text}, mark, s.every_test())))
+        if (std::optional<std::string> error = write_output(s.results_path, results_lines(ran, Searched{searches, s.search_text}, mark, every_test)))
             die(ExitStatus::usage, *error);
     if (!s.report_path.empty()) write_page(s, text, ran, score, every_test, searches);
     if (added.failure != ExitStatus::ok) die(added.failure, added.error);
