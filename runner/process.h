@@ -12,6 +12,14 @@
 
 namespace kit {
 
+// Takes a run's standard output as it is read, in place of ProcessResult::out, so that none of it need be kept.
+// Called on the thread of run_process, in order, with at most output_cap bytes in all.
+class OutputSink {
+public:
+    virtual ~OutputSink() = default;
+    virtual void take(const char* data, size_t size) = 0;
+};
+
 struct ProcessOptions {
     std::vector<std::string> args;     // arguments after the program's name
     std::string stdin_path;            // when set, standard input is this file and the input text is not used
@@ -22,6 +30,7 @@ struct ProcessOptions {
     size_t err_tail = 64 << 10;        // the last bytes of standard error kept; all of it is read all the same
     double leftover_grace_seconds = 0.3;  // after the main process exits, how long what it left may hold the output
     bool ignore_sigpipe = false;       // start the child with SIGPIPE ignored instead of at its default
+    OutputSink* out_sink = nullptr;    // when set, standard output goes there and ProcessResult::out stays empty
 };
 
 // How a run ended. When several apply, the first in this order: not_started, stopped, timed_out,
@@ -50,6 +59,7 @@ struct ProcessResult {
                                    // at all); the output read until then is kept
     std::string start_error;     // why it did not start (strerror of exec's errno)
     std::string out;
+    size_t out_bytes = 0;        // bytes of standard output read (past output_cap, none)
     std::string err;             // the last err_tail bytes of standard error
     size_t err_dropped = 0;      // bytes of standard error before the kept tail
     double wall_seconds = 0;

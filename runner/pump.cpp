@@ -39,9 +39,13 @@ void Pump::read_from(int& fd) {
             append_tail(result_.err, buffer, static_cast<size_t>(r), options_.err_tail, result_.err_dropped);
             return;
         }
-        result_.out.append(buffer, static_cast<size_t>(r));
-        if (options_.output_cap > 0 && result_.out.size() > options_.output_cap) {
-            result_.out.resize(options_.output_cap);
+        size_t size = static_cast<size_t>(r);
+        const bool over = options_.output_cap > 0 && result_.out_bytes + size > options_.output_cap;
+        if (over) size = options_.output_cap - result_.out_bytes;
+        result_.out_bytes += size;
+        if (options_.out_sink) options_.out_sink->take(buffer, size);
+        else result_.out.append(buffer, size);
+        if (over) {
             output_capped_ = true;
             kill_group(child_.pid);
             close_fd(fd);

@@ -1,5 +1,5 @@
-// The I/O pump of one run: the input written as the child takes it, its standard output kept up to the cap and
-// its standard error's tail, while the clock runs. Internal to the runner.
+// The I/O pump of one run: the input written as the child takes it, its standard output kept (or handed to a
+// sink) up to the cap and its standard error's tail, while the clock runs. Internal to the runner.
 #pragma once
 #include <cstddef>
 #include <string>
@@ -13,8 +13,8 @@ namespace runner {
 
 class Pump {
 public:
-    // Pumps for `child` into result.out, result.err and result.err_dropped. Needs a started child; keeps
-    // references to all three, which must outlive it.
+    // Pumps for `child` into result.out (or options.out_sink), result.out_bytes, result.err and
+    // result.err_dropped. Needs a started child; keeps references to all three, which must outlive it.
     Pump(Child& child, const ProcessOptions& options, ProcessResult& result);
 
     // Writes `input` (what the child does not read is dropped) and reads both outputs until the leader has exited

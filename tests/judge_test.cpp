@@ -5,6 +5,7 @@
 
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -658,3 +659,70 @@ TEST(Judge, WhatTheStartCheckLeavesEndsWithIt) {
 }
 
 }  // namespace
+
+namespace {
+
+// The kit's own peak, at most: a run's figure is the largest of the tool and of what it waited for, and the
+// solutions here are small.
+constexpr long KIT_PEAK_KIB = 256 << 10;
+
+}  // namespace
+
+// Answers followed by 60 MiB of output, on every test, several at once: judge's memory stays bounded whatever
+// it is (spaces after right answers pass; tokens past ours are a wrong answer, with a page that marks the first).
+TEST(Judge, FloodsCostBoundedMemory) {
+    ScratchDir scratch;
+    const fs::path set = scratch.path / "set";
+    fs::create_directories(set);
+    for (int t = 1; t <= 16; ++t) {
+        put(set / (std::to_string(t) + ".in"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+        put(set / (std::to_string(t) + ".ans"), slurp(std::string(EXAMPLES_DIR) + "/exitorder.out"));
+    }
+    const struct {
+        const char* fill;
+        bool report;
+        const char* verdict;
+    } rows[] = {{"spaces", false, "ok"}, {"tokens", true, "wrong answer"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.fill);
+        const fs::path pages = scratch.path / (std::string("pages-") + row.fill);
+        // A budget no loaded machine uses up: 60 MiB are judged as they come, while the solution waits on its pipe.
+        std::vector<std::string> args{"exitorder", set.string(), "-j", "6", "--timeout", "120"};
+        if (row.report) args.insert(args.end(), {"--report", pages.string()});
+        ProcessResult r = judge(args, {HOSTILE_BIN, "flood", "60", row.fill, program_bin("exitorder")});
+        EXPECT_EQ(r.status, row.report ? 1 : 0) << r.err;
+        const std::vector<TestLine> tests = test_lines(r.out);
+        EXPECT_EQ(tests.size(), 16u) << r.out;
+        for (const TestLine& t : tests) {
+            EXPECT_EQ(t.verdict, row.verdict) << t.name;
+            if (!row.report) continue;
+            EXPECT_NE(t.rest.find("expected end of output, got 1 ("), std::string::npos) << t.rest;
+            EXPECT_NE(slurp(pages / t.name / "report.html").find("id=\"first-difference\">1<"), std::string::npos) << t.name;
+        }
+        EXPECT_LT(r.peak_rss_kib, KIT_PEAK_KIB) << "judge's peak, with " << tests.size() << " tests of 60 MiB output";
+    }
+}
+
+// Memory that runs out all the same (here an input file that claims a terabyte, read whole): every run ends,
+// judge says so and what it found, and exits 3.
+TEST(Judge, OutOfMemoryEndsEveryRunAndExitsThree) {
+#if defined(SOLVERS_SANITIZE)
+    GTEST_SKIP() << "a sanitizer's allocator ends the process itself on an allocation it cannot make";
+#endif
+    if (slurp("/proc/sys/vm/overcommit_memory").rfind("1", 0) == 0) GTEST_SKIP() << "the kernel would grant a terabyte";
+    ScratchDir scratch;
+    const fs::path set = scratch.path / "set";
+    fs::create_directories(set);
+    put(set / "1.in", slurp(std::string(EXAMPLES_DIR) + "/exitorder.in"));
+    put(set / "1.ans", slurp(std::string(EXAMPLES_DIR) + "/exitorder.out"));
+    put(set / "2.in", "");
+    put(set / "2.ans", "");
+    ASSERT_EQ(truncate((set / "2.in").c_str(), 1ll << 40), 0);
+    const std::string marker = "judge-test-" + std::to_string(getpid()) + "-out-of-memory";
+    ProcessResult r = judge({"exitorder", set.string(), "-j", "2", "--timeout", "60"}, {HOSTILE_BIN, "spin", "plain", marker});
+    EXPECT_EQ(r.status, 3) << r.out << r.err;
+    EXPECT_NE(r.err.find("judge: out of memory: "), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("every run ended"), std::string::npos) << r.err;
+    EXPECT_TRUE(processes_with(marker).empty()) << "a solution runs on after judge ended";
+    for (pid_t pid : processes_with(marker)) kill(pid, SIGKILL);
+}

@@ -241,6 +241,9 @@ TEST_P(PlantedFault, FoundShrunkSavedAndReplayed) {
         std::vector<std::string> args{p.program, "--seed", "20261222", "--tests", "300", "-j", round == 0 ? "1" : "4",
                                       "--out", out.path.string()};
         args.insert(args.end(), p.options.begin(), p.options.end());
+        // A shrink budget no sanitizer build on a loaded machine uses up: the 10 s default is the benchmark's.
+        if (std::find(p.options.begin(), p.options.end(), "--shrink-time") == p.options.end())
+            args.insert(args.end(), {"--shrink-time", "60"});
         args.insert(args.end(), {"--", solution});
         ProcessResult r = stress(args);
         ASSERT_EQ(r.status, 1) << r.out << r.err;
@@ -779,6 +782,28 @@ TEST(Stress, StandardErrorFloodIsKeptAsItsTail) {
     EXPECT_NE(slurp(folders.front() / "verdict.txt").find("before them dropped"), std::string::npos);
 }
 
+// Right answers and then 63 MiB of one-character tokens: a wrong answer found as the output comes, its folder
+// and page written, and stress's peak bounded (the whole output, or its tokens, once cost gigabytes): got.txt
+// holds the head of the output and verdict.txt says how much more there was; the page marks the first token past ours.
+TEST(Stress, FloodOfTokensCostsBoundedMemory) {
+    ScratchDir dir;
+    ProcessResult r = stress({"exitorder", "--seed", "1", "--tests", "2", "-j", "1", "--timeout", "120", "--no-shrink", "--out",
+                              dir.path.string() + "/out", "--", HOSTILE_BIN, "flood", "63", "tokens", program_bin("exitorder")});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find(": wrong answer: line "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": expected end of output, got 1 ("), std::string::npos) << r.out;
+    EXPECT_LT(r.peak_rss_kib, 256 * 1024) << "stress's peak";
+    std::vector<std::filesystem::path> folders;
+    for (const auto& entry : std::filesystem::directory_iterator(dir.path / "out")) folders.push_back(entry.path());
+    ASSERT_EQ(folders.size(), 1u);
+    const std::string got = slurp(folders.front() / "got.txt");
+    EXPECT_EQ(got.size(), 1u << 20);
+    const std::string verdict = slurp(folders.front() / "verdict.txt");
+    EXPECT_NE(verdict.find("got.txt: the first " + std::to_string(got.size()) + " bytes of its output ("), std::string::npos)
+        << verdict;
+    EXPECT_NE(slurp(folders.front() / "report.html").find("id=\"first-difference\">1<"), std::string::npos);
+}
+
 // Two runs into one folder keep both failures whole: the second gets a name of its own, nothing of the first
 // changes and no file of a run lies beside another's; what makes runs distinct is in the name.
 TEST(Stress, FailureFoldersNeverOverwrite) {
@@ -1090,8 +1115,9 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
         "mine", "#!/bin/sh\nin=$(mktemp)\ncat > \"$in\"\nif [ $(wc -l < \"$in\") -gt 150000 ]; then " +
                     program_bin("linestrike") + " < \"$in\" | sed '$s/$/0/'; else " + program_bin("linestrike") +
                     " < \"$in\"; fi\nrm -f \"$in\"\n");
+    // The limit keeps a loaded machine's max run from timing out, and one candidate's run within the margin.
     ProcessResult r = stress({"linestrike", "--seed", "1", "--tests", "1", "--size", "max", "--shrink-time", "3",
-                              "--out", (dir.path / "out").string(), "--", solution},
+                              "--timeout", "8", "--out", (dir.path / "out").string(), "--", solution},
                              300);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     static const std::regex summary(R"(\n(?:shrunk .*|not shrunk) in \d+ runs? \((\d+\.\d) s\), stopped at --shrink-time 3 before it was 1-minimal\n)");

@@ -124,9 +124,9 @@ TEST(StrengthResults, MinimalTestsLoseNoKill) {
     ASSERT_EQ(whole.status, 1) << whole.out << whole.err;
     const std::vector<std::string> lines = lines_of(whole.out);
     ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines.back(), "score: 9 of 10 killable mutants killed (90%); 1 with no killing input found; 0 equivalent; 0 did not build");
+    EXPECT_EQ(lines.back(), "score: 11 of 12 killable mutants killed (92%); 1 with no killing input found; 0 equivalent; 0 did not build");
     std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[lines.size() - 2], m, std::regex("minimal: ([0-9]+) of 7 tests kill all 9 killed mutants: (.*)")))
+    ASSERT_TRUE(std::regex_match(lines[lines.size() - 2], m, std::regex("minimal: ([0-9]+) of 7 tests kill all 11 killed mutants: (.*)")))
         << whole.out;
     std::vector<std::vector<std::string>> chosen;
     std::istringstream names(m[2].str());
@@ -140,7 +140,7 @@ TEST(StrengthResults, MinimalTestsLoseNoKill) {
     const ProcessResult again = f.strength({"exitorder", few.string(), "--source", source.string(), "-j", "4", "--search", "0"});
     EXPECT_EQ(again.status, 1) << again.out << again.err;
     EXPECT_EQ(killed_in(again.out), killed_in(whole.out)) << whole.out << again.out;
-    EXPECT_EQ(killed_in(whole.out).size(), 9u);
+    EXPECT_EQ(killed_in(whole.out).size(), 11u);
 }
 
 // The mutant's name and the rest of its line, by name.
@@ -174,7 +174,7 @@ TEST(StrengthResults, ShardsMergeIntoTheWholeRun) {
         std::set<std::string> found_again;  // run by their shard, equivalent to another shard's mutant
     };
     const Row rows[] = {
-        {"merge.cpp", merge_source, 4, {"m011"}},
+        {"merge.cpp", merge_source, 4, {"m013"}},
         {"merge.cpp", merge_source, 3, {}},
         {"seven.cpp", "#include <cstdio>\n\nint main() { std::printf(\"%d\\n\", 7); }\n", 3, {}},
     };
@@ -289,10 +289,9 @@ for line in open(sys.argv[1], encoding='utf-8'):
         size = items if r['found_cases'] == 1 else '%d cases, %s' % (r['found_cases'], items)
         by = '; killed by a found input (%s), saved to %s' % (size, r['found_saved'])
     where = '%s:%d:%d' % (r['file'], r['line'], r['column'])
-    print('%s %s %r -> %r: %s%s %s' % (r['mutant'], where, r['from'], r['to'], r['status'], by, r.get('kills', '')))
+    print("%s %s '%s' -> '%s': %s%s %s" % (r['mutant'], where, r['from'], r['to'], r['status'], by, r.get('kills', '')))
 )";
-    // The same from the lines: quotes as Python's repr gives them here, and the test's name, as the line escapes
-    // it, in hex.
+    // The same from the lines, the test's name, as the line escapes it, in hex.
     const std::map<std::string, std::string> shown{{"1", "1"}, {"q\"\\xff", "q\"\xff"}};
     auto expected = [&](const std::string& out, bool matrix) {
         std::string text;
@@ -365,7 +364,7 @@ TEST(StrengthResults, SearchedShardsMergeWithTheirFoundInputs) {
     std::sort(again.begin(), again.end());
     EXPECT_EQ(again, results);
     const std::string html = slurp(page);
-    for (const char* m : {"m002", "m006"}) {
+    for (const char* m : {"m004", "m008"}) {
         const std::string saved = slurp(f.scratch.path / "found" / (std::string(m) + ".in"));
         ASSERT_FALSE(saved.empty()) << m;
         EXPECT_NE(html.find(saved.substr(0, saved.find('\n'))), std::string::npos) << m << " found " << saved;
@@ -446,7 +445,7 @@ TEST(StrengthResults, BadShardAndMergeUsageExits2) {
         {with({"--merge", a1, a2, empty}), "strength: overlapping shards: 3 files for a run in 2 shards"},
         {with({"--merge", a1, b2}), "strength: " + b2 + ":1: shard 2/3 of a run split otherwise than " + a1 + ":1 (in 2)"},
         {with({"--merge", a1, compiled}), "strength: " + compiled + ":1: built by another compiler than " + a1 + ":1 (the unmutated binary differs)"},
-        {with({"--merge", a1, no_object}), "strength: " + no_object + ":6:1: not an object"},
+        {with({"--merge", a1, no_object}), "strength: " + no_object + ":7:1: not an object"},
         {with({"--merge", no_key}), "strength: " + no_key + ":1: not a line of strength's results: no \"mutant\" string"},
         {with({"--merge", empty}), "strength: missing shard: no results for m001"},
         {with({"--minimal", "--merge", a1, a2}), "strength: " + a1 + ":1: no kill matrix (run its shard with --matrix)"},
@@ -464,7 +463,7 @@ TEST(StrengthResults, BadShardAndMergeUsageExits2) {
     // What was refused is all there was against it: the same files merge.
     r = f.strength(with({"--merge", a2, a1}));
     EXPECT_EQ(r.status, 1) << r.err;
-    EXPECT_EQ(lines_of(r.out).back(), "score: 8 of 10 killable mutants killed (80%); 2 with no killing input found; 0 equivalent; 0 did not build");
+    EXPECT_EQ(lines_of(r.out).back(), "score: 10 of 12 killable mutants killed (83%); 2 with no killing input found; 0 equivalent; 0 did not build");
 }
 
 }  // namespace

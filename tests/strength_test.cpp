@@ -29,21 +29,21 @@ TEST(Strength, WeakFolderLeavesSurvivorsAndStrongOneKillsThem) {
     const fs::path weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}});
     ProcessResult r = f.strength({"exitorder", weak.string(), "--source", source.string(), "-j", "4", "--search", "0"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m002 two.cpp:6:32 '<' -> '<=': survived; not searched") << r.out;
-    EXPECT_EQ(line_with(r.out, "two.cpp:6:39", "'*' -> '+'"), "m007 two.cpp:6:39 '*' -> '+': killed by 1") << r.out;
+    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m004 two.cpp:6:32 '<' -> '<=': survived; not searched") << r.out;
+    EXPECT_EQ(line_with(r.out, "two.cpp:6:39", "'*' -> '+'"), "m009 two.cpp:6:39 '*' -> '+': killed by 1") << r.out;
     EXPECT_EQ(lines_of(r.out).back(),
-              "score: 7 of 10 killable mutants killed (70%); 3 with no killing input found; 0 equivalent; 0 did not build");
+              "score: 9 of 12 killable mutants killed (75%); 3 with no killing input found; 0 equivalent; 0 did not build");
 
     // Equal numbers kill '<=', a larger first '!=', a product past 32 bits the narrowed type.
     const fs::path strong = f.folder("strong", {{"1", "1 2\n", "1 2\n"}, {"2", "3 3\n", "0 9\n"}, {"10", "2 1\n", "0 2\n"},
                                                 {"3", "3000000000 2\n", "0 6000000000\n"}});
     r = f.strength({"exitorder", strong.string(), "--source", source.string(), "-j", "4"});
     EXPECT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m002 two.cpp:6:32 '<' -> '<=': killed by 2") << r.out;
+    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"), "m004 two.cpp:6:32 '<' -> '<=': killed by 2") << r.out;
     // Tests in natural order: 3 before 10.
     EXPECT_EQ(line_with(r.out, "two.cpp:4:5", "'long long' -> 'int'"), "m001 two.cpp:4:5 'long long' -> 'int': killed by 3");
     EXPECT_EQ(lines_of(r.out).back(),
-              "score: 10 of 10 killable mutants killed (100%); 0 with no killing input found; 0 equivalent; 0 did not build");
+              "score: 12 of 12 killable mutants killed (100%); 0 with no killing input found; 0 equivalent; 0 did not build");
 }
 
 // --report: the same lines, a page whose matrix holds every test's kills (not only the first), each site marked;
@@ -61,7 +61,7 @@ TEST(Strength, ReportPageHoldsEveryKillAndItsPathIsCheckedFirst) {
     // '<' -> '>=' is killed by 1 first and by 3 3 too; '<' -> '>' only by 1.
     static const std::regex cell(R"re(<rect class="(kill first|kill|unknown)"[^>]* data-test="([^"]*)")re");
     for (const auto& [row, cells] : std::vector<std::pair<std::string, std::vector<std::string>>>{
-             {"m004", {"kill first 1", "kill 2"}}, {"m003", {"kill first 1"}}, {"m001", {}}}) {
+             {"m006", {"kill first 1", "kill 2"}}, {"m005", {"kill first 1"}}, {"m001", {}}}) {
         const size_t at = html.find("data-mutant=\"" + row + "\">");
         ASSERT_NE(at, std::string::npos) << row;
         const std::string drawn = html.substr(at, html.find("</g>", at) - at);
@@ -72,7 +72,7 @@ TEST(Strength, ReportPageHoldsEveryKillAndItsPathIsCheckedFirst) {
     }
     EXPECT_NE(html.find("<a class=\"site survived\" href=\"#m001\""), std::string::npos);
     EXPECT_NE(html.find(">long long</a>"), std::string::npos);
-    EXPECT_NE(html.find("<p>score: 8 of 10 killable mutants killed (80%)"), std::string::npos);
+    EXPECT_NE(html.find("<p>score: 10 of 12 killable mutants killed (83%)"), std::string::npos);
 
     for (const fs::path& bad : {f.scratch.path / "missing" / "page.html", dir}) {
         SCOPED_TRACE(bad.string());
@@ -100,7 +100,7 @@ TEST(Strength, KillingTestNamesAreEscaped) {
     const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--search", "0"});
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"),
-              "m002 two.cpp:6:32 '<' -> '<=': killed by 2\\nm099 two.cpp:1:1 'a' -> 'b': killed by \\x1b[31m") << r.out;
+              "m004 two.cpp:6:32 '<' -> '<=': killed by 2\\nm099 two.cpp:1:1 'a' -> 'b': killed by \\x1b[31m") << r.out;
     EXPECT_EQ(r.out.find("\nm099"), std::string::npos) << r.out;
     EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
 }
@@ -143,7 +143,7 @@ int main() {
     std::vector<int> kept;
     if (std::scanf("%ld %lld", &n, &m) != 2) return 1;
     bool big = !(n < m) && m > 0 || n == 7;
-    n++;
+    n++; m = n;
     double h = n * 0.5;
     std::printf("%ld %d %d %g %zu\n", n % 5, big, TWICE(2), h, kept.size());
 }
@@ -168,7 +168,8 @@ int twice() {
         {"classes.cpp:11:16", "'!' -> ''"},         {"classes.cpp:12:6", "'++' -> '--'"},
         {"classes.cpp:7:22", "'0' -> '1'"},         {"classes.cpp:11:42", "'7' -> '8'"},
         {"classes.cpp:11:42", "'7' -> '6'"},        {"classes.cpp:8:5", "'long long' -> 'int'"},
-        {"classes.cpp:7:10", "'int64_t' -> 'int32_t'"},
+        {"classes.cpp:7:10", "'int64_t' -> 'int32_t'"},  {"classes.cpp:12:10", "'m = n' -> ''"},
+        {"classes.cpp:14:5", "'std::printf(\"%ld %d %d %g %zu\\n\", n % 5, big, TWICE(2), h, kept.size())' -> ''"},
     };
     for (const Row& row : rows) EXPECT_NE(line_with(r.out, row.place, row.change), "") << row.place << " " << row.change << "\n" << r.out;
     for (const std::string& line : lines_of(r.out)) {
@@ -176,6 +177,11 @@ int twice() {
         for (const char* elsewhere : {"classes.cpp:1:", "classes.cpp:2:", "classes.cpp:3:", "classes.cpp:4:", "classes.cpp:9:",
                                      "classes.cpp:16:", "classes.cpp:18:"})
             EXPECT_EQ(line.find(elsewhere), std::string::npos) << line;
+        // Deleted: the statements that are a call or an assignment, none in a declaration, a condition or an argument.
+        if (line.find("' -> '':") != std::string::npos) {
+            const std::string place = line.substr(line.find(' ') + 1, line.find(' ', line.find(' ') + 1) - line.find(' ') - 1);
+            EXPECT_TRUE(place == "classes.cpp:11:16" || place == "classes.cpp:12:10" || place == "classes.cpp:14:5") << line;
+        }
         if (line.find("classes.cpp:5:") != std::string::npos) {
             EXPECT_NE(line.find(": equivalent (same binary)"), std::string::npos) << line;
         }
@@ -249,8 +255,8 @@ TEST(Strength, SurvivorsAreSearchedShrunkAndSavedApartFromEarlierRuns) {
         const char* change;
         bool (*kills)(long long count, long long n);
     };
-    const Gap gaps[] = {{"m002", "'<' -> '<='", [](long long c, long long n) { return c == n; }},
-                        {"m006", "'<' -> '!='", [](long long c, long long n) { return c > n; }}};
+    const Gap gaps[] = {{"m004", "'<' -> '<='", [](long long c, long long n) { return c == n; }},
+                        {"m008", "'<' -> '!='", [](long long c, long long n) { return c > n; }}};
     for (const Gap& g : gaps) {
         SCOPED_TRACE(g.mutant);
         const std::string line = line_with(r.out, "two.cpp:6:32", g.change);
@@ -267,11 +273,11 @@ TEST(Strength, SurvivorsAreSearchedShrunkAndSavedApartFromEarlierRuns) {
     // Shrunk to the least that kills it: two cases, the first of one item.
     EXPECT_NE(line_with(r.out, "two.cpp:6:32", "'<' -> '!='").find("found input (2 cases, 2 items)"), std::string::npos) << r.out;
     EXPECT_EQ(lines_of(r.out).back(),
-              "score: 7 of 10 killable mutants killed (70%); 1 with no killing input found; 0 equivalent; 0 did not build");
+              "score: 9 of 12 killable mutants killed (75%); 1 with no killing input found; 0 equivalent; 0 did not build");
 
     r = f.strength(args);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    for (const char* m : {"m002.in", "m006.in"}) {
+    for (const char* m : {"m004.in", "m008.in"}) {
         EXPECT_NE(r.out.find("saved to " + (f.scratch.path / "found-2" / m).string() + "\n"), std::string::npos) << r.out;
         EXPECT_EQ(slurp(f.scratch.path / "found-2" / m), slurp(found / m)) << m;
     }
@@ -291,7 +297,7 @@ TEST(Strength, ExitSaysWhetherAGapWasFound) {
         std::string line;
     };
     const Row rows[] = {
-        {weak, "0", 1, "m002 two.cpp:6:32 '<' -> '<=': survived; not searched"},
+        {weak, "0", 1, "m004 two.cpp:6:32 '<' -> '<=': survived; not searched"},
         {weak, "0", 1, "m001 two.cpp:4:5 'long long' -> 'int': survived; not searched"},
         {no_gap, "1", 0, "m001 two.cpp:4:5 'long long' -> 'int': survived; no killing input found in 1 s"},
     };
@@ -322,7 +328,7 @@ int main() {
     size_t size;
     FILE* out = open_memstream(&text, &size);
     const int status = linestrike_run(stdin, out, stderr);
-    std::fclose(out);
+    (void)std::fclose(out);  // a cast, not a call to delete: without it the answers are never read
     std::istringstream answers(std::string(text, size));
     for (int v; answers >> v;) {
         if (v < 0) std::cout << '-';
@@ -342,7 +348,7 @@ int main() {
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("\n1 test added to " + dir.string() + ": 02 (index.txt says which mutant each kills)\n"), std::string::npos) << r.out;
     EXPECT_EQ(lines_of(r.out).back(),
-              "score: 3 of 5 killable mutants killed (60%); 0 with no killing input found; 1 equivalent; 0 did not build");
+              "score: 4 of 6 killable mutants killed (67%); 0 with no killing input found; 1 equivalent; 0 did not build");
     const std::string grown = slurp(dir / "index.txt");
     EXPECT_EQ(grown.rfind(index + "02: kills m001 line.cpp:17:15 '<' -> '<=', m004 line.cpp:17:15 '<' -> '==' (found by strength as test ", 0), 0u) << grown;
     // Our answer beside it.
@@ -355,7 +361,7 @@ int main() {
     EXPECT_EQ(r.status, 0) << r.out << r.err;
     EXPECT_EQ(line_with(r.out, "line.cpp:17:15", "'<' -> '=='"), "m004 line.cpp:17:15 '<' -> '==': killed by 02") << r.out;
     EXPECT_EQ(lines_of(r.out).back(),
-              "score: 5 of 5 killable mutants killed (100%); 0 with no killing input found; 1 equivalent; 0 did not build");
+              "score: 6 of 6 killable mutants killed (100%); 0 with no killing input found; 1 equivalent; 0 did not build");
 }
 
 // A mutant that hangs (it writes its pid first) is ended with the tool by a signal, which says the score so far.
@@ -407,13 +413,13 @@ TEST(Strength, SignalInTheSearchesSaysWhatWasFound) {
                                 "--found", found.string()},
                  (f.scratch.path / "log").string());
     ASSERT_GT(run.pid, 0);
-    ASSERT_TRUE(wait_until([&] { return fs::exists(found / "m002.in") && fs::exists(found / "m006.in"); }, 300));
+    ASSERT_TRUE(wait_until([&] { return fs::exists(found / "m004.in") && fs::exists(found / "m008.in"); }, 300));
     kill(run.pid, SIGINT);
     EXPECT_EQ(run.wait(20), 128 + SIGINT);
     EXPECT_EQ(line_with(run.out(), "two.cpp:4:5", "'long long' -> 'int'"), "m001 two.cpp:4:5 'long long' -> 'int': survived; search interrupted");
-    EXPECT_TRUE(line_with(run.out(), "two.cpp:6:32", "'<' -> '!='").ends_with("saved to " + (found / "m006.in").string())) << run.out();
+    EXPECT_TRUE(line_with(run.out(), "two.cpp:6:32", "'<' -> '!='").ends_with("saved to " + (found / "m008.in").string())) << run.out();
     EXPECT_EQ(lines_of(run.out()).back(),
-              "score: 7 of 10 killable mutants killed (70%); 1 with no killing input found; 0 equivalent; 0 did not build (interrupted)");
+              "score: 9 of 12 killable mutants killed (75%); 1 with no killing input found; 0 equivalent; 0 did not build (interrupted)");
 }
 
 }  // namespace

@@ -16,7 +16,8 @@ constexpr size_t TRACED_INPUT_BYTES = 8u << 20;
 std::string failure_report(const Problem& problem, const std::string& title, const std::vector<std::string>& verdict,
                            const std::string& replay, const std::string& input, const std::string& expected,
                            const std::string& received, const std::string& standard_error,
-                           size_t standard_error_dropped, const TimeOut* time_out) {
+                           size_t standard_error_dropped, const TimeOut* time_out, const OutputCheck* check,
+                           const KeptText* expected_lines) {
     ReportPage page;
     page.title = title;
     page.verdict = verdict;
@@ -27,6 +28,11 @@ std::string failure_report(const Problem& problem, const std::string& title, con
     page.standard_error = standard_error;
     page.standard_error_dropped = standard_error_dropped;
     if (time_out) page.time_out = *time_out;
+    if (check) {
+        page.difference = check->difference;
+        if (!check->whole) page.received_lines = check->lines;
+    }
+    if (expected_lines) page.expected_lines = *expected_lines;
     if (input.size() > TRACED_INPUT_BYTES) {
         page.picture_note = "the input is too large to trace";
         return report_html(page);
@@ -38,7 +44,7 @@ std::string failure_report(const Problem& problem, const std::string& title, con
     }
     // Answers are one token a line, so the first differing token's index is its answer's index. When every
     // token agrees (the run failed otherwise), the first case is explained.
-    const Difference diff = compare_answers(expected, received);
+    const Difference diff = check ? check->difference : compare_answers(expected, received);
     const size_t wrong = diff.token == SIZE_MAX ? 0 : diff.token;
     const std::vector<size_t> lines = parsed.input->answer_lines();
     size_t case_no = lines.size();
@@ -50,9 +56,10 @@ std::string failure_report(const Problem& problem, const std::string& title, con
             break;
         }
     }
-    const std::vector<std::string_view> got = answer_tokens(received);
+    // The case's answers, as far as the output's head holds them.
     std::vector<std::string> answers;
-    for (size_t i = first; i < got.size() && i < first + lines[case_no - 1]; ++i) answers.emplace_back(got[i]);
+    for (std::string_view t : answer_tokens(received, first, lines[case_no - 1], !check || check->whole))
+        answers.emplace_back(t);
     Explanation e = parsed.input->explain(case_no, true, &answers);
     if (e.status != 0) {
         page.picture_note = e.error;

@@ -3,6 +3,7 @@
 // token by token, or where there is none against our program's answer. One line per test, a summary line, and
 // with --results one JSON object per test for other programs; with --report a page per failing test.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -18,6 +19,7 @@
 #include "command_line.h"
 #include "escape.h"
 #include "failure_report.h"
+#include "answer_stream.h"
 #include "json_text.h"
 #include "report.h"
 #include "judge_files.h"
@@ -31,6 +33,14 @@ using namespace kit;
 namespace fs = std::filesystem;
 
 namespace {
+
+// What judge has found, for a message that must take no lock: tests judged of all, and passed.
+std::atomic<size_t> judged_so_far{0}, passed_so_far{0}, test_count{0};
+
+std::string found_so_far() {
+    return std::to_string(passed_so_far.load()) + " of " + std::to_string(judged_so_far.load()) + " tests judged passed, of " +
+           std::to_string(test_count.load());
+}
 
 [[noreturn]] void die(ExitStatus status, const std::string& message) {
     stop("judge", status, message);
@@ -163,9 +173,11 @@ Settings parse_settings(int argc, char** argv) {
     return s;
 }
 
-// The report page of a failing test, DIR/NAME/report.html under --report; on failure why.
+// The report page of a failing test, DIR/NAME/report.html under --report; on failure why. Ours is expected, or
+// where the test has NAME.ans, that file (at answer_path, which opens it again), read for the lines the page shows.
 std::optional<std::string> write_report(const Settings& s, const fs::path& pages, const Test& t, const Result& r,
-                                        const std::string& input, const std::string& expected) {
+                                        const std::string& input, const std::string& expected, const OutputCheck& check,
+                                        const std::string& answer_path) {
     std::string replay;
     for (const std::string& word : s.command) replay += (replay.empty() ? "" : " ") + shell_word(word);
     replay += " < " + shell_word(t.input.string());
@@ -174,8 +186,23 @@ std::optional<std::string> write_report(const Settings& s, const fs::path& pages
         "test " + t.name + " of " + s.dir + (t.answer.empty() ? ", against our " + s.program : "")};
     std::optional<TimeOut> time_out;
     if (r.verdict.kind == VerdictKind::time_out) time_out = TimeOut{r.run.wall_seconds, s.limits.timeout_seconds, ""};
-    const std::string page = failure_report(*s.problem, t.name, verdict, replay, input, expected, r.run.out, r.run.err,
-                                            r.run.err_dropped, time_out ? &*time_out : nullptr);
+    // NAME.ans whole when it is of a size a page takes in (a time-out's page counts its answers), else the lines
+    // the page shows of it.
+    std::optional<KeptText> answer_lines;
+    std::string answers;
+    struct stat st {};
+    if (!answer_path.empty() && stat(answer_path.c_str(), &st) == 0 && st.st_size <= (8 << 20)) {
+        if (std::optional<std::string> error = read_input(answer_path, answers)) return "cannot read " + t.answer.string();
+    } else if (!answer_path.empty()) {
+        const int fd = open(answer_path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+        answer_lines.emplace();
+        if (fd < 0 || keep_file_lines(fd, check.difference, *answer_lines) != 0)
+            return "cannot read " + t.answer.string() + ": " + std::strerror(errno);
+    }
+    const std::string page = failure_report(*s.problem, t.name, verdict, replay, input,
+                                            answer_path.empty() ? expected : answers, r.run.out, r.run.err,
+                                            r.run.err_dropped, time_out ? &*time_out : nullptr, &check,
+                                            answer_lines ? &*answer_lines : nullptr);
     // A test named "." or ".." (from "..in") must not land beside the others.
     const fs::path folder = pages / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
     std::error_code ec;
@@ -191,6 +218,7 @@ int main(int argc, char** argv) {
     // What a solution starts ends with its run, also a process that leaves its group: from the first run on,
     // the start check's included.
     become_subreaper();
+    end_runs_when_memory_runs_out("judge", kill_all_runs, found_so_far);
     const Settings settings = parse_settings(argc, argv);
     const std::string& program = settings.program;
     const std::string& dir = settings.dir;
@@ -200,6 +228,7 @@ int main(int argc, char** argv) {
     const Problem& problem = *settings.problem;
 
     const std::vector<Test> tests = tests_in(dir);
+    test_count = tests.size();
     // Every output is checked before anything runs, the start check included.
     if (!results_path.empty())
         if (std::optional<std::string> error = check_output(results_path)) die(ExitStatus::usage, *error);
@@ -277,9 +306,13 @@ int main(int argc, char** argv) {
         if (std::optional<std::string> error = input_file.read(input)) return refuse(*error);
         if (settings.validate)
             if (std::optional<Fault> fault = problem.validate(input, t.input.string())) return refuse(fault->text());
+        // NAME.ans is read as the comparison goes, never whole; ours is kept, as our program wrote it.
+        std::optional<ExpectedAnswers> answers;
         if (!t.answer.empty()) {
             if (std::optional<std::string> error = answer_file.open(t.answer)) return refuse(*error);
-            if (std::optional<std::string> error = answer_file.read(expected)) return refuse(*error);
+            const int fd = open(answer_file.again().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+            if (fd < 0) return refuse("cannot open " + t.answer.string() + ": " + std::strerror(errno));
+            answers.emplace(fd);
             r.judged = true;
         } else {
             ProcessOptions options;
@@ -289,6 +322,7 @@ int main(int argc, char** argv) {
             if (mine.end == RunEnd::stopped) return r;
             if (mine.status == 0) {
                 expected = std::move(mine.out);
+                answers.emplace(expected);
                 r.judged = true;
             } else if (std::optional<Fault> fault = problem.validate(input, t.input.string())) {
                 // From elsewhere and not an input of the problem (under --no-validate): nothing to judge against.
@@ -298,7 +332,11 @@ int main(int argc, char** argv) {
                            last_line(mine.err));
             }
         }
-        r.verdict = run_and_judge(command, "", expected, limits, r.run, input_file.again());
+        OutputCheck check;
+        // A page needs no more of the output than a fixed head (for the answers of the case it explains), however
+        // large the answers: many jobs at once each keep only that.
+        r.verdict = run_and_judge(command, "", *answers, limits, r.run, check, input_file.again(), KEPT_HEAD_BYTES);
+        if (answers->error() != 0) return refuse("cannot read " + t.answer.string() + ": " + std::strerror(answers->error()));
         // A solution can reach its files (its input's path is in /proc): a verdict against a file it rewrote is none.
         if (r.run.end != RunEnd::stopped) {
             if (mark_of(t.input) != input_file.mark()) return refuse(t.name + ".in changed while the solution ran");
@@ -306,9 +344,13 @@ int main(int argc, char** argv) {
                 return refuse(t.name + ".ans changed while the solution ran");
         }
         if (!r.verdict.ok() && r.run.end != RunEnd::stopped && report.wanted()) {
-            if (std::optional<std::string> error = write_report(settings, report.pages(), t, r, input, expected))
+            if (std::optional<std::string> error = write_report(settings, report.pages(), t, r, input, expected, check,
+                                                                          t.answer.empty() ? "" : answer_file.again()))
                 abandon(ExitStatus::usage, *error);
         }
+        // The line and the results need only the figures: nothing of the output waits for the other tests.
+        r.run.out = std::string();
+        r.run.err = std::string();
         r.done = true;
         return r;
     };
@@ -325,6 +367,8 @@ int main(int argc, char** argv) {
             if (abandoned || SignalWatch::stopping()) return;
             if (r.judged && r.verdict.ok()) ++passed;
             else ++failed;
+            judged_so_far = passed + failed;
+            passed_so_far = passed;
             unusable = unusable || !r.judged;
             results[i] = std::move(r);
             clear_progress();

@@ -1,5 +1,6 @@
 // testset PROGRAM --out DIR [--seed S] [--count N] [--force]: a numbered test set for a judge, 01.in/01.ans,
-// ...: the bundled example, N small tests of every generator kind, then one medium and one max test of each.
+// ...: by default the set our program's mutants choose (testset_strong.h); with --count N the bundled example,
+// N small tests of every generator kind, then one medium and one max test of each, no mutants run.
 // The set is written into a temporary folder beside DIR and moved into place whole, so DIR holds its earlier
 // set or the new one, never a mix, whenever the run ends; a DIR that is a mount point is filled in place instead.
 #include <fcntl.h>
@@ -22,6 +23,7 @@
 #include "command_line.h"
 #include "process.h"
 #include "signal_watch.h"
+#include "testset_strong.h"
 #include "token_reader.h"
 #include "tool_support.h"
 
@@ -240,7 +242,8 @@ int main(int argc, char** argv) {
     std::string seed_text = "1";
     app.add_option("--seed", seed_text, "seed of the generated tests, 0..18446744073709551615")->capture_default_str();
     std::string count_text = "3";
-    app.add_option("--count", count_text, "small tests per generator kind")->capture_default_str()->type_name("INT");
+    app.add_option("--count", count_text, "small tests per generator kind, and no mutants: a quick set (default: the set "
+                                          "our program's mutants choose)")->type_name("INT");
     app.add_flag("--force", force, "replace the folder's NN.in, NN.ans and index.txt even beside other files");
     parse_command_line(app, argc, argv, "testset");
     const Problem& problem = problem_or_stop("testset", program);
@@ -261,14 +264,18 @@ int main(int argc, char** argv) {
     if (ec) stop("testset", ExitStatus::usage, "cannot use " + out_dir + ": " + ec.message());
     if (out.filename().empty()) out = out.parent_path();
 
-    // The example, count small tests of each kind, then a medium and a max one of each: the names' width.
-    const size_t width = std::max<size_t>(2, std::to_string(1 + problem.kinds().size() * (count + 2)).size());
+    // The example, count small tests of each kind, then a medium and a max one of each; or at most the strong
+    // set's bound: the names' width.
+    const bool quick = app.count("--count") > 0;
+    const size_t most = quick ? 1 + problem.kinds().size() * (count + 2) : strong_set_bound(problem);
+    const size_t width = std::max<size_t>(2, std::to_string(most).size());
     size_t earlier_tests = 0;
     std::vector<std::string> listed;
     const Target target = inspect(out, out_dir, force, width, earlier_tests, listed);
 
     std::vector<Planned> plan{{std::string(problem.example()), "the bundled example examples/" + program + ".in"}};
     uint64_t test = 1;
+    if (quick)
     for (SizeClass size : {SizeClass::small, SizeClass::medium, SizeClass::max}) {
         for (const std::string& kind : problem.kinds()) {
             const uint64_t tests = size == SizeClass::small ? count : 1;
@@ -283,6 +290,15 @@ int main(int argc, char** argv) {
     progress.out = out_dir;
     progress.had_tests = earlier_tests > 0;
     signals.watch(farewell);
+    std::string summary;
+    if (!quick) {
+        std::optional<StrongFailure> failure;
+        StrongSet strong = strong_set(problem, seed, std::max(1u, std::thread::hardware_concurrency()), failure);
+        if (failure) fail(failure->status, failure->message);
+        plan.clear();
+        for (StrongTest& t : strong.tests) plan.push_back({std::move(t.input), std::move(t.origin)});
+        summary = strong.summary;
+    }
 
     fs::create_directories(out.parent_path(), ec);
     if (ec) fail(ExitStatus::finding, "cannot create " + out.parent_path().string() + ": " + ec.message());
@@ -293,8 +309,8 @@ int main(int argc, char** argv) {
         progress.temp = temp;
     }
     const fs::path temp = progress.temp;
-    if (width != std::max<size_t>(2, std::to_string(plan.size()).size())) fail(ExitStatus::fault_of_ours, "internal error: the plan's size");
-    std::string index = INDEX_MARK + program + " --seed " + std::to_string(seed) + " --count " + std::to_string(count) + "\n";
+    if (plan.size() > most || (quick && plan.size() != most)) fail(ExitStatus::fault_of_ours, "internal error: the plan's size");
+    std::string index = INDEX_MARK + program + " --seed " + std::to_string(seed) + (quick ? " --count " + std::to_string(count) : "") + "\n" + summary;
     for (size_t i = 0; i < plan.size(); ++i) {
         std::string number = std::to_string(i + 1);
         const std::string name = std::string(width - number.size(), '0') + number;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <exception>
+#include <new>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -217,4 +219,36 @@ std::string shell_word(const std::string& word) {
     std::string q = "'";
     for (char c : word) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
+}
+
+namespace {
+
+const char* out_of_memory_tool = "kit";
+std::string (*out_of_memory_so_far)() = nullptr;
+void (*out_of_memory_end_runs)() = nullptr;
+
+[[noreturn]] void on_terminate() {
+    if (std::exception_ptr e = std::current_exception()) {
+        try {
+            std::rethrow_exception(e);
+        } catch (const std::bad_alloc&) {
+            out_of_memory_end_runs();
+            std::fflush(stdout);
+            const std::string said = out_of_memory_so_far ? out_of_memory_so_far() : "";
+            std::fprintf(stderr, "%s: out of memory%s%s; every run ended\n", out_of_memory_tool, said.empty() ? "" : ": ",
+                         said.c_str());
+            std::_Exit(exit_code(ExitStatus::fault_of_ours));
+        } catch (...) {
+        }
+    }
+    std::abort();
+}
+
+}  // namespace
+
+void end_runs_when_memory_runs_out(const char* tool, void (*end_runs)(), std::string (*so_far)()) {
+    out_of_memory_tool = tool;
+    out_of_memory_end_runs = end_runs;
+    out_of_memory_so_far = so_far;
+    std::set_terminate(on_terminate);
 }

@@ -55,3 +55,7 @@ void kind_or_stop(const char* tool, const Problem& problem, const std::string& k
 // word as a POSIX shell reads it back: as it is when plain, else in single quotes.
 std::string shell_word(const std::string& word);
 
+// Should memory run out all the same (std::bad_alloc on any thread): end_runs (the runner's kill_all_runs, passed
+// in so that a tool that starts nothing does not link the runner), then "TOOL: out of memory: " and what so_far
+// says (it must take no lock; it may be null), exit 3. Set once in main.
+void end_runs_when_memory_runs_out(const char* tool, void (*end_runs)(), std::string (*so_far)());

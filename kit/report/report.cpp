@@ -11,6 +11,7 @@
 #include "escape.h"
 #include "page_assets.h"
 #include "page_svg.h"
+#include "answer_stream.h"
 #include "verdict.h"
 
 namespace kit {
@@ -18,11 +19,11 @@ namespace kit {
 namespace {
 
 // How much of each text the page shows. A solution may write 64 MiB on one line; the page stays small.
-constexpr size_t HEAD_LINES = 200;        // lines shown from the top of the answers
+constexpr size_t HEAD_LINES = PAGE_HEAD_LINES;  // lines shown from the top of the answers
 constexpr size_t INPUT_LINES = 400;       // lines shown from the top of the input
 constexpr size_t TRACE_LINES = 3000;      // lines of the trace
 constexpr size_t STDERR_LINES = 100;      // lines shown from the end of standard error
-constexpr size_t AROUND_DIFFERENCE = 5;   // lines shown on each side of the first difference
+constexpr size_t AROUND_DIFFERENCE = PAGE_AROUND;  // lines shown on each side of the first difference
 constexpr size_t LINE_BYTES = 400;        // bytes of one line
 constexpr size_t TOKEN_BYTES = 200;       // bytes of a marked token
 constexpr size_t SVG_BYTES = 8u << 20;    // a larger picture is not put into the page
@@ -70,40 +71,60 @@ std::vector<LineSpan> lines_numbered(std::string_view s, const std::set<size_t>&
 
 // One line, at most LINE_BYTES of it; when mark_here, with the token [mark, mark + length) marked as element `id`.
 // A token of length 0 is the end of the text, shown as "(end of output)" where it is, or after the line when the
-// text ended on an earlier one.
-std::string line_html(std::string_view s, const LineSpan& line, size_t mark, size_t length, bool mark_here,
+// text ended on an earlier one. part(from, n) gives bytes of the line: it need hold only those shown.
+template <class Part>
+std::string line_html(Part part, size_t line_begin, size_t line_length, size_t mark, size_t length, bool mark_here,
                       const char* id) {
     std::string out;
-    const std::string_view text = s.substr(line.begin, line.end - line.begin);
+    const size_t size = line_length;
     auto cut_note = [](size_t left) {
         return "<span class=\"cut\">\u2026 " + bytes_text(left) + " more on this line</span>";
     };
     if (!mark_here) {
-        append_html(out, text.substr(0, LINE_BYTES));
-        if (text.size() > LINE_BYTES) out += cut_note(text.size() - LINE_BYTES);
+        append_html(out, part(0, LINE_BYTES));
+        if (size > LINE_BYTES) out += cut_note(size - LINE_BYTES);
         return out;
     }
-    const size_t at = mark >= line.begin && mark <= line.end ? mark - line.begin : text.size();
-    length = std::min(length, text.size() - at);
+    const size_t at = mark >= line_begin && mark <= line_begin + size ? mark - line_begin : size;
+    length = std::min(length, size - at);
     size_t from = 0;
     if (at > LINE_BYTES / 2) {
         // The token lies far into a long line: a little of the start, then the part around it.
-        append_html(out, text.substr(0, 40));
+        append_html(out, part(0, 40));
         from = at - 80;
         out += "<span class=\"cut\">\u2026 " + bytes_text(from - 40) + " \u2026</span>";
     }
-    append_html(out, text.substr(from, at - from));
+    append_html(out, part(from, at - from));
     out += std::string("<mark id=\"") + id + "\"" + (length == 0 ? " class=\"ended\">(end of output)" : ">");
     if (length > 0) {
-        append_html(out, text.substr(at, std::min(length, TOKEN_BYTES)));
+        append_html(out, part(at, std::min(length, TOKEN_BYTES)));
         if (length > TOKEN_BYTES) out += "<span class=\"cut\">\u2026 " + bytes_text(length - TOKEN_BYTES) + " more</span>";
     }
     out += "</mark>";
     const size_t after = at + length;
-    const size_t shown = std::min(text.size() - after, from == 0 && after < LINE_BYTES ? LINE_BYTES - after : 80);
-    append_html(out, text.substr(after, shown));
-    if (after + shown < text.size()) out += cut_note(text.size() - after - shown);
+    const size_t shown = std::min(size - after, from == 0 && after < LINE_BYTES ? LINE_BYTES - after : 80);
+    append_html(out, part(after, shown));
+    if (after + shown < size) out += cut_note(size - after - shown);
     return out;
+}
+
+// A line of a whole text.
+std::string line_html(std::string_view s, const LineSpan& line) {
+    const std::string_view text = s.substr(line.begin, line.end - line.begin);
+    return line_html([&](size_t from, size_t n) { return text.substr(from, n); }, line.begin, text.size(), 0, 0, false, "");
+}
+
+// A kept line, marked at [mark, mark + length) when mark_here.
+std::string line_html(const KeptLine& line, size_t mark, size_t length, bool mark_here, const char* id) {
+    return line_html([&](size_t from, size_t n) { return line.part(from, n); }, line.begin, line.length, mark, length,
+                     mark_here, id);
+}
+
+// The token [offset, offset + n) of a kept text, as far as it was kept.
+std::string_view kept_token(const KeptText& text, const TokenPlace& place, size_t n) {
+    const KeptLine* line = text.line(place.line);
+    if (!line || place.offset < line->begin) return {};
+    return line->part(place.offset - line->begin, std::min(place.length, n));
 }
 
 // Line numbers 1..head and the lines around each of `around`, within 1..total.
@@ -141,68 +162,76 @@ std::string code_html(std::string_view text) {
     return out + "</code>";
 }
 
+// Each side of the page's answers: what was kept of it, or (a whole text) the lines the page shows, those
+// around d's tokens and around line `also` among them.
+std::pair<KeptText, KeptText> page_sides(const ReportPage& page, const Difference& d, size_t also = 0) {
+    std::vector<size_t> lines = page_lines(d);
+    for (size_t k = also > AROUND_DIFFERENCE ? also - AROUND_DIFFERENCE : 1; also != 0 && k <= also + AROUND_DIFFERENCE; ++k)
+        lines.push_back(k);
+    std::sort(lines.begin(), lines.end());
+    return {page.expected_lines ? *page.expected_lines : keep_lines(page.expected, lines),
+            page.received_lines ? *page.received_lines : keep_lines(page.received, lines)};
+}
+
 // Lines 1..total of ours and of the solution's, side by side: the first HEAD_LINES, those around line `also`
-// (0: none) and, when mark, those around d's tokens, which are marked.
-std::string answers_table(std::string_view want, std::string_view got, size_t total, const Difference& d, bool mark,
+// (0: none) and, when mark, those around d's tokens, which are marked. A line that was not kept says so.
+std::string answers_table(const KeptText& want, const KeptText& got, size_t total, const Difference& d, bool mark,
                           size_t also = 0) {
     const TokenPlace &ours = d.expected, &theirs = d.got;
     std::vector<size_t> around{also};
     if (mark) around = {ours.line, theirs.line};
     const std::set<size_t> rows = shown_lines(total, HEAD_LINES, around);
-    const std::vector<LineSpan> want_spans = lines_numbered(want, rows), got_spans = lines_numbered(got, rows);
     std::string out = "<table class=\"answers\">\n<thead><tr><th>line</th><th>expected (ours)</th><th>received (the "
                       "solution)</th></tr></thead>\n<tbody>\n";
-    size_t wi = 0, gi = 0, previous = 0;
+    auto cell = [&](const KeptText& text, size_t row, const TokenPlace& place, const char* id) {
+        const bool mark_here = mark && row == place.line;
+        if (const KeptLine* line = text.line(row)) return line_html(*line, place.offset, place.length, mark_here, id);
+        if (mark_here && place.length == 0)
+            return std::string("<mark id=\"") + id + "\" class=\"ended\">(end of output)</mark>";
+        if (row <= text.lines) return std::string("<span class=\"cut\">\u2026 not kept</span>");
+        return std::string();
+    };
+    size_t previous = 0;
     for (size_t row : rows) {
         if (row > previous + 1) out += "<tr class=\"gap\"><td></td><td colspan=\"2\">" + gap_note(row - previous - 1) + "</td></tr>\n";
         previous = row;
         const bool marked = mark && (row == ours.line || row == theirs.line);
         out += std::string("<tr") + (marked ? " class=\"differs\"" : "") + "><td class=\"n\">" + std::to_string(row) + "</td><td>";
-        if (wi < want_spans.size() && want_spans[wi].number == row) {
-            out += line_html(want, want_spans[wi++], ours.offset, ours.length, mark && row == ours.line,
-                             "first-difference-expected");
-        } else if (mark && ours.length == 0 && row == ours.line) {
-            out += "<mark id=\"first-difference-expected\" class=\"ended\">(end of output)</mark>";
-        }
+        out += cell(want, row, ours, "first-difference-expected");
         out += "</td><td>";
-        if (gi < got_spans.size() && got_spans[gi].number == row) {
-            out += line_html(got, got_spans[gi++], theirs.offset, theirs.length, mark && row == theirs.line,
-                             "first-difference");
-        } else if (mark && theirs.length == 0 && row == theirs.line) {
-            out += "<mark id=\"first-difference\" class=\"ended\">(end of output)</mark>";
-        }
+        out += cell(got, row, theirs, "first-difference");
         out += "</td></tr>\n";
     }
     if (total > previous) out += "<tr class=\"gap\"><td></td><td colspan=\"2\">" + gap_note(total - previous) + "</td></tr>\n";
     if (total == 0) out += "<tr><td></td><td colspan=\"2\" class=\"note\">both are empty</td></tr>\n";
-    out += "</tbody>\n</table>\n<p class=\"note\">Ours: " + plural(line_count(want), "line", "lines") + ", " +
-           bytes_text(want.size()) + ". The solution's: " + plural(line_count(got), "line", "lines") + ", " +
-           bytes_text(got.size()) + ". White space between answers does not matter.</p>\n";
+    out += "</tbody>\n</table>\n<p class=\"note\">Ours: " + plural(want.lines, "line", "lines") + ", " +
+           bytes_text(want.size) + ". The solution's: " + plural(got.lines, "line", "lines") + ", " +
+           bytes_text(got.size) + ". White space between answers does not matter.</p>\n";
     return out;
 }
 
 std::string answers_section(const ReportPage& page) {
-    const std::string_view want = page.expected, got = page.received;
     // The verdict's own comparison: the page marks the token the verdict names.
-    const Difference d = compare_answers(want, got);
+    const Difference d = page.difference ? *page.difference : compare_answers(page.expected, page.received);
     const bool differs = d.token != SIZE_MAX;
     const TokenPlace &ours = d.expected, &theirs = d.got;
+    const auto [want, got] = page_sides(page, d);
     std::string out = "<section id=\"report-answers\">\n<h2>Answers</h2>\n<p class=\"summary\">";
     if (!differs) {
         out += "The solution's answers agree with ours token by token; the verdict above comes from how its run ended.";
     } else if (theirs.length == 0) {
         out += "The solution's output ends after " + plural(d.token, "answer", "answers") + "; ours goes on with " +
-               code_html(want.substr(ours.offset, ours.length)) + " (line " + std::to_string(ours.line) + ").";
+               code_html(kept_token(want, ours, TOKEN_BYTES)) + " (line " + std::to_string(ours.line) + ").";
     } else if (ours.length == 0) {
         out += "The solution writes more than our " + plural(d.token, "answer", "answers") + ": " +
-               code_html(got.substr(theirs.offset, theirs.length)) + " (line " + std::to_string(theirs.line) + ").";
+               code_html(kept_token(got, theirs, TOKEN_BYTES)) + " (line " + std::to_string(theirs.line) + ").";
     } else {
         out += "First difference at answer " + std::to_string(d.token + 1) + ": expected " +
-               code_html(want.substr(ours.offset, ours.length)) + " (line " + std::to_string(ours.line) + "), received " +
-               code_html(got.substr(theirs.offset, theirs.length)) + " (line " + std::to_string(theirs.line) + ").";
+               code_html(kept_token(want, ours, TOKEN_BYTES)) + " (line " + std::to_string(ours.line) + "), received " +
+               code_html(kept_token(got, theirs, TOKEN_BYTES)) + " (line " + std::to_string(theirs.line) + ").";
     }
     out += "</p>\n";
-    size_t total = std::max(line_count(want), line_count(got));
+    size_t total = std::max(want.lines, got.lines);
     if (differs) total = std::max({total, ours.line, theirs.line});
     return out + answers_table(want, got, total, d, differs) + "</section>\n";
 }
@@ -211,25 +240,26 @@ std::string answers_section(const ReportPage& page) {
 // the largest input of its kind that passed. The end of its output is where it was stopped, no difference.
 std::string time_out_section(const ReportPage& page) {
     const TimeOut& t = *page.time_out;
-    const std::string_view want = page.expected, got = page.received;
-    const Difference d = compare_answers(want, got);
+    const Difference d = page.difference ? *page.difference : compare_answers(page.expected, page.received);
     const TokenPlace &ours = d.expected, &theirs = d.got;
-    const size_t our_answers = token_count(want);
+    const size_t got_lines = page.received_lines ? page.received_lines->lines : line_count(page.received);
+    const auto [want, got] = page_sides(page, d, got_lines);
+    const size_t our_answers = token_count(page.expected);
     char text[96];
     std::snprintf(text, sizeof text, "Stopped after %.2f s; its limit is %g s.", t.seconds, t.limit);
     std::string out = "<section id=\"report-answers\">\n<h2>Answers</h2>\n<p class=\"summary\" id=\"time-out-time\">" +
                       std::string(text) + "</p>\n<p class=\"summary\" id=\"time-out-answers\">";
-    const std::string_view our_token = want.substr(ours.offset, ours.length), their_token = got.substr(theirs.offset, theirs.length);
+    const std::string_view our_token = kept_token(want, ours, SIZE_MAX), their_token = kept_token(got, theirs, SIZE_MAX);
     // Killed while writing: the last bytes out may be the start of an answer.
-    const bool cut_short = d.token != SIZE_MAX && theirs.length > 0 && theirs.offset + theirs.length == got.size() &&
+    const bool cut_short = d.token != SIZE_MAX && theirs.length > 0 && theirs.offset + theirs.length == got.size &&
                            their_token.size() < our_token.size() && our_token.substr(0, their_token.size()) == their_token;
     // Only a token of each that differs is marked: where one of them ended, the summary says so.
     const bool mark = d.token != SIZE_MAX && theirs.length > 0 && ours.length > 0 && !cut_short;
-    size_t total = line_count(got);
+    size_t total = got.lines;
     if (d.token == SIZE_MAX) {
         out += "Every one of our " + plural(our_answers, "answer", "answers") + " came, and they match ours; it did not "
                "end within the limit.";
-        total = std::max(total, line_count(want));
+        total = std::max(total, want.lines);
     } else if (theirs.length == 0 || cut_short) {
         const std::string cut = code_html(their_token) + " of ours, " + code_html(our_token);
         if (d.token == 0)
@@ -245,7 +275,7 @@ std::string time_out_section(const ReportPage& page) {
                " (line " + std::to_string(theirs.line) + ").";
         total = std::max(total, theirs.line);
     } else {
-        out += plural(token_count(got), "answer", "answers") + " came before it was stopped; the first that differs is "
+        out += plural(token_count(page.received), "answer", "answers") + " came before it was stopped; the first that differs is "
                "answer " + std::to_string(d.token + 1) + ": expected " + code_html(our_token) + " (line " +
                std::to_string(ours.line) + "), received " + code_html(their_token) + " (line " +
                std::to_string(theirs.line) + ").";
@@ -256,7 +286,7 @@ std::string time_out_section(const ReportPage& page) {
         out += "<p class=\"summary\" id=\"time-out-largest\">The largest input of its kind that passed: " +
                html_text(t.largest_passed) + ".</p>\n";
     // Where it was stopped: the last lines that came.
-    return out + answers_table(want, got, total, d, mark, line_count(got)) + "</section>\n";
+    return out + answers_table(want, got, total, d, mark, got.lines) + "</section>\n";
 }
 
 // A text as numbered lines, the first `head` of them, each cut at LINE_BYTES.
@@ -267,7 +297,7 @@ std::string numbered_block(std::string_view text, size_t head, const char* id) {
     for (const LineSpan& line : lines_numbered(text, rows)) {
         char number[24];
         std::snprintf(number, sizeof number, "%5zu", line.number);
-        out += std::string("<span class=\"n\">") + number + "</span>" + line_html(text, line, 0, 0, false, "") + "\n";
+        out += std::string("<span class=\"n\">") + number + "</span>" + line_html(text, line) + "\n";
     }
     out += "</pre>\n";
     if (total > head)
@@ -296,7 +326,7 @@ std::string stderr_section(const ReportPage& page) {
     for (const LineSpan& line : lines_numbered(err, rows)) {
         char number[24];
         std::snprintf(number, sizeof number, "%5zu", line.number);
-        out += std::string("<span class=\"n\">") + number + "</span>" + line_html(err, line, 0, 0, false, "") + "\n";
+        out += std::string("<span class=\"n\">") + number + "</span>" + line_html(err, line) + "\n";
     }
     return out + "</pre>\n</section>\n";
 }
@@ -316,7 +346,7 @@ std::string trace_section(const ReportPage& page) {
             for (const std::string& id : step->ids) ids += (ids.empty() ? "" : " ") + id;
         out += "<div class=\"tl\"";
         if (!ids.empty()) out += " data-ids=\"" + html_text(ids) + "\"";
-        out += ">" + line_html(trace, line, 0, 0, false, "") + "</div>\n";
+        out += ">" + line_html(trace, line) + "</div>\n";
     }
     out += "</div>\n";
     if (total > TRACE_LINES) out += "<p class=\"note\">" + gap_note(total - TRACE_LINES) + ".</p>\n";

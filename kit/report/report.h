@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "explanation.h"
+#include "kept_text.h"
+#include "verdict.h"
 
 namespace kit {
 
@@ -37,6 +39,10 @@ struct ReportPage {
     std::string svg;                   // explain's picture, a whole SVG document; may be empty
     std::string picture_note;          // why there is no picture, shown in its place
     std::optional<TimeOut> time_out;   // set for a time-out
+    // When the answers were judged as they came (answer_stream.h): the difference the verdict found, and what was
+    // kept of a side too large to keep whole (expected or received then holds only its head, or nothing).
+    std::optional<Difference> difference;
+    std::optional<KeptText> expected_lines, received_lines;
 };
 
 // The whole page. The first difference marked is the one the verdict's compare_answers finds. Texts longer than

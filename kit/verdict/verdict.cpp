@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <mutex>
 
+#include "answer_stream.h"
+
 namespace kit {
 
 namespace {
@@ -57,16 +59,8 @@ std::string how_it_ended(const ProcessResult& run) {
     return said.empty() ? ended : ended + ": " + said;
 }
 
-// A byte where strict layout wanted another, in words.
 std::string byte_name(std::string_view s, size_t at) {
-    if (at >= s.size()) return "end of output";
-    switch (s[at]) {
-    case ' ': return "a space";
-    case '\t': return "a tab";
-    case '\r': return "a carriage return";
-    case '\n': return "a line end";
-    default: return "byte " + shown(s.substr(at, 1), 1);
-    }
+    return layout_byte_name(at < s.size() ? static_cast<unsigned char>(s[at]) : -1);
 }
 
 bool failed(const ProcessResult& run) {
@@ -74,6 +68,20 @@ bool failed(const ProcessResult& run) {
 }
 
 }  // namespace
+
+std::string layout_byte_name(int c) {
+    switch (c) {
+    case -1: return "end of output";
+    case ' ': return "a space";
+    case '\t': return "a tab";
+    case '\r': return "a carriage return";
+    case '\n': return "a line end";
+    default: {
+        const char byte = static_cast<char>(c);
+        return "byte " + shown(std::string_view(&byte, 1), 1);
+    }
+    }
+}
 
 const char* verdict_name(VerdictKind kind) {
     switch (kind) {
@@ -169,6 +177,15 @@ std::vector<std::string> shown_tokens(const std::string& out) {
     return tokens;
 }
 
+std::vector<std::string_view> answer_tokens(std::string_view out, size_t first, size_t count, bool whole) {
+    std::vector<std::string_view> tokens;
+    size_t line = 1, i = 0;
+    for (AnswerToken t = next_token(out, 0, line); t.length > 0 && i < first + count;
+         t = next_token(out, t.offset + t.length, line), ++i)
+        if (i >= first && (whole || t.offset + t.length < out.size())) tokens.push_back(out.substr(t.offset, t.length));
+    return tokens;
+}
+
 bool failed_allocation(const std::string& err) {
     // C++, C's strerror(ENOMEM), Python, Java, Go.
     for (const char* words :
@@ -177,15 +194,26 @@ bool failed_allocation(const std::string& err) {
     return false;
 }
 
-ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
-                           const std::string& input_file) {
+namespace {
+
+// A solution's run under limits; with out, its output goes there.
+ProcessResult run_under(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                        const std::string& input_file, OutputSink* out) {
     ProcessOptions options;
     options.stdin_path = input_file;
     options.args.assign(command.begin() + 1, command.end());
     options.timeout_seconds = limits.timeout_seconds;
     options.address_limit = limits.memory_bytes;
     options.output_cap = limits.output_cap;
+    options.out_sink = out;
     return run_process(command.front(), input, options);
+}
+
+}  // namespace
+
+ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                           const std::string& input_file) {
+    return run_under(command, input, limits, input_file, nullptr);
 }
 
 Difference compare_answers(std::string_view expected, std::string_view got) {
@@ -248,7 +276,11 @@ std::string strict_layout(std::string_view got) {
     }
 }
 
-Verdict judge(const ProcessResult& run, const std::string& expected, const Limits& limits) {
+namespace {
+
+// How the run ended, then its answers: d their first difference from ours, layout (when strict) their layout's.
+template <class Layout>
+Verdict judged(const ProcessResult& run, const Difference& d, Layout layout, const Limits& limits) {
     Verdict v;
     if (run.end == RunEnd::not_started) {
         v = {VerdictKind::crash, "could not start: " + run.start_error};
@@ -263,17 +295,40 @@ Verdict judge(const ProcessResult& run, const std::string& expected, const Limit
     } else if (failed(run)) {
         v = {VerdictKind::crash, how_it_ended(run)};
     }
-    Difference d = compare_answers(expected, run.out);
     v.first_wrong_token = d.token;
     if (v.kind != VerdictKind::ok) return v;
     if (d.token != SIZE_MAX) return {VerdictKind::wrong_answer, d.text, d.token};
     if (limits.strict_output)
-        if (std::string layout = strict_layout(run.out); !layout.empty()) return {VerdictKind::wrong_answer, layout, SIZE_MAX};
+        if (std::string fault = layout(); !fault.empty()) return {VerdictKind::wrong_answer, fault, SIZE_MAX};
     // Right answers, but what it started went on after it: stress ended it, and a judge would not wait.
     if (run.ended_leftovers)
         return {VerdictKind::crash, "exit status 0, but processes it started were still running (ended with the run)",
                 SIZE_MAX};
     return v;
+}
+
+}  // namespace
+
+Verdict judge(const ProcessResult& run, const std::string& expected, const Limits& limits) {
+    return judged(run, compare_answers(expected, run.out), [&] { return strict_layout(run.out); }, limits);
+}
+
+Verdict judge(const ProcessResult& run, const OutputCheck& check, const Limits& limits) {
+    return judged(run, check.difference, [&] { return check.layout; }, limits);
+}
+
+ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                           OutputSink& out, const std::string& input_file) {
+    return run_under(command, input, limits, input_file, &out);
+}
+
+ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                           ExpectedAnswers& expected, OutputCheck& check, const std::string& input_file,
+                           size_t head_bytes) {
+    AnswerStream stream(expected, limits.strict_output, head_bytes ? head_bytes : head_for(expected));
+    ProcessResult run = run_solution(command, input, limits, stream, input_file);
+    check = stream.finish(run.out);
+    return run;
 }
 
 Verdict confirm_memory_limit(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
@@ -286,7 +341,9 @@ Verdict confirm_memory_limit(const std::vector<std::string>& command, const std:
     Limits unlimited = limits;
     unlimited.memory_bytes = 0;
     unlimited.timeout_seconds = std::min(limits.timeout_seconds, std::max(0.25, 3 * run.wall_seconds));
-    const ProcessResult again = run_solution(command, input, unlimited, input_file);
+    // Only how it ends matters: its output is dropped as it comes.
+    DroppedOutput dropped;
+    const ProcessResult again = run_solution(command, input, unlimited, dropped, input_file);
     if (again.end == RunEnd::stopped || !(failed(again) && failed_allocation(again.err))) return v;
     v.kind = VerdictKind::crash;
     v.detail = how_it_ended(run) + " (the same without a memory limit)";
@@ -297,6 +354,13 @@ Verdict run_and_judge(const std::vector<std::string>& command, const std::string
                       const Limits& limits, ProcessResult& run, const std::string& input_file) {
     run = run_solution(command, input, limits, input_file);
     return confirm_memory_limit(command, input, limits, run, judge(run, expected, limits), input_file);
+}
+
+Verdict run_and_judge(const std::vector<std::string>& command, const std::string& input, ExpectedAnswers& expected,
+                      const Limits& limits, ProcessResult& run, OutputCheck& check, const std::string& input_file,
+                      size_t head_bytes) {
+    run = run_solution(command, input, limits, expected, check, input_file, head_bytes);
+    return confirm_memory_limit(command, input, limits, run, judge(run, check, limits), input_file);
 }
 
 }  // namespace kit

@@ -38,10 +38,26 @@ struct Verdict {
 ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
                            const std::string& input_file = "");
 
+struct OutputCheck;
+class ExpectedAnswers;
+
+// run_solution with its standard output given to `out` as it is read, none of it kept.
+ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                           OutputSink& out, const std::string& input_file = "");
+
+// run_solution with its output judged as it is read (answer_stream.h), against expected read as far as needed:
+// run.out keeps only the output's first head_bytes (0: head_for(expected)), check what the verdict and a report
+// need. Its memory is bounded whatever the solution writes.
+ProcessResult run_solution(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                           ExpectedAnswers& expected, OutputCheck& check, const std::string& input_file = "",
+                           size_t head_bytes = 0);
+
 // Classifies how the run ended, then compares its output with expected token by token. Linear in the two
 // outputs. A failed run is a memory limit only under a limit and with a failed allocation's own words on
 // standard error (see failed_allocation), until confirm_memory_limit says otherwise.
 Verdict judge(const ProcessResult& run, const std::string& expected, const Limits& limits);
+// The same for a run whose output was checked as it came.
+Verdict judge(const ProcessResult& run, const OutputCheck& check, const Limits& limits);
 
 // A memory limit that judge gave to `run` of input, confirmed by one more run without the limit (at most three
 // times as long as the failing run, one such run at a time): when that fails with the same words too, the
@@ -49,9 +65,13 @@ Verdict judge(const ProcessResult& run, const std::string& expected, const Limit
 Verdict confirm_memory_limit(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
                              const ProcessResult& run, Verdict v, const std::string& input_file = "");
 
-// run_solution, judge and confirm_memory_limit: the verdict of one run, `run` the first of them.
+// run_solution, judge and confirm_memory_limit: the verdict of one run, `run` the first of them; with `check`,
+// its output checked as it came against expected.
 Verdict run_and_judge(const std::vector<std::string>& command, const std::string& input, const std::string& expected,
                       const Limits& limits, ProcessResult& run, const std::string& input_file = "");
+Verdict run_and_judge(const std::vector<std::string>& command, const std::string& input, ExpectedAnswers& expected,
+                      const Limits& limits, ProcessResult& run, OutputCheck& check, const std::string& input_file = "",
+                      size_t head_bytes = 0);
 
 // Whether standard error shows an allocation that failed: `std::bad_alloc`, `Cannot allocate memory`, and
 // the like of a few other runtimes. An assertion or a message that merely says "memory" is not one.
@@ -82,6 +102,13 @@ std::string first_difference(std::string_view expected, std::string_view got);
 // is, else where it departs, "line 1: expected a line end after the first answer, got a space". Reads the
 // tokens as compare_answers does; linear in got.
 std::string strict_layout(std::string_view got);
+
+// A byte where strict_layout wanted another, in its words ("a space", "byte \x0b"); -1 is the end of output.
+std::string layout_byte_name(int c);
+
+// Tokens first..first + count - 1 of a text (as many as it holds), as compare_answers reads them; a token that
+// runs to the end of a text that is cut (not whole) is left out. Views into out; keeps only those.
+std::vector<std::string_view> answer_tokens(std::string_view out, size_t first, size_t count, bool whole = true);
 
 // The answer tokens of a text, as compare_answers reads them. Views into out.
 std::vector<std::string_view> answer_tokens(std::string_view out);

@@ -10,6 +10,8 @@
 //   spin HOW MARKER                   ignores every signal and spins, after calling setsid (HOW: setsid), joining
 //                                     its parent's group (join), or neither (plain)
 //   memory MIB                        touches MIB MiB, then exits
+//   flood MIB FILL PROGRAM [ARGS...]  PROGRAM answers (on this standard input), then MIB MiB more follow (FILL:
+//                                     spaces, or tokens: "1\n" again and again), written from a 64 KiB buffer
 //   sibling MARKER [PROGRAM ARGS...]  clone(CLONE_PARENT) makes a sibling, a child of our parent, that calls setsid,
 //                                     closes every output and sleeps; then the leader runs PROGRAM (or exits 0)
 //   flaky PROGRAM [ARGS...]           one run in four (by /dev/urandom) answers 0 and exits 0; the others run
@@ -173,6 +175,21 @@ int sibling(char** program) {
     return 3;
 }
 
+int flood(long mib, const std::string& fill, char** program) {
+    const pid_t child = fork();
+    if (child == 0) {
+        execvp(program[0], program);
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || status != 0) return 3;
+    std::string block(64 << 10, ' ');
+    if (fill == "tokens")
+        for (size_t i = 0; i < block.size(); i += 2) block[i] = '1', block[i + 1] = '\n';
+    for (long k = 0; k < mib * 16; ++k) write_all(1, block);
+    return 0;
+}
+
 // Drawn from /dev/urandom, not the PID: runs started one after another get PIDs in step.
 int flaky(char** program) {
     unsigned char byte = 0;
@@ -241,6 +258,7 @@ int main(int argc, char** argv) {
     if (a.size() >= 2 && a[0] == "sibling") return sibling(argv + 3);
     if (a.size() >= 2 && a[0] == "flaky") return flaky(argv + 2);
     if (a.size() >= 5 && a[0] == "sighting") return sighting(std::atol(argv[2]), std::atol(argv[3]), a[3], argv + 5);
+    if (a.size() >= 4 && a[0] == "flood") return flood(std::atol(a[1].c_str()), a[2], argv + 4);
     if (a.size() == 2 && a[0] == "memory") return touch_memory(std::atol(a[1].c_str()));
     std::fprintf(stderr, "hostile: unknown mode\n");
     return 2;

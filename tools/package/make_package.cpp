@@ -91,7 +91,8 @@ std::vector<Test> tests_from_testset(const PackageRequest& r) {
     const std::string testset = our_program_path("testset");
     if (testset.empty()) fail(ExitStatus::usage, "cannot find testset beside this tool");
     ProcessOptions options;
-    options.args = {r.problem->name(), "--out", (work / "testset").string()};
+    // The quick set: a package is made in seconds, and the same as it always was.
+    options.args = {r.problem->name(), "--out", (work / "testset").string(), "--count", "3"};
     options.timeout_seconds = 1800;
     const ProcessResult run = run_process(testset, "", options);
     SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);

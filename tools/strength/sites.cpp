@@ -17,6 +17,7 @@ const char* site_class_name(SiteClass c) {
     case SiteClass::increment: return "increment";
     case SiteClass::literal: return "literal";
     case SiteClass::narrowing: return "narrowing";
+    case SiteClass::deletion: return "deletion";
     }
     return "?";
 }
@@ -51,6 +52,43 @@ CXChildVisitResult collect_bodies(CXCursor cursor, CXCursor parent, CXClientData
         return CXChildVisit_Continue;
     }
     return CXChildVisit_Recurse;
+}
+
+// The statements of a block that are a call or an assignment, with the token that makes an assignment so:
+// deleting one is the forgotten reset (a table not cleared, a total not set back) between cases.
+struct Statements {
+    std::vector<Range> calls;
+    std::vector<std::pair<Range, CXCursor>> assignments;  // each a binary operator; '=' tells it from the rest
+};
+
+Range extent_of(CXCursor cursor) {
+    const CXSourceRange extent = clang_getCursorExtent(cursor);
+    unsigned first = 0;
+    unsigned last = 0;
+    clang_getFileLocation(clang_getRangeStart(extent), nullptr, nullptr, nullptr, &first);
+    clang_getFileLocation(clang_getRangeEnd(extent), nullptr, nullptr, nullptr, &last);
+    return {first, last};
+}
+
+CXChildVisitResult collect_statements(CXCursor cursor, CXCursor parent, CXClientData data) {
+    if (!clang_Location_isFromMainFile(clang_getCursorLocation(cursor))) return CXChildVisit_Continue;
+    if (clang_getCursorKind(parent) == CXCursor_CompoundStmt) {
+        auto* found = static_cast<Statements*>(data);
+        if (clang_getCursorKind(cursor) == CXCursor_CallExpr) found->calls.push_back(extent_of(cursor));
+        if (clang_getCursorKind(cursor) == CXCursor_BinaryOperator) found->assignments.emplace_back(extent_of(cursor), cursor);
+    }
+    return CXChildVisit_Recurse;
+}
+
+// A statement as a line shows it: its white space runs made one space.
+std::string one_line(const std::string& text) {
+    std::string out;
+    for (char c : text) {
+        const bool space = c == ' ' || c == '\n' || c == '\t' || c == '\r';
+        if (!space) out += c;
+        else if (!out.empty() && out.back() != ' ') out += ' ';
+    }
+    return out;
 }
 
 // Whether the byte at offset lies on a line whose first non-blank character is '#'.
@@ -91,6 +129,9 @@ std::vector<Site> find_sites(const std::string& path, const std::string& text, s
     }
     std::vector<Range> bodies;
     clang_visitChildren(clang_getTranslationUnitCursor(unit), collect_bodies, &bodies);
+    Statements statements;
+    clang_visitChildren(clang_getTranslationUnitCursor(unit), collect_statements, &statements);
+    std::vector<Range> deletable = statements.calls;
     CXFile file = clang_getFile(unit, path.c_str());
     CXSourceRange whole = clang_getRange(clang_getLocationForOffset(unit, file, 0),
                                          clang_getLocationForOffset(unit, file, static_cast<unsigned>(text.size())));
@@ -114,6 +155,9 @@ std::vector<Site> find_sites(const std::string& path, const std::string& text, s
         auto add = [&](SiteClass c, const std::string& to, size_t length) {
             sites.push_back(Site{c, offset, length, line, column, text.substr(offset, length), to});
         };
+        if (token == "=" && cursor == CXCursor_BinaryOperator)
+            for (const auto& [range, op] : statements.assignments)
+                if (clang_equalCursors(op, cursors[i])) deletable.push_back(range);
         if (token_kind == CXToken_Punctuation && cursor == CXCursor_BinaryOperator) {
             if (std::find(relational.begin(), relational.end(), token) != relational.end()) {
                 for (const char* to : relational)
@@ -139,6 +183,16 @@ std::vector<Site> find_sites(const std::string& path, const std::string& text, s
             add(SiteClass::narrowing, token == "int64_t" ? "int32_t" : "uint32_t", token.size());
         }
     }
+    // Each deleted statement leaves its ';', an empty statement.
+    for (const auto& [first, last] : deletable) {
+        const bool in_body = std::any_of(bodies.begin(), bodies.end(), [&](const Range& r) { return first > r.first && last < r.second; });
+        if (!in_body || last <= first || on_directive_line(text, first)) continue;
+        unsigned line = 0;
+        unsigned column = 0;
+        clang_getFileLocation(clang_getLocationForOffset(unit, file, first), nullptr, &line, &column, nullptr);
+        sites.push_back(Site{SiteClass::deletion, first, last - first, line, column, one_line(text.substr(first, last - first)), ""});
+    }
+    std::stable_sort(sites.begin(), sites.end(), [](const Site& a, const Site& b) { return a.offset < b.offset; });
     clang_disposeTokens(unit, tokens, count);
     clang_disposeTranslationUnit(unit);
     clang_disposeIndex(index);

@@ -8,8 +8,8 @@
 
 namespace kit {
 
-enum class SiteClass { relational, arithmetic, logical, increment, literal, narrowing };
-const char* site_class_name(SiteClass c);  // "relational", ... "narrowing"
+enum class SiteClass { relational, arithmetic, logical, increment, literal, narrowing, deletion };
+const char* site_class_name(SiteClass c);  // "relational", ... "deletion"
 
 struct Site {
     SiteClass kind;
@@ -17,7 +17,7 @@ struct Site {
     size_t length = 0;
     unsigned line = 0;
     unsigned column = 0;
-    std::string from;
+    std::string from;  // as shown: a deleted statement's white space made one space
     std::string to;
 };
 

@@ -85,12 +85,13 @@ void add_explanation(const Settings& s, const Outcome& best, Files& files) {
     std::unique_ptr<ParsedInput> shrunk = parsed(s, best.input, "input.txt");
     const std::vector<size_t> answer_lines = shrunk->answer_lines();
     const size_t wrong_case = case_of_token(answer_lines, best.verdict.first_wrong_token);
-    std::vector<std::string> tokens = shown_tokens(best.run.out);
     size_t begin = 0;
     for (size_t c = 0; c < wrong_case; ++c) begin += answer_lines[c];
+    // The case's answers, as far as the output's head holds them.
     std::vector<std::string> answers;
-    for (size_t i = begin; i < tokens.size() && i < begin + (answer_lines.empty() ? 0 : answer_lines[wrong_case]); ++i)
-        answers.push_back(tokens[i]);
+    for (std::string_view t : answer_tokens(best.run.out, begin, answer_lines.empty() ? 0 : answer_lines[wrong_case],
+                                            best.check.whole))
+        answers.push_back(shown_token(t));
     Explanation why = shrunk->explain(wrong_case + 1, true, &answers);
     if (why.status != 0) {
         const std::string refusal = why.error;
@@ -133,6 +134,10 @@ void save_failure(const Settings& s, const Outcome& first, const Outcome& best, 
     Files files{{"input.txt", best.input}, {"original.txt", first.input}, {"expected.txt", best.expected},
                 {"got.txt", best.run.out}, {"stderr.txt", best.run.err}};
     add_explanation(s, best, files);
+    // An output too large to keep: got.txt holds its head, and says so here.
+    if (!best.check.whole)
+        lines += "got.txt: the first " + std::to_string(best.run.out.size()) + " bytes of its output (" +
+                 std::to_string(best.check.size - best.run.out.size()) + " after them not kept)\n";
     if (best.run.err_dropped > 0)
         lines += "stderr.txt: the last " + std::to_string(best.run.err.size()) + " bytes of its standard error (" +
                  std::to_string(best.run.err_dropped) + " before them dropped)\n";
@@ -146,7 +151,8 @@ void save_failure(const Settings& s, const Outcome& first, const Outcome& best, 
     const std::optional<TimeOut> time_out = time_out_note(s, best, below);
     files.push_back({"report.html", failure_report(*s.problem, folder_name(s, first.test), verdict_lines,
                                                    replay_line(s, first.test), best.input, best.expected, best.run.out,
-                                                   best.run.err, best.run.err_dropped, time_out ? &*time_out : nullptr)});
+                                                   best.run.err, best.run.err_dropped, time_out ? &*time_out : nullptr,
+                                                   &best.check)});
     files.push_back({"verdict.txt", lines});  // last, as the summary of the rest
     std::filesystem::path saved;
     if (std::optional<std::string> error = save_folder(s.out_dir, folder_name(s, first.test), files, saved))

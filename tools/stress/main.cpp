@@ -7,6 +7,7 @@
 #include "options.h"
 #include "signal_watch.h"
 #include "test_loop.h"
+#include "tool_support.h"
 
 using namespace kit;
 
@@ -32,6 +33,7 @@ ExitStatus judge_own_input(const Settings& s) {
     TestRun run = run_test(s, o.input, o.expected);
     if (run.run.end == RunEnd::stopped || stopping()) return ExitStatus::ok;
     o.run = std::move(run.run);
+    o.check = std::move(run.check);
     o.verdict = std::move(run.verdict);
     o.sanitized = run.sanitized;
     if (o.verdict.ok()) {
@@ -50,6 +52,7 @@ int main(int argc, char** argv) {
     signals.watch();
     // Before any run: what a solution starts and leaves behind comes to us, and is ended with its run.
     become_subreaper();
+    end_runs_when_memory_runs_out("stress", kill_all_runs, [] { return TestLoop::so_far(); });
     const Settings s = parse_settings(argc, argv);
     if (stopping()) {
         std::fprintf(stderr, "stress: stopped by %s before the first test\n", signal_name(SignalWatch::signal()).c_str());

@@ -1,6 +1,8 @@
 #include "shrinking.h"
 
+#include <atomic>
 #include <cstdio>
+#include <optional>
 #include <thread>
 
 #include "process.h"
@@ -12,6 +14,38 @@ using namespace kit;
 namespace stress {
 
 namespace {
+
+// A solution's output judged against ours as soon as ours is there: until then (ours runs beside it) what came is
+// held, as much as the output cap lets it write.
+class AgainstOursWhenReady : public OutputSink {
+public:
+    AgainstOursWhenReady(const std::string& expected, bool strict, const std::atomic<bool>& ready)
+        : expected_(expected), strict_(strict), ready_(ready) {}
+    void take(const char* data, size_t size) override {
+        if (!stream_ && ready_) start();
+        if (stream_) stream_->take(data, size);
+        else held_.append(data, size);
+    }
+    // Once ours is complete.
+    OutputCheck finish(std::string& head) {
+        if (!stream_) start();
+        return stream_->finish(head);
+    }
+
+private:
+    void start() {
+        answers_.emplace(expected_);
+        stream_.emplace(*answers_, strict_, head_for(*answers_));
+        stream_->take(held_.data(), held_.size());
+        held_ = std::string();
+    }
+    const std::string& expected_;
+    const bool strict_;
+    const std::atomic<bool>& ready_;
+    std::string held_;
+    std::optional<ExpectedAnswers> answers_;
+    std::optional<AnswerStream> stream_;
+};
 
 // A candidate fails as the original did: the same verdict, and for a crash the same ending (one signal, one
 // exit status), so that shrinking keeps to one fault.
@@ -55,8 +89,8 @@ std::string alone_line(const Settings& s, const Outcome& best) {
     Outcome alone;
     alone.input = input->case_alone(wrong);
     if (!expected_answers(s, alone.input, alone.expected)) return "";
-    alone.run = run_solution(command_of(s, best.sanitized), alone.input, limits_of(s, best.sanitized));
-    const Verdict v = best.sanitized ? sanitized_judge(s, alone.run, alone.expected) : judge(alone.run, alone.expected, s.limits);
+    alone.run = run_checked(command_of(s, best.sanitized), alone.input, limits_of(s, best.sanitized), alone.expected, alone.check);
+    const Verdict v = best.sanitized ? sanitized_judge(s, alone.run, alone.check) : judge(alone.run, alone.check, s.limits);
     if (alone.run.end == RunEnd::stopped || !v.ok()) return "";
     const std::string before = wrong == 1 ? "case 1" : "cases 1 to " + std::to_string(wrong);
     return "case " + std::to_string(wrong + 1) + " fails only after " + before +
@@ -102,11 +136,18 @@ Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput
         if (stopping()) return false;
         // Ours beside the solution: a candidate takes the longer of the two runs, not their sum.
         bool answered = false;
-        std::thread ours([&] { answered = expected_answers(s, text, o.expected); });
-        o.run = run_solution(command_of(s, first.sanitized), text, limits_of(s, first.sanitized));
+        std::atomic<bool> ready{false};
+        std::thread ours([&] {
+            answered = expected_answers(s, text, o.expected);
+            ready = answered;
+        });
+        const Limits limits = limits_of(s, first.sanitized);
+        AgainstOursWhenReady output(o.expected, limits.strict_output, ready);
+        o.run = run_solution(command_of(s, first.sanitized), text, limits, output);
         ours.join();
         if (!answered) return false;
-        o.verdict = first.sanitized ? sanitized_judge(s, o.run, o.expected) : judge(o.run, o.expected, s.limits);
+        o.check = output.finish(o.run.out);
+        o.verdict = first.sanitized ? sanitized_judge(s, o.run, o.check) : judge(o.run, o.check, s.limits);
         o.sanitized = first.sanitized;
         if (o.run.end == RunEnd::stopped || stopping() || !same_failure(first, o.verdict, o.run)) return false;
         o.test = first.test;

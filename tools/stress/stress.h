@@ -11,6 +11,7 @@
 #include "exit_status.h"
 #include "problem.h"
 #include "process.h"
+#include "answer_stream.h"
 #include "verdict.h"
 
 namespace stress {
@@ -65,7 +66,8 @@ struct Outcome {
     int64_t test = 0;
     std::string input;
     std::string expected;
-    kit::ProcessResult run;
+    kit::ProcessResult run;   // its out only the head of the output: check says how much there was
+    kit::OutputCheck check;
     kit::Verdict verdict;
     bool sanitized = false;  // the failure is the sanitized build's: shrink it with that build
     Repeats repeats;
@@ -74,7 +76,8 @@ struct Outcome {
 // One run of a test as the loop takes it: the plain build, and where that passed, the sanitized one. A run
 // stopped by a signal comes back as it was stopped (run.end), for the caller to see.
 struct TestRun {
-    kit::ProcessResult run;
+    kit::ProcessResult run;  // its out only the head of the output: check says how much there was
+    kit::OutputCheck check;
     kit::Verdict verdict;
     bool sanitized = false;
 };
@@ -105,9 +108,12 @@ kit::Limits limits_of(const Settings& s, bool sanitized);
 // The sanitized build's verdict on a test the plain build passed: a crash or a wrong answer is a failure, said to
 // be that build's; its time-out is no failure (it is only slower) and comes back ok.
 kit::Verdict sanitized_verdict(const Settings& s, const std::string& input, const std::string& expected,
-                               kit::ProcessResult& run);
+                               kit::ProcessResult& run, kit::OutputCheck& check);
 // The same verdict of a run of the sanitized build already taken.
-kit::Verdict sanitized_judge(const Settings& s, const kit::ProcessResult& run, const std::string& expected);
+kit::Verdict sanitized_judge(const Settings& s, const kit::ProcessResult& run, const kit::OutputCheck& check);
+// A run of command on input under limits, its output judged as it comes against expected (never kept whole).
+kit::ProcessResult run_checked(const std::vector<std::string>& command, const std::string& input,
+                               const kit::Limits& limits, const std::string& expected, kit::OutputCheck& check);
 
 // Every run ends, then "stress: MESSAGE" and exit with status.
 [[noreturn]] void die(ExitStatus status, const std::string& message);

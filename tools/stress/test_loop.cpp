@@ -68,13 +68,20 @@ Limits limits_of(const Settings& s, bool sanitized) {
     return l;
 }
 
-Verdict sanitized_verdict(const Settings& s, const std::string& input, const std::string& expected, ProcessResult& run) {
-    run = run_solution(s.sanitized, input, limits_of(s, true));
-    return sanitized_judge(s, run, expected);
+ProcessResult run_checked(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
+                          const std::string& expected, OutputCheck& check) {
+    ExpectedAnswers answers(expected);
+    return run_solution(command, input, limits, answers, check);
 }
 
-Verdict sanitized_judge(const Settings& s, const ProcessResult& run, const std::string& expected) {
-    Verdict v = judge(run, expected, limits_of(s, true));
+Verdict sanitized_verdict(const Settings& s, const std::string& input, const std::string& expected, ProcessResult& run,
+                          OutputCheck& check) {
+    run = run_checked(s.sanitized, input, limits_of(s, true), expected, check);
+    return sanitized_judge(s, run, check);
+}
+
+Verdict sanitized_judge(const Settings& s, const ProcessResult& run, const OutputCheck& check) {
+    Verdict v = judge(run, check, limits_of(s, true));
     if (v.kind != VerdictKind::crash && v.kind != VerdictKind::wrong_answer) return {};
     v.detail = "in the sanitized build: " + v.detail;
     return v;
@@ -91,15 +98,17 @@ std::string flaky_text(const Repeats& r) {
 
 TestRun run_test(const Settings& s, const std::string& input, const std::string& expected) {
     TestRun t;
-    t.run = run_solution(s.command, input, s.limits);
-    t.verdict = judge(t.run, expected, s.limits);
+    t.run = run_checked(s.command, input, s.limits, expected, t.check);
+    t.verdict = judge(t.run, t.check, s.limits);
     if (!t.verdict.ok() || s.sanitized.empty() || t.run.end == RunEnd::stopped || stopping()) return t;
     // The plain build's run is the one timed; the sanitized one only finds what a right answer hid.
     ProcessResult run;
-    Verdict v = sanitized_verdict(s, input, expected, run);
+    OutputCheck check;
+    Verdict v = sanitized_verdict(s, input, expected, run, check);
     const bool stopped = run.end == RunEnd::stopped;
     if (stopped || !v.ok()) {
         t.run = std::move(run);
+        t.check = std::move(check);
         t.verdict = std::move(v);
         t.sanitized = !stopped;
     }
@@ -116,6 +125,7 @@ void run_again(const Settings& s, Outcome& o) {
         ++o.repeats.failed;
         if (!o.verdict.ok()) continue;
         o.run = std::move(again.run);
+        o.check = std::move(again.check);
         o.verdict = std::move(again.verdict);
         o.sanitized = again.sanitized;
     }
@@ -146,6 +156,18 @@ bool expected_answers(const Settings& s, const std::string& input, std::string& 
         return true;
     }
     return our_answers(s, input, answers);
+}
+
+namespace {
+
+std::atomic<const TestLoop*> running{nullptr};
+
+}  // namespace
+
+std::string TestLoop::so_far() {
+    const TestLoop* loop = running.load();
+    if (!loop) return "";
+    return std::to_string(loop->finished_.load()) + " tests run, " + std::to_string(loop->failures_.load()) + " failed";
 }
 
 double TestLoop::elapsed() const {
@@ -249,6 +271,7 @@ void TestLoop::run_batch(int64_t first, int64_t last) {
         Outcome o;
         o.test = t.number;
         o.run = std::move(run.run);
+        o.check = std::move(run.check);
         o.verdict = std::move(run.verdict);
         o.sanitized = run.sanitized;
         o.input = std::move(t.input);
@@ -273,6 +296,7 @@ void TestLoop::worker() {
 }
 
 void TestLoop::run() {
+    running = this;
     if (s.only_test > 0) {
         total_ = s.only_test;
         run_batch(s.only_test, s.only_test);

@@ -49,6 +49,9 @@ public:
     // are done, time is up, or a signal came. Then tally holds what ran.
     void run();
 
+    // "N tests run, F failed" of the loop under way, for a message that must take no lock; "" before one.
+    static std::string so_far();
+
     // Seconds since the loop was made.
     double elapsed() const;
 
