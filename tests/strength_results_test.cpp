@@ -237,9 +237,10 @@ std::string run_python(const std::string& script, const std::vector<std::string>
     return r.out + r.err;
 }
 
-// --results read by a JSON reader: a line per mutant, in order, whose status and killing test are the line's,
-// the test's name read back byte for byte, with --matrix the kills row (the killing test its first kill); to
-// '-' after the score, without --matrix no row.
+// --results read by a JSON reader: a line per mutant, in order, whose status, killing test and search are the
+// line's, the test's name read back byte for byte (the line shows it escaped), with --matrix the kills row (the
+// killing test its first kill); to '-' after the score, without --matrix no row, and there each survivor
+// searched: the input found is the one saved, and the line says its size and file.
 TEST(StrengthResults, ResultsAreJsonLinesOfTheLines) {
     int status = 0;
     if (run_python("pass", {}, status), status != 0) GTEST_SKIP() << "no python3 to read JSON";
@@ -248,9 +249,13 @@ TEST(StrengthResults, ResultsAreJsonLinesOfTheLines) {
     const fs::path dir = f.folder("set", {{"1", "1 2\n", "1 2\n"}, {"q\"\xff", "3 3\n", "0 9\n"}});
     const fs::path results = f.scratch.path / "r.jsonl";
     const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--search", "0", "--matrix", "--results", results.string()});
+    EXPECT_NE(r.out.find(": killed by q\"\\xff\n"), std::string::npos) << r.out;
     ASSERT_EQ(r.status, 1) << r.out << r.err;
-    const ProcessResult plain = f.strength({"exitorder", dir.string(), "--source", source.string(), "--search", "0", "--results", "-"});
+    const fs::path weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}});
+    const ProcessResult plain = f.strength({"exitorder", weak.string(), "--source", source.string(), "-j", "4", "--found",
+                                            (f.scratch.path / "found").string(), "--results", "-"});
     ASSERT_EQ(plain.status, 1) << plain.out << plain.err;
+    EXPECT_NE(plain.out.find(": survived; killed by a found input ("), std::string::npos) << plain.out;
     const std::vector<std::string> plain_lines = lines_of(plain.out);
     const auto score = std::find_if(plain_lines.begin(), plain_lines.end(), [](const std::string& l) { return l.rfind("score: ", 0) == 0; });
     ASSERT_NE(score, plain_lines.end());
@@ -261,32 +266,43 @@ TEST(StrengthResults, ResultsAreJsonLinesOfTheLines) {
     // Each record as "NAME: STATUS[ by TEST]" (the name as its bytes in hex), as a mutant's line ends, and its row.
     const std::string script = R"(import json, sys
 keys = {'mutant', 'file', 'line', 'column', 'class', 'from', 'to', 'status', 'killed_by', 'same_binary_as', 'binary',
-        'program', 'source', 'tests', 'original', 'shard'}
+        'program', 'source', 'tests', 'original', 'shard', 'search', 'search_seconds'}
+found = {'found_input', 'found_cases', 'found_items', 'found_verdict', 'found_saved'}
 for line in open(sys.argv[1], encoding='utf-8'):
     r = json.loads(line)
     extra = set(r) - keys
-    assert extra <= {'kills', 'killed_by_bytes'}, extra
+    assert extra <= {'kills', 'killed_by_bytes'} | found, extra
     assert ('kills' in r) == (sys.argv[2] == 'matrix'), r
+    assert (r['search'] is None) == (r['status'] != 'survived'), r
     by = ''
     if r['killed_by'] is not None:
         name = bytes.fromhex(r['killed_by_bytes']) if 'killed_by_bytes' in r else r['killed_by'].encode()
         by = ' by ' + name.hex()
+    elif r['search'] == 'not_searched':
+        by = '; not searched'
+    elif r['search'] == 'none_found':
+        by = '; no killing input found in %s s' % r['search_seconds']
+    elif r['search'] == 'found':
+        assert extra >= found and open(r['found_saved']).read() == r['found_input'], r
+        assert r['found_verdict'].startswith('wrong answer'), r
+        items = '%d item%s' % (r['found_items'], '' if r['found_items'] == 1 else 's')
+        size = items if r['found_cases'] == 1 else '%d cases, %s' % (r['found_cases'], items)
+        by = '; killed by a found input (%s), saved to %s' % (size, r['found_saved'])
     where = '%s:%d:%d' % (r['file'], r['line'], r['column'])
     print("%s %s '%s' -> '%s': %s%s %s" % (r['mutant'], where, r['from'], r['to'], r['status'], by, r.get('kills', '')))
 )";
-    // The same from the lines, the test's name in hex.
+    // The same from the lines, the test's name, as the line escapes it, in hex.
+    const std::map<std::string, std::string> shown{{"1", "1"}, {"q\"\\xff", "q\"\xff"}};
     auto expected = [&](const std::string& out, bool matrix) {
         std::string text;
         std::map<std::string, std::string> rows;
         for (const std::string& line : lines_of(out))
             if (std::regex_match(line, std::regex("m[0-9]+ [.x]+"))) rows[line.substr(0, 4)] = line.substr(5);
         for (std::string line : mutant_lines(out)) {
-            // The runs search nothing, and a status says no more than "survived".
-            if (line.ends_with(": survived; not searched")) line.resize(line.size() - 14);
             const size_t by = line.find(": killed by ");
-            if (by != std::string::npos) {
+            if (by != std::string::npos && shown.count(line.substr(by + 12))) {
                 std::string hex;
-                for (unsigned char c : line.substr(by + 12)) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
+                for (unsigned char c : shown.at(line.substr(by + 12))) hex += "0123456789abcdef"[c >> 4], hex += "0123456789abcdef"[c & 15];
                 line = line.substr(0, by) + ": killed by " + hex;
             }
             std::string row;
@@ -302,6 +318,66 @@ for line in open(sys.argv[1], encoding='utf-8'):
     read = run_python(script, {(f.scratch.path / "plain.jsonl").string(), "plain"}, status);
     ASSERT_EQ(status, 0) << read;
     EXPECT_EQ(read, expected(plain.out, false));
+}
+
+// Shards that searched their survivors merge with what the searches came to: each mutant's line as its shard
+// printed it, the found inputs counted as gaps (exit 1) and shown on the page, and results that are the shards'
+// own as one run's.
+TEST(StrengthResults, SearchedShardsMergeWithTheirFoundInputs) {
+    Fixture f;
+    const std::string source = f.source("two.cpp", two_numbers).string();
+    const std::string weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}}).string();
+    const std::vector<std::string> run{"exitorder", weak, "--source", source, "-j", "4", "--search", "2", "--found",
+                                       (f.scratch.path / "found").string()};
+    std::vector<std::string> parts, lines, results;
+    for (const char* shard : {"1/2", "2/2"}) {
+        parts.push_back((f.scratch.path / (std::string(shard, 1) + ".jsonl")).string());
+        std::vector<std::string> args = run;
+        args.insert(args.end(), {"--shard", shard, "--results", parts.back()});
+        const ProcessResult part = f.strength(args);
+        ASSERT_LE(part.status, 1) << part.out << part.err;
+        for (const std::string& line : mutant_lines(part.out)) lines.push_back(line);
+        for (const std::string& line : lines_of(slurp(parts.back())))
+            results.push_back(std::regex_replace(line, std::regex("\"shard\":\"[12]/2\""), "\"shard\":\"1/1\""));
+    }
+    std::sort(lines.begin(), lines.end());
+    std::sort(results.begin(), results.end());
+    size_t found = 0, in_vain = 0;
+    for (const std::string& line : lines) {
+        found += line.find(": survived; killed by a found input (") != std::string::npos;
+        in_vain += line.find(": survived; no killing input found in 2 s") != std::string::npos;
+    }
+    ASSERT_GT(found, 0u) << "the search found no input for a survivor";
+    ASSERT_GT(in_vain, 0u) << "the narrowed type has no killing input";
+
+    // Merged where --search says otherwise: the shards' seconds are what the lines say.
+    const fs::path page = f.scratch.path / "merged.html", merged_results = f.scratch.path / "merged.jsonl";
+    const ProcessResult merged = f.strength({"exitorder", weak, "--source", source, "--search", "7", "--report", page.string(),
+                                             "--results", merged_results.string(), "--merge", parts[1], parts[0]});
+    EXPECT_EQ(merged.status, 1) << merged.out << merged.err;
+    EXPECT_EQ(mutant_lines(merged.out), lines);
+    EXPECT_EQ(lines_of(merged.out).back(), "score: " + std::to_string(lines.size() - found - in_vain) + " of " +
+                                               std::to_string(lines.size()) + " killable mutants killed (" +
+                                               std::to_string((100 * (lines.size() - found - in_vain) + lines.size() / 2) / lines.size()) +
+                                               "%); " + std::to_string(in_vain) + " with no killing input found; 0 equivalent; 0 did not build");
+    std::vector<std::string> again = lines_of(slurp(merged_results));
+    std::sort(again.begin(), again.end());
+    EXPECT_EQ(again, results);
+    const std::string html = slurp(page);
+    for (const char* m : {"m004", "m008"}) {
+        const std::string saved = slurp(f.scratch.path / "found" / (std::string(m) + ".in"));
+        ASSERT_FALSE(saved.empty()) << m;
+        EXPECT_NE(html.find(saved.substr(0, saved.find('\n'))), std::string::npos) << m << " found " << saved;
+    }
+    EXPECT_NE(html.find("No killing input found"), std::string::npos);
+    EXPECT_EQ(html.find("No search"), std::string::npos);
+
+    // A line whose survivor says nothing of its search is not taken.
+    const std::string bare = (f.scratch.path / "bare.jsonl").string();
+    put(bare, std::regex_replace(slurp(parts[0]), std::regex(",\"search\":\"[a-z_]+\""), ""));
+    const ProcessResult refused = f.strength({"exitorder", weak, "--source", source, "--merge", bare, parts[1]});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find(" survived, but no search's outcome is given\n"), std::string::npos) << refused.err;
 }
 
 // Each refusal is one line on standard error, exit 2, and nothing on standard output: a shard that is none, a

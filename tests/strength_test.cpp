@@ -1,6 +1,6 @@
 // strength end to end on small sources: the sites of each operator class (and none in includes or directives), a
 // weak folder that leaves survivors and a strong one that kills them, equivalent and unbuilt mutants, bad
-// usage, a signal that ends every run.
+// usage, a signal that ends every run, test names escaped, a test replaced meanwhile.
 #include <gtest/gtest.h>
 
 #include <signal.h>
@@ -90,6 +90,46 @@ TEST(Strength, ReportPageHoldsEveryKillAndItsPathIsCheckedFirst) {
 // Every operator class, once each, in a body; none in the include, the macro's definition, a declaration's
 // template arguments, a global's initialiser or a directive in a body. The unused function's mutants build to the original's bytes, two mutants to the same bytes;
 // a '%' of a double does not build.
+// A killing test's name is shown escaped: a newline in it forges no line of its own, an escape sequence reaches
+// no terminal.
+TEST(Strength, KillingTestNamesAreEscaped) {
+    Fixture f;
+    const fs::path source = f.source("two.cpp", two_numbers);
+    const std::string name = "2\nm099 two.cpp:1:1 'a' -> 'b': killed by \x1b[31m";
+    const fs::path dir = f.folder("set", {{"1", "1 2\n", "1 2\n"}, {name, "3 3\n", "0 9\n"}});
+    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--search", "0"});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(line_with(r.out, "two.cpp:6:32", "'<' -> '<='"),
+              "m004 two.cpp:6:32 '<' -> '<=': killed by 2\\nm099 two.cpp:1:1 'a' -> 'b': killed by \\x1b[31m") << r.out;
+    EXPECT_EQ(r.out.find("\nm099"), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.find('\x1b'), std::string::npos) << r.out;
+}
+
+// A test's input replaced by a FIFO while strength runs (here by the solution itself, on the first test) changes
+// nothing: every run reads the file that was checked, as a run over an untouched copy of the folder does.
+TEST(Strength, InputReplacedByAFifoMeanwhileIsNotRead) {
+    Fixture f;
+    const fs::path dir = f.folder("set", {{"1", "1 2\n", "1 2\n"}, {"2", "3 3\n", "0 9\n"}});
+    const fs::path copy = f.folder("copy", {{"1", "1 2\n", "1 2\n"}, {"2", "3 3\n", "0 9\n"}});
+    const std::string swap = "f=" + (dir / "2.in").string() + "; [ -p $f ] || { rm $f && mkfifo $f; }";
+    const fs::path source = f.source("swap.cpp", "#include <cstdio>\n#include <cstdlib>\n\nint main() {\n"
+                                                 "    long long a, b;\n    std::scanf(\"%lld %lld\", &a, &b);\n"
+                                                 "    if (a == 1) std::system(\"" + swap + "\");\n"
+                                                 "    std::printf(\"%d %lld\\n\", a < b, a * b);\n}\n");
+    const std::vector<std::string> run{"--source", source.string(), "-j", "4", "--search", "0"};
+    auto over = [&](const fs::path& folder) {
+        std::vector<std::string> args{"exitorder", folder.string()};
+        args.insert(args.end(), run.begin(), run.end());
+        return f.strength(args);
+    };
+    const ProcessResult swapped = over(dir);
+    ASSERT_TRUE(fs::is_fifo(dir / "2.in")) << "the solution did not replace 2.in";
+    const ProcessResult untouched = over(copy);
+    EXPECT_EQ(swapped.status, untouched.status) << swapped.out << swapped.err;
+    EXPECT_EQ(swapped.out, untouched.out);
+    EXPECT_EQ(swapped.err, untouched.err);
+}
+
 TEST(Strength, FindsEachClassOfSiteAndTellsEquivalentAndUnbuiltMutants) {
     Fixture f;
     const fs::path source = f.source("classes.cpp", R"(#include <cstdint>

@@ -4,6 +4,7 @@
 // solution, until a test kills it (or over every test, for the kill matrix and the page); each survivor is
 // searched for an input that kills it; one line per mutant, then the score. A shard runs a part of the mutants; a merge prints
 // what the whole run would have from the parts' results.
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,7 @@
 
 #include "add.h"
 #include "command_line.h"
+#include "escape.h"
 #include "fnv1a.h"
 #include "judge_files.h"
 #include "merge.h"
@@ -103,7 +105,7 @@ Settings parse_settings(int argc, char** argv) {
 
 // "m017 FILE:51:22 '1' -> '0'": the mutant, without what became of it.
 std::string name_of(const std::string& file, size_t i, const Mutant& m) {
-    return mutant_name(i) + " " + file + ":" + std::to_string(m.site.line) + ":" + std::to_string(m.site.column) + " '" +
+    return mutant_name(i) + " " + terminal_text(file) + ":" + std::to_string(m.site.line) + ":" + std::to_string(m.site.column) + " '" +
            m.site.from + "' -> '" + m.site.to + "'";
 }
 
@@ -121,7 +123,7 @@ std::string survivor_text(const Search& found, const std::string& seconds) {
 std::string line_of(const std::string& file, size_t i, const Mutant& m, const Search& found, const std::string& seconds) {
     const std::string line = name_of(file, i, m) + ": ";
     switch (m.status) {
-    case Status::killed: return line + "killed by " + m.killer;
+    case Status::killed: return line + "killed by " + terminal_text(m.killer);
     case Status::survived: return line + survivor_text(found, seconds);
     case Status::equivalent: return line + "equivalent (same binary" + (m.killer.empty() ? "" : " as " + m.killer) + ")";
     case Status::unbuilt: return line + "did not build";
@@ -145,6 +147,25 @@ std::string score_of(const std::vector<Mutant>& mutants, const std::vector<Searc
                   killed, killable, killable ? 100.0 * static_cast<double>(killed) / static_cast<double>(killable) : 100.0,
                   count[int(Status::survived)] - gaps, count[int(Status::equivalent)], count[int(Status::unbuilt)]);
     return text;
+}
+
+// Every test's input is held open for the whole run: as many descriptors as the system lets this process have.
+void hold_many_files() {
+    rlimit files{};
+    if (getrlimit(RLIMIT_NOFILE, &files) == 0 && files.rlim_cur < files.rlim_max) {
+        files.rlim_cur = files.rlim_max;
+        setrlimit(RLIMIT_NOFILE, &files);
+    }
+}
+
+// Test t's input held in input and its answer read into answer (none: left empty); why not, or "".
+std::string held_test(const Test& t, HeldFile& input, std::string& answer) {
+    if (std::optional<std::string> error = input.open(t.input)) return *error;
+    if (t.answer.empty()) return "";
+    HeldFile held;
+    if (std::optional<std::string> error = held.open(t.answer)) return *error;
+    if (std::optional<std::string> error = held.read(answer)) return *error;
+    return "";
 }
 
 // DIR as --add changes it (through a link, the folder itself), checked before any work; empty without --add.
@@ -192,16 +213,18 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
     for (size_t i = 0; i < ran.mutants.size(); ++i)
         page.lines.push_back(line_of(ran.file, ran.places[i], ran.mutants[i], searches[i], s.search_text));
     page.tests = ran.tests;
+    // The survivors' found inputs, once any was searched for.
+    if (std::any_of(searches.begin(), searches.end(), [](const Search& f) { return f.end != SearchEnd::not_searched; }))
+        for (const Search& f : searches) page.found.push_back(f.end == SearchEnd::found ? f.input : "");
     page.every_test = every_test;
     page.score = score;
     if (std::optional<std::string> error = write_output(s.report_path, strength_page_html(page))) die(ExitStatus::usage, *error);
 }
 
 // What follows the mutants' lines: the matrix, the smallest set, the score (a shard's says so), the results, the
-// page; then the exit status: a finding when a gap was found, or a survivor was not searched (searched false:
-// nothing was).
+// page; then the exit status: a finding when a gap was found, or a survivor was not searched.
 [[noreturn]] void finish(const Settings& s, const std::string& text, const Ran& ran, const RunMark& mark, size_t whole,
-                         bool every_test, const std::vector<Search>& searches, bool searched, const AddResult& added) {
+                         bool every_test, const std::vector<Search>& searches, const AddResult& added) {
     if (s.matrix) std::printf("%s", matrix_text(ran).c_str());
     if (s.minimal) std::printf("%s", minimal_text(ran).c_str());
     std::string score = score_of(ran.mutants, searches);
@@ -211,26 +234,29 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
     std::printf("%s\n", score.c_str());
     std::fflush(stdout);
     if (!s.results_path.empty())
-        if (std::optional<std::string> error = write_output(s.results_path, results_lines(ran, mark, s.every_test())))
+        if (std::optional<std::string> error = write_output(s.results_path, results_lines(ran, Searched{searches, s.search_text}, mark, every_test)))
             die(ExitStatus::usage, *error);
     if (!s.report_path.empty()) write_page(s, text, ran, score, every_test, searches);
     if (added.failure != ExitStatus::ok) die(added.failure, added.error);
     bool finding = false;
     for (size_t i = 0; i < ran.mutants.size(); ++i)
-        finding = finding || (ran.mutants[i].status == Status::survived && (!searched || searches[i].end == SearchEnd::found));
+        finding = finding || (ran.mutants[i].status == Status::survived && searches[i].end != SearchEnd::none_found);
     std::_Exit(exit_code(finding ? ExitStatus::finding : ExitStatus::ok));
 }
 
-// --merge: the shards' results in place of builds and runs.
-[[noreturn]] void merged(const Settings& s, const std::string& text, const MergeWant& want) {
+// --merge: the shards' results in place of builds and runs; their searches' seconds in place of --search's.
+[[noreturn]] void merged(const Settings& given, const std::string& text, const MergeWant& want) {
     uint64_t original = 0;
-    std::string why;
-    const std::optional<std::vector<Mutant>> mutants = merge_results(s.merge, want, original, why);
+    std::vector<Search> searches;
+    std::string seconds, why;
+    const std::optional<std::vector<Mutant>> mutants = merge_results(given.merge, want, original, searches, seconds, why);
     if (!mutants) die(ExitStatus::usage, why);
+    Settings s = given;
+    if (!seconds.empty()) s.search_text = seconds;
     std::vector<size_t> places(mutants->size());
     for (size_t i = 0; i < places.size(); ++i) {
         places[i] = i;
-        std::printf("%s\n", line_of(want.file, i, (*mutants)[i], Search{}, s.search_text).c_str());
+        std::printf("%s\n", line_of(want.file, i, (*mutants)[i], searches[i], s.search_text).c_str());
     }
     RunMark mark = want.mark;
     mark.original = original;
@@ -238,9 +264,7 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
     const bool whole_rows = std::all_of(mutants->begin(), mutants->end(), [](const Mutant& m) {
         return (m.status != Status::killed && m.status != Status::survived) || !m.kills.empty();
     });
-    const std::vector<Search> unsearched(mutants->size());
-    finish(s, text, Ran{want.file, *mutants, places, want.tests}, mark, places.size(), whole_rows, unsearched, false,
-           AddResult{});
+    finish(s, text, Ran{want.file, *mutants, places, want.tests}, mark, places.size(), whole_rows, searches, AddResult{});
 }
 
 }  // namespace
@@ -264,8 +288,16 @@ int main(int argc, char** argv) {
         text = std::string(ours->solution);
     }
     const std::vector<Test> tests = tests_in(s.dir, "strength");
-    for (const Test& t : tests)
-        if (!t.refused.empty()) die(ExitStatus::usage, "test " + t.name + " of " + s.dir + ": " + t.refused);
+    // Each input held from its check to the last run (the runs reopen it), each answer read from what was checked:
+    // a name replaced meanwhile (by a FIFO, say) is refused and cannot hang the tool.
+    hold_many_files();
+    std::vector<HeldFile> inputs(tests.size());
+    std::vector<std::string> answers(tests.size());
+    for (size_t i = 0; i < tests.size(); ++i) {
+        const Test& t = tests[i];
+        const std::string refused = t.refused.empty() ? held_test(t, inputs[i], answers[i]) : t.refused;
+        if (!refused.empty()) die(ExitStatus::usage, "test " + terminal_text(t.name) + " of " + s.dir + ": " + refused);
+    }
     if (s.merge.empty() && kit_cache_folder().empty()) die(ExitStatus::usage, "no cache folder: set XDG_CACHE_HOME or HOME");
     std::vector<std::string> names;
     for (const Test& t : tests) names.push_back(t.name);
@@ -273,7 +305,7 @@ int main(int argc, char** argv) {
     RunMark mark{s.program, fnv1a(text), 0, 0, s.shard};
     if (!s.results_path.empty() || !s.merge.empty()) {
         std::string why;
-        const std::optional<uint64_t> digest = tests_digest(tests, why);
+        const std::optional<uint64_t> digest = tests_digest(tests, inputs, answers, why);
         if (!digest) die(ExitStatus::usage, why);
         mark.tests = *digest;
     }
@@ -323,13 +355,11 @@ int main(int argc, char** argv) {
     std::vector<Probe> probes(tests.size());
     for (size_t i = 0; i < tests.size(); ++i) {
         probes[i].name = tests[i].name;
-        probes[i].input_file = tests[i].input.string();
-        if (!tests[i].answer.empty())
-            if (std::optional<std::string> e = read_input(tests[i].answer.string(), probes[i].expected))
-                die(ExitStatus::usage, *e);
+        probes[i].input_file = inputs[i].again();
+        probes[i].expected = std::move(answers[i]);
     }
     if (std::optional<ProbeFailure> f = fill_expected(subject, probes, s.jobs))
-        die(ExitStatus::usage, file + " fails test " + f->probe + " of " + s.dir + " unmutated: " + f->verdict);
+        die(ExitStatus::usage, file + " fails test " + terminal_text(f->probe) + " of " + s.dir + " unmutated: " + f->verdict);
 
     {
         std::vector<Mutant> built = build_mutants(subject, chosen, s.jobs);
@@ -365,5 +395,5 @@ int main(int argc, char** argv) {
         });
     const AddResult added = s.add ? add_found(s, file, dir, ours, mutants, places, searches) : AddResult{};
     std::lock_guard<std::mutex> guard(lock);
-    finish(s, text, Ran{file, mutants, places, names}, mark, sites.size(), s.every_test(), searches, searching, added);
+    finish(s, text, Ran{file, mutants, places, names}, mark, sites.size(), s.every_test(), searches, added);
 }

@@ -32,7 +32,8 @@ std::optional<Status> status_of(const std::string& word) {
 // The lines of the files, taken one at a time, into the whole run's mutants; the first fault is kept in why.
 class Merge {
 public:
-    explicit Merge(const MergeWant& want) : want_(want), mutants_(want.sites.size()), where_(want.sites.size()) {
+    explicit Merge(const MergeWant& want)
+        : want_(want), mutants_(want.sites.size()), searches_(want.sites.size()), where_(want.sites.size()) {
         for (size_t t = 0; t < want.tests.size(); ++t) test_of_.emplace(want.tests[t], t);
     }
 
@@ -40,6 +41,8 @@ public:
     // Every mutant has its line, and there are as many files as shards.
     bool complete(size_t files);
     std::vector<Mutant>& mutants() { return mutants_; }
+    std::vector<Search>& searches() { return searches_; }
+    const std::string& seconds() const { return seconds_; }
     uint64_t original() const { return original_.value_or(0); }
     std::string why;
 
@@ -50,10 +53,13 @@ private:
     }
     bool shard_fits(const std::string& file, const std::string& at, const Shard& shard);
     bool outcome_fits(const JsonObject& o, const std::string& at, Mutant& m);
+    bool search_fits(const JsonObject& o, const std::string& at, Search& found);
 
     const MergeWant& want_;
     std::map<std::string, size_t> test_of_;
     std::vector<Mutant> mutants_;
+    std::vector<Search> searches_;
+    std::string seconds_, seconds_at_;  // the first searched line's seconds, and its place
     std::vector<std::string> where_;  // "FILE:LINE" of each mutant's line, empty while none was read
     std::optional<uint64_t> original_;
     std::string first_at_;                // the first line's place: what later lines are held to
@@ -110,6 +116,35 @@ bool Merge::outcome_fits(const JsonObject& o, const std::string& at, Mutant& m) 
     return true;
 }
 
+// A survivor's search as its line says: not run, in vain, or a found input with its size, verdict and file.
+bool Merge::search_fits(const JsonObject& o, const std::string& at, Search& found) {
+    const std::string& name = *string_at(o, "mutant");
+    const std::string* end = string_at(o, "search");
+    if (!end || (*end != "found" && *end != "none_found" && *end != "not_searched"))
+        return fail(at + ": " + name + " survived, but no search's outcome is given");
+    if (*end == "not_searched") return true;
+    found.end = *end == "found" ? SearchEnd::found : SearchEnd::none_found;
+    const std::string* seconds = string_at(o, "search_seconds");
+    if (!seconds || seconds->empty()) return fail(at + ": " + name + " was searched for no given time");
+    if (seconds_at_.empty()) seconds_ = *seconds, seconds_at_ = at;
+    if (*seconds != seconds_)
+        return fail(at + ": searched for " + printable(*seconds) + " s, not " + printable(seconds_) + " s as " + seconds_at_);
+    if (found.end == SearchEnd::none_found) return true;
+    const std::optional<std::string> input = name_in(o, "found_input"), verdict = name_in(o, "found_verdict"),
+                                     saved = name_in(o, "found_saved"), not_saved = name_in(o, "found_not_saved");
+    const auto cases = o.find("found_cases"), items = o.find("found_items");
+    if (!input || !verdict || (!saved == !not_saved) || cases == o.end() || items == o.end() ||
+        cases->second.kind != JsonValue::Kind::number || items->second.kind != JsonValue::Kind::number ||
+        cases->second.number < 0 || items->second.number < 0)
+        return fail(at + ": " + name + "'s found input is not given whole (input, cases, items, verdict, where saved)");
+    found.input = *input;
+    found.verdict = *verdict;
+    found.size = InputSize{static_cast<size_t>(cases->second.number), static_cast<size_t>(items->second.number)};
+    found.saved = saved.value_or("");
+    found.not_saved = not_saved.value_or("");
+    return true;
+}
+
 bool Merge::take(const std::string& file, size_t number, std::string_view text) {
     const std::string at = file + ":" + std::to_string(number);
     size_t column = 0;
@@ -152,7 +187,10 @@ bool Merge::take(const std::string& file, size_t number, std::string_view text) 
     Mutant m;
     m.site = s;
     if (!outcome_fits(o, at, m)) return false;
+    Search found;
+    if (m.status == Status::survived && !search_fits(o, at, found)) return false;
     mutants_[place] = std::move(m);
+    searches_[place] = std::move(found);
     where_[place] = at;
     return true;
 }
@@ -175,7 +213,8 @@ bool Merge::complete(size_t files) {
 }  // namespace
 
 std::optional<std::vector<Mutant>> merge_results(const std::vector<std::string>& files, const MergeWant& want,
-                                                 uint64_t& original, std::string& why) {
+                                                 uint64_t& original, std::vector<Search>& searches,
+                                                 std::string& seconds, std::string& why) {
     Merge merge(want);
     std::set<std::string> given;
     for (const std::string& file : files) {
@@ -195,6 +234,8 @@ std::optional<std::vector<Mutant>> merge_results(const std::vector<std::string>&
     }
     if (!merge.complete(files.size())) return why = merge.why, std::nullopt;
     original = merge.original();
+    searches = std::move(merge.searches());
+    seconds = merge.seconds();
     return std::move(merge.mutants());
 }
 

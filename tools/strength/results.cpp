@@ -1,8 +1,6 @@
 #include "results.h"
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 
 #include "command_line.h"
 #include "escape.h"
@@ -40,19 +38,10 @@ void fold_piece(uint64_t& h, std::string_view bytes) {
     fold(h, bytes);
 }
 
-bool fold_file(uint64_t& h, const std::string& path, std::string& why) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return why = "cannot open " + path + ": " + std::strerror(errno), false;
+void fold_file(uint64_t& h, std::string_view text) {
     fold(h, "file:");
-    char buffer[1 << 16];
-    size_t n = 0;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) fold(h, std::string_view(buffer, n));
-    const bool failed = std::ferror(f);
-    const int error = errno;
-    std::fclose(f);
-    if (failed) return why = "cannot read " + path + ": " + std::strerror(error), false;
+    fold(h, text);
     fold(h, ":end");
-    return true;
 }
 
 const char* status_word(Status s) {
@@ -70,20 +59,43 @@ bool was_run(const Mutant& m) {
     return m.status == Status::killed || m.status == Status::survived;
 }
 
+const char* search_word(SearchEnd end) {
+    switch (end) {
+    case SearchEnd::found: return "found";
+    case SearchEnd::none_found: return "none_found";
+    case SearchEnd::not_searched: break;
+    }
+    return "not_searched";
+}
+
+// A survivor's search: its outcome, the seconds it had, and what it found.
+std::string search_fields(const Search& found, const std::string& seconds) {
+    std::string text = ",\"search\":\"" + std::string(search_word(found.end)) + "\",\"search_seconds\":" +
+                       (found.end == SearchEnd::not_searched ? "null" : json_string(seconds));
+    if (found.end != SearchEnd::found) return text;
+    text += "," + json_name("found_input", found.input) + ",\"found_cases\":" + std::to_string(found.size.cases) +
+            ",\"found_items\":" + std::to_string(found.size.items) + "," + json_name("found_verdict", found.verdict) + ",";
+    return text + (found.saved.empty() ? "\"found_saved\":null," + json_name("found_not_saved", found.not_saved)
+                                       : json_name("found_saved", found.saved));
+}
+
 }  // namespace
 
-std::optional<uint64_t> tests_digest(const std::vector<Test>& tests, std::string& why) {
+std::optional<uint64_t> tests_digest(const std::vector<Test>& tests, const std::vector<HeldFile>& inputs,
+                                     const std::vector<std::string>& answers, std::string& why) {
     uint64_t h = 1469598103934665603ULL;
-    for (const Test& t : tests) {
-        fold_piece(h, t.name);
-        if (!fold_file(h, t.input.string(), why)) return std::nullopt;
-        if (t.answer.empty()) fold(h, "no answer");
-        else if (!fold_file(h, t.answer.string(), why)) return std::nullopt;
+    for (size_t i = 0; i < tests.size(); ++i) {
+        fold_piece(h, tests[i].name);
+        std::string input;
+        if (std::optional<std::string> error = inputs[i].read(input)) return why = *error, std::nullopt;
+        fold_file(h, input);
+        if (tests[i].answer.empty()) fold(h, "no answer");
+        else fold_file(h, answers[i]);
     }
     return h;
 }
 
-std::string results_lines(const Ran& ran, const RunMark& mark, bool matrix) {
+std::string results_lines(const Ran& ran, const Searched& searched, const RunMark& mark, bool matrix) {
     const std::string run = ",\"program\":" + json_string(mark.program) + ",\"source\":\"" + digest_text(mark.source) +
                             "\",\"tests\":\"" + digest_text(mark.tests) + "\",\"original\":\"" + digest_text(mark.original) +
                             "\",\"shard\":\"" + std::to_string(mark.shard.k) + "/" + std::to_string(mark.shard.n) + "\"}\n";
@@ -97,6 +109,9 @@ std::string results_lines(const Ran& ran, const RunMark& mark, bool matrix) {
                 ",\"status\":\"" + status_word(m.status) + "\",";
         text += m.status == Status::killed ? json_name("killed_by", m.killer) : "\"killed_by\":null";
         text += ",\"same_binary_as\":" + (m.status == Status::equivalent && !m.killer.empty() ? json_string(m.killer) : "null");
+        if (m.status == Status::survived)
+            text += search_fields(i < searched.searches.size() ? searched.searches[i] : Search{}, searched.seconds);
+        else text += ",\"search\":null,\"search_seconds\":null";
         if (matrix && was_run(m)) {
             text += ",\"kills\":[";
             for (size_t t = 0; t < ran.tests.size(); ++t) text += (t ? "," : "") + std::string(t < m.kills.size() && m.kills[t] ? "1" : "0");

@@ -9,6 +9,7 @@
 
 #include "judge_files.h"
 #include "mutants.h"
+#include "search.h"
 
 namespace kit {
 
@@ -34,9 +35,11 @@ struct RunMark {
 // A digest's text: 16 lowercase hex digits.
 std::string digest_text(uint64_t digest);
 
-// The digest of tests (names, then each input and answer, read in pieces), or nothing and why (a file that
-// cannot be read). Cost: one read of every test file.
-std::optional<uint64_t> tests_digest(const std::vector<Test>& tests, std::string& why);
+// The digest of tests (names, then each input and answer), their inputs read from the files held for them and
+// their answers given (answers[i] stands for nothing where tests[i] has no answer), or nothing and why (an input
+// that cannot be read). Cost: one read of every input, one at a time.
+std::optional<uint64_t> tests_digest(const std::vector<Test>& tests, const std::vector<HeldFile>& inputs,
+                                     const std::vector<std::string>& answers, std::string& why);
 
 // The mutants of a run in the order they ran, each with its place in the whole run.
 struct Ran {
@@ -46,9 +49,18 @@ struct Ran {
     const std::vector<std::string>& tests;   // the tests' names, in order: the matrix's columns
 };
 
+// What became of the survivors' searches: by mutant (empty: none ran), and the seconds each was given as the
+// command line wrote them.
+struct Searched {
+    const std::vector<Search>& searches;
+    const std::string& seconds;
+};
+
 // One JSON object a line per mutant: its name, site, change, status, killing test or the mutant it is the same
-// binary as, with matrix its kills row (0 or 1 per test, when it ran), its binary's digest and the run's mark.
-std::string results_lines(const Ran& ran, const RunMark& mark, bool matrix);
+// binary as, for a survivor its search's outcome (with a found input: the input, its size, the mutant's verdict
+// on it and where it was saved), with matrix its kills row (0 or 1 per test, when it ran), its binary's digest
+// and the run's mark.
+std::string results_lines(const Ran& ran, const Searched& searched, const RunMark& mark, bool matrix);
 
 // "matrix (columns: NAME ...):" and a row per mutant that ran, one character per test: 'x' where it kills the
 // mutant, '.' where not.
