@@ -184,7 +184,8 @@ std::vector<Site> find_sites(const std::string& path, const std::string& text, s
         }
     }
     // Each deleted statement leaves its ';', an empty statement.
-    for (const auto& [first, last] : deletable) {
+    for (const auto& statement : deletable) {
+        const unsigned first = statement.first, last = statement.second;  // clang 14 captures no structured binding
         const bool in_body = std::any_of(bodies.begin(), bodies.end(), [&](const Range& r) { return first > r.first && last < r.second; });
         if (!in_body || last <= first || on_directive_line(text, first)) continue;
         unsigned line = 0;
