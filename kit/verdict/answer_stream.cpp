@@ -14,10 +14,6 @@ namespace {
 // More than any verdict's words quote of a token: the expected one whole as far as this, the solution's 40 bytes.
 constexpr size_t TOKEN_TEXT_BYTES = 1u << 16;
 
-bool is_space(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 void keep(std::string& text, unsigned char c) {
     if (text.size() < TOKEN_TEXT_BYTES) text += static_cast<char>(c);
 }
@@ -70,7 +66,7 @@ void AnswerStream::take(const char* data, size_t size) {
     if (strict_)
         for (size_t i = 0; i < size && layout_state_ != Layout::decided; ++i) {
             const auto c = static_cast<unsigned char>(data[i]);
-            layout(c, is_space(c));
+            layout(c, is_answer_space(c));
         }
     // Compared first, so that a difference found in this piece is marked before the keeper reads it. Runs of
     // white space and of equal bytes go in tight loops: the solution waits on its pipe while this runs.
@@ -78,7 +74,7 @@ void AnswerStream::take(const char* data, size_t size) {
     size_t i = 0;
     while (i < size && state_ == State::same) {
         if (!in_token_) {
-            while (i < size && is_space(static_cast<unsigned char>(data[i]))) line_ += data[i++] == '\n';
+            while (i < size && is_answer_space(static_cast<unsigned char>(data[i]))) line_ += data[i++] == '\n';
             if (i == size) break;
             pos_ = base + i;
             start_token(static_cast<unsigned char>(data[i++]));
@@ -89,7 +85,7 @@ void AnswerStream::take(const char* data, size_t size) {
             const std::string_view ours = expected_.available();
             const size_t n = std::min(size - i, ours.size());
             size_t k = 0;
-            while (k < n && ours[k] == data[i + k] && !is_space(static_cast<unsigned char>(data[i + k]))) ++k;
+            while (k < n && ours[k] == data[i + k] && !is_answer_space(static_cast<unsigned char>(data[i + k]))) ++k;
             expected_.skip(k);
             i += k;
             if (k < n || i == size || ours.empty()) break;
@@ -99,11 +95,11 @@ void AnswerStream::take(const char* data, size_t size) {
         if (i == size) break;
         pos_ = base + i;
         const auto c = static_cast<unsigned char>(data[i]);
-        if (!is_space(c)) {
+        if (!is_answer_space(c)) {
             differ();
             keep(token_text_, c);
             ++i;
-        } else if (const int e = expected_.peek(); e < 0 || is_space(static_cast<unsigned char>(e))) {
+        } else if (const int e = expected_.peek(); e < 0 || is_answer_space(static_cast<unsigned char>(e))) {
             ++token_;
             in_token_ = false;
         } else {
@@ -121,13 +117,13 @@ void AnswerStream::take(const char* data, size_t size) {
             for (; i < size; ++i) {
                 const auto c = static_cast<unsigned char>(data[i]);
                 if (c == '\n') ++line_;
-                else if (line_ != last_extra_line_ && !is_space(c)) ++extra_lines_, last_extra_line_ = line_;
+                else if (line_ != last_extra_line_ && !is_answer_space(c)) ++extra_lines_, last_extra_line_ = line_;
             }
             break;
         }
         pos_ = base + i;
         const auto c = static_cast<unsigned char>(data[i++]);
-        compare(c, is_space(c));
+        compare(c, is_answer_space(c));
         line_ += c == '\n';
     }
     pos_ = base + size;
@@ -142,13 +138,13 @@ void AnswerStream::found(size_t got_line, size_t want_line, size_t got_offset) {
 
 // The rest of the expected token under way, after what is in text already.
 void AnswerStream::expected_token(std::string& text, size_t& length) {
-    for (int e; (e = expected_.peek()) >= 0 && !is_space(static_cast<unsigned char>(e)); expected_.advance())
+    for (int e; (e = expected_.peek()) >= 0 && !is_answer_space(static_cast<unsigned char>(e)); expected_.advance())
         keep(text, static_cast<unsigned char>(e));
     length = expected_.offset() - want_start_;
 }
 
 void AnswerStream::start_token(unsigned char c) {
-    for (int e; (e = expected_.peek()) >= 0 && is_space(static_cast<unsigned char>(e)); expected_.advance())
+    for (int e; (e = expected_.peek()) >= 0 && is_answer_space(static_cast<unsigned char>(e)); expected_.advance())
         want_line_ += e == '\n';
     in_token_ = true;
     token_start_ = pos_;
@@ -256,7 +252,7 @@ void AnswerStream::layout(unsigned char c, bool space) {
 OutputCheck AnswerStream::finish(std::string& head) {
     OutputCheck check;
     if (state_ == State::same && in_token_) {
-        if (const int e = expected_.peek(); e < 0 || is_space(static_cast<unsigned char>(e))) {
+        if (const int e = expected_.peek(); e < 0 || is_answer_space(static_cast<unsigned char>(e))) {
             ++token_;
             in_token_ = false;
         } else {
@@ -265,7 +261,7 @@ OutputCheck AnswerStream::finish(std::string& head) {
     }
     if (state_ == State::differing) end_differing_token();
     if (state_ == State::same) {
-        for (int e; (e = expected_.peek()) >= 0 && is_space(static_cast<unsigned char>(e)); expected_.advance())
+        for (int e; (e = expected_.peek()) >= 0 && is_answer_space(static_cast<unsigned char>(e)); expected_.advance())
             want_line_ += e == '\n';
         if (expected_.peek() >= 0) {
             // The output ended before ours: the missing token is placed on our line.

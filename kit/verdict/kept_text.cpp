@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "verdict.h"
+
 namespace kit {
 
 namespace {
@@ -16,10 +18,6 @@ constexpr size_t TAIL_BYTES = 4096;
 constexpr size_t BEFORE_MARK = 100;
 constexpr size_t MARK_BYTES = 256;
 constexpr size_t AFTER_MARK = 128;
-
-bool is_space(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 }  // namespace
 
@@ -71,7 +69,7 @@ void LineKeeper::mark(size_t offset) {
 }
 
 void LineKeeper::mark_byte(size_t i, char c) {
-    if (!mark_token_done_ && i >= mark_in_line_ && is_space(static_cast<unsigned char>(c))) {
+    if (!mark_token_done_ && i >= mark_in_line_ && is_answer_space(static_cast<unsigned char>(c))) {
         mark_token_done_ = true;
         after_from_ = i;
     }

@@ -10,11 +10,6 @@ namespace kit {
 
 namespace {
 
-// White space as the formatted reads skip it.
-bool is_space(unsigned char c) {
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
 // The answer token at or after s[at]: its bytes and line (1-based), `line` counting the line ends skipped
 // before it. Empty at the end of s, at s.size().
 struct AnswerToken {
@@ -24,9 +19,9 @@ struct AnswerToken {
 };
 
 AnswerToken next_token(std::string_view s, size_t at, size_t& line) {
-    while (at < s.size() && is_space(static_cast<unsigned char>(s[at]))) line += s[at++] == '\n';
+    while (at < s.size() && is_answer_space(static_cast<unsigned char>(s[at]))) line += s[at++] == '\n';
     size_t end = at;
-    while (end < s.size() && !is_space(static_cast<unsigned char>(s[end]))) ++end;
+    while (end < s.size() && !is_answer_space(static_cast<unsigned char>(s[end]))) ++end;
     return {at, end - at, line};
 }
 
@@ -105,8 +100,8 @@ std::string last_line(std::string_view err) {
         size_t begin = err.rfind('\n', end - 1);
         begin = begin == std::string_view::npos ? 0 : begin + 1;
         std::string_view line = err.substr(begin, end - begin);
-        while (!line.empty() && is_space(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
-        while (!line.empty() && is_space(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+        while (!line.empty() && is_answer_space(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+        while (!line.empty() && is_answer_space(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
         if (!line.empty()) return shown(line, 200);
         end = begin == 0 ? 0 : begin - 1;
     }
@@ -122,8 +117,8 @@ std::vector<std::string_view> trimmed_lines(std::string_view err) {
         size_t end = err.find('\n', at);
         if (end == std::string_view::npos) end = err.size();
         std::string_view line = err.substr(at, end - at);
-        while (!line.empty() && is_space(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
-        while (!line.empty() && is_space(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
+        while (!line.empty() && is_answer_space(static_cast<unsigned char>(line.front()))) line.remove_prefix(1);
+        while (!line.empty() && is_answer_space(static_cast<unsigned char>(line.back()))) line.remove_suffix(1);
         if (!line.empty()) lines.push_back(line);
         at = end + 1;
     }
@@ -155,7 +150,7 @@ std::string telling_line(std::string_view err) {
         const size_t next = static_cast<size_t>(l - lines.data()) + 1;
         if (next < lines.size() && lines[next].rfind("what():", 0) == 0) {
             std::string_view what = lines[next].substr(7);
-            while (!what.empty() && is_space(static_cast<unsigned char>(what.front()))) what.remove_prefix(1);
+            while (!what.empty() && is_answer_space(static_cast<unsigned char>(what.front()))) what.remove_prefix(1);
             line += ": " + std::string(what);
         }
         return shown(line, 200);

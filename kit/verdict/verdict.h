@@ -11,6 +11,11 @@
 
 namespace kit {
 
+// What separates answer tokens: the C locale's white space, whatever the user's locale.
+inline bool is_answer_space(unsigned char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
 struct Limits {
     double timeout_seconds = 2;
     unsigned long memory_bytes = 0;  // address-space limit; 0: none
