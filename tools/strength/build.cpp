@@ -21,7 +21,7 @@ std::string plain(std::string text, const std::string& folder) {
 
 }  // namespace
 
-Built build_mutant(const std::string& name, const std::string& text) {
+Built build_mutant(const std::string& name, const std::string& text, const std::vector<std::string>& extra) {
     Built built;
     const std::string cache = kit_cache_folder();
     if (cache.empty()) {
@@ -46,6 +46,7 @@ Built build_mutant(const std::string& name, const std::string& text) {
     BuildPlan plan;
     plan.compiler = user_compiler();
     plan.flags = {"-O2", "-std=c++20", "-s", "-Wl,--build-id=none", "-ffile-prefix-map=" + folder.string() + "/="};
+    plan.flags.insert(plan.flags.end(), extra.begin(), extra.end());
     plan.sources = {{source.string(), name}};
     plan.stem = "strength";
     plan.keep_refusals = true;

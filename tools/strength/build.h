@@ -3,8 +3,10 @@
 // one binary.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "build_cache.h"
 
 // name: the file name the compiler sees (its messages and __FILE__ show it). A refused build is kept as such.
-Built build_mutant(const std::string& name, const std::string& text);
+// extra: flags after the usual ones (a schema's).
+Built build_mutant(const std::string& name, const std::string& text, const std::vector<std::string>& extra = {});

@@ -1,5 +1,5 @@
 // strength PROGRAM DIR [--source FILE] [-j N] [--search S] [--add] [--matrix] [--minimal] [--results FILE]
-// [--report FILE.html] [--shard K/N | --merge FILE...]: how strong a test set is, on first-order mutants of a
+// [--report FILE.html] [--schemata] [--shard K/N | --merge FILE...]: how strong a test set is, on first-order mutants of a
 // solution (our program's own source by default). Each mutant is built and run over DIR's tests, as judge runs a
 // solution, until a test kills it (or over every test, for the kill matrix and the page); each survivor is
 // searched for an input that kills it; one line per mutant, then the score. A shard runs a part of the mutants; a merge prints
@@ -22,6 +22,7 @@
 #include "mutants.h"
 #include "page.h"
 #include "results.h"
+#include "schema_build.h"
 #include "search.h"
 #include "signal_watch.h"
 #include "sites.h"
@@ -54,6 +55,7 @@ struct Settings {
     std::string found = "strength-found";
     bool add = false;
     bool force = false;
+    bool schemata = false;  // the mutants a schema holds run from its one build
     // The page draws the kill matrix too: it wants every test's verdict on every mutant, not only the first kill.
     bool every_test() const { return matrix || minimal || !report_path.empty(); }
 };
@@ -63,7 +65,7 @@ Settings parse_settings(int argc, char** argv) {
     std::string jobs_text, shard_text;
     CLI::App app{"Measures a test set on one-token mutants of a solution: which tests kill which mutants.", "strength"};
     app.footer("Usage: strength PROGRAM DIR [--source FILE] [-j N] [--search S] [--found DIR] [--add [--force]]\n"
-               "       [--matrix] [--minimal] [--results FILE] [--report FILE.html] [--shard K/N | --merge FILE...]\n"
+               "       [--matrix] [--minimal] [--results FILE] [--report FILE.html] [--schemata] [--shard K/N | --merge FILE...]\n"
                "Exit status: 0 no gap found (every killable mutant killed, or no killing input found for a survivor), "
                "1 a survivor killed by a found input (with --search 0, a survivor), 2 bad usage.");
     add_program(app, s.program);
@@ -83,6 +85,8 @@ Settings parse_settings(int argc, char** argv) {
         ->capture_default_str();
     app.add_flag("--add", s.add, "add each found input to DIR as a new test, with our answer");
     app.add_flag("--force", s.force, "--add even to a folder that testset did not write");
+    app.add_flag("--schemata", s.schemata, "run the operator, literal and deletion mutants from one build that holds "
+                 "them behind a switch (a cold cache builds far less; none of them is found equivalent by its bytes)");
     parse_command_line(app, argc, argv, "strength");
     problem_or_stop("strength", s.program);
     s.search = decimal_option("strength", "--search", s.search_text, false, 86400, decimal_range("seconds", false, 86400));
@@ -246,10 +250,10 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
 
 // --merge: the shards' results in place of builds and runs; their searches' seconds in place of --search's.
 [[noreturn]] void merged(const Settings& given, const std::string& text, const MergeWant& want) {
-    uint64_t original = 0;
+    uint64_t original = 0, schema = 0;
     std::vector<Search> searches;
     std::string seconds, why;
-    const std::optional<std::vector<Mutant>> mutants = merge_results(given.merge, want, original, searches, seconds, why);
+    const std::optional<std::vector<Mutant>> mutants = merge_results(given.merge, want, original, schema, searches, seconds, why);
     if (!mutants) die(ExitStatus::usage, why);
     Settings s = given;
     if (!seconds.empty()) s.search_text = seconds;
@@ -260,6 +264,7 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
     }
     RunMark mark = want.mark;
     mark.original = original;
+    mark.schema = schema;
     // Shards run without the matrix left only their first kills: the page says so.
     const bool whole_rows = std::all_of(mutants->begin(), mutants->end(), [](const Mutant& m) {
         return (m.status != Status::killed && m.status != Status::survived) || !m.kills.empty();
@@ -302,7 +307,7 @@ int main(int argc, char** argv) {
     std::vector<std::string> names;
     for (const Test& t : tests) names.push_back(t.name);
     // The results carry a digest of the tests, which reads each once more: only when results are written or merged.
-    RunMark mark{s.program, fnv1a(text), 0, 0, s.shard};
+    RunMark mark{s.program, fnv1a(text), 0, 0, 0, s.shard};
     if (!s.results_path.empty() || !s.merge.empty()) {
         std::string why;
         const std::optional<uint64_t> digest = tests_digest(tests, inputs, answers, why);
@@ -362,7 +367,10 @@ int main(int argc, char** argv) {
         die(ExitStatus::usage, file + " fails test " + terminal_text(f->probe) + " of " + s.dir + " unmutated: " + f->verdict);
 
     {
-        std::vector<Mutant> built = build_mutants(subject, chosen, s.jobs);
+        SchemaBuild schema;
+        std::vector<Mutant> built = s.schemata ? build_with_schema(subject, sites, places, s.jobs, schema)
+                                               : build_mutants(subject, chosen, s.jobs);
+        mark.schema = schema.built.ok ? schema.built.digest : 0;
         mark_equivalents(built, subject.original.digest, places);
         std::lock_guard<std::mutex> guard(lock);
         mutants = std::move(built);
@@ -380,6 +388,12 @@ int main(int argc, char** argv) {
     };
     print_ready();
     run_mutants(mutants, probes, s.jobs, s.every_test(), lock, [&](size_t) { print_ready(); });
+    if (mark.schema) {
+        settle_schema_mutants(subject, mutants, places, s.jobs, lock);
+        run_mutants(mutants, probes, s.jobs, s.every_test(), lock, [&](size_t) { print_ready(); });
+        std::lock_guard<std::mutex> guard(lock);
+        print_ready();
+    }
     FoundFolder folder(s.found);
     {
         std::lock_guard<std::mutex> guard(lock);

@@ -44,6 +44,7 @@ public:
     std::vector<Search>& searches() { return searches_; }
     const std::string& seconds() const { return seconds_; }
     uint64_t original() const { return original_.value_or(0); }
+    uint64_t schema() const { return schema_ ? *digest_of(schema_text_) : 0; }
     std::string why;
 
 private:
@@ -62,6 +63,8 @@ private:
     std::string seconds_, seconds_at_;  // the first searched line's seconds, and its place
     std::vector<std::string> where_;  // "FILE:LINE" of each mutant's line, empty while none was read
     std::optional<uint64_t> original_;
+    bool schema_ = false;      // the first line's run had a schema, this one
+    std::string schema_text_;
     std::string first_at_;                // the first line's place: what later lines are held to
     std::optional<Shard> split_;          // the first line's shard
     std::map<std::string, size_t> shard_in_;  // file: its shard's k
@@ -88,6 +91,11 @@ bool Merge::outcome_fits(const JsonObject& o, const std::string& at, Mutant& m) 
     // An equivalent mutant is found again over the whole run; until then it is one that did not run.
     m.status = *status == Status::equivalent ? Status::pending : *status;
     m.built.ok = *status != Status::unbuilt;
+    if (const auto sw = o.find("switch"); sw != o.end()) {
+        if (sw->second.kind != JsonValue::Kind::number || sw->second.number <= 0 || sw->second.number > 100000000)
+            return fail(at + ": " + name + " has no switch strength gives");
+        m.schema_switch = static_cast<unsigned>(sw->second.number);
+    }
     if (m.built.ok) {
         const std::string* binary = string_at(o, "binary");
         const std::optional<uint64_t> digest = binary ? digest_of(*binary) : std::nullopt;
@@ -168,6 +176,14 @@ bool Merge::take(const std::string& file, size_t number, std::string_view text) 
     if (!original) return fail(at + ": no digest of the unmutated binary");
     if (first_at_.empty()) first_at_ = at, original_ = *original;
     if (*original != *original_) return fail(at + ": built by another compiler than " + first_at_ + " (the unmutated binary differs)");
+    // A schema run's mutants have no binaries of their own to be found equivalent by: its score is not one
+    // without a schema.
+    const std::string* schema = string_at(o, "schema");
+    if (schema && !digest_of(*schema)) return fail(at + ": no digest of the schema binary");
+    if (first_at_ == at) schema_ = schema != nullptr, schema_text_ = schema ? *schema : "";
+    if ((schema != nullptr) != schema_ || (schema && *schema != schema_text_))
+        return fail(at + ": run " + (schema ? "with" : "without") + " --schemata, unlike " + first_at_ +
+                    (schema && schema_ ? " (another schema binary)" : ""));
     const std::optional<Shard> shard = shard_of(*string_at(o, "shard"));
     if (!shard) return fail(at + ": not a shard: " + printable(*string_at(o, "shard")));
     if (!shard_fits(file, at, *shard)) return false;
@@ -213,7 +229,7 @@ bool Merge::complete(size_t files) {
 }  // namespace
 
 std::optional<std::vector<Mutant>> merge_results(const std::vector<std::string>& files, const MergeWant& want,
-                                                 uint64_t& original, std::vector<Search>& searches,
+                                                 uint64_t& original, uint64_t& schema, std::vector<Search>& searches,
                                                  std::string& seconds, std::string& why) {
     Merge merge(want);
     std::set<std::string> given;
@@ -234,6 +250,7 @@ std::optional<std::vector<Mutant>> merge_results(const std::vector<std::string>&
     }
     if (!merge.complete(files.size())) return why = merge.why, std::nullopt;
     original = merge.original();
+    schema = merge.schema();
     searches = std::move(merge.searches());
     seconds = merge.seconds();
     return std::move(merge.mutants());

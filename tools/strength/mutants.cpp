@@ -29,11 +29,16 @@ void in_parallel(size_t n, size_t jobs, const std::function<void(size_t)>& work)
     while (SignalWatch::stopping()) std::this_thread::sleep_for(std::chrono::seconds(1));  // the farewell ends us
 }
 
+std::vector<std::string> mutant_command(const Mutant& m) {
+    if (m.schema_switch == 0) return {m.built.binary};
+    return {"/usr/bin/env", std::string(schema_variable) + "=" + std::to_string(m.schema_switch), m.built.binary};
+}
+
 namespace {
 
-Verdict run_probe(const std::string& binary, const Probe& p, ProcessResult& run) {
+Verdict run_probe(const std::vector<std::string>& command, const Probe& p, ProcessResult& run) {
     const Limits limits;
-    const Verdict v = run_and_judge({binary}, p.input_file.empty() ? p.input : "", p.expected, limits, run, p.input_file);
+    const Verdict v = run_and_judge(command, p.input_file.empty() ? p.input : "", p.expected, limits, run, p.input_file);
     SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
     return v;
 }
@@ -46,7 +51,7 @@ std::optional<ProbeFailure> fill_expected(const Subject& subject, std::vector<Pr
     in_parallel(probes.size(), jobs, [&](size_t i) {
         ProcessResult run;
         const bool given = !probes[i].expected.empty();
-        const Verdict v = run_probe(subject.original.binary, probes[i], run);
+        const Verdict v = run_probe({subject.original.binary}, probes[i], run);
         if (!given && run.end == RunEnd::exited && run.status == 0) {
             probes[i].expected = run.out;
         } else if (!v.ok()) {
@@ -71,7 +76,9 @@ void mark_equivalents(std::vector<Mutant>& mutants, uint64_t original, const std
     std::map<uint64_t, size_t> first_of;
     for (size_t i = 0; i < mutants.size(); ++i) {
         Mutant& m = mutants[i];
-        if (!m.built.ok) {
+        if (m.schema_switch != 0) {
+            continue;
+        } else if (!m.built.ok) {
             m.status = Status::unbuilt;
         } else if (m.built.digest == original) {
             m.status = Status::equivalent;
@@ -92,15 +99,20 @@ void run_mutants(std::vector<Mutant>& mutants, const std::vector<Probe>& probes,
         if (m.status != Status::pending) return;
         std::vector<uint8_t> kills(probes.size(), 0);
         std::string killer;
+        bool timed_out = false;
+        const std::vector<std::string> command = mutant_command(m);
         for (size_t t = 0; t < probes.size() && (every_probe || killer.empty()); ++t) {
             ProcessResult run;
-            if (run_probe(m.built.binary, probes[t], run).ok()) continue;
+            const Verdict v = run_probe(command, probes[t], run);
+            if (v.ok()) continue;
             kills[t] = 1;
+            timed_out = timed_out || v.kind == VerdictKind::time_out;
             if (killer.empty()) killer = probes[t].name;
         }
         std::lock_guard<std::mutex> guard(lock);
         m.kills = std::move(kills);
         m.killer = killer;
+        if (m.schema_switch != 0 && (killer.empty() || timed_out)) return;
         m.status = killer.empty() ? Status::survived : Status::killed;
         done(i);
     });

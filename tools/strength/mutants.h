@@ -22,7 +22,16 @@ struct Mutant {
     Status status = Status::pending;
     std::string killer;         // the first killing probe's name, or the mutant of the same binary
     std::vector<uint8_t> kills;  // by probe: 1 when it killed this mutant; only the probes that were run are 1
+    // Not 0: the mutant has no binary of its own but runs as the schema's (built) with this number set.
+    unsigned schema_switch = 0;
 };
+
+// The name of the variable a schema binary reads its mutant's number from (none or 0: the original).
+inline constexpr const char* schema_variable = "STRENGTH_MUTANT";
+
+// The command that runs m: its binary, or the schema's with the mutant's number in the environment (through env,
+// which execs it: the process the runner contains is the one that runs).
+std::vector<std::string> mutant_command(const Mutant& m);
 
 // One input a mutant runs on: a file, or text in memory; expected is what a right answer is.
 struct Probe {
@@ -61,13 +70,16 @@ std::optional<ProbeFailure> fill_expected(const Subject& subject, std::vector<Pr
 std::vector<Mutant> build_mutants(const Subject& subject, const std::vector<Site>& sites, size_t jobs);
 
 // Marks each built mutant whose binary is the original's, or an earlier mutant's, equivalent (killer: the
-// earlier one's name; no kills) and each unbuilt one unbuilt; the others keep their status. places[i] is
+// earlier one's name; no kills) and each unbuilt one unbuilt; the others keep their status (a schema mutant has
+// no bytes of its own: it is left as it is). places[i] is
 // mutant i's place in the whole run, for its name (empty: i). Cost: O(mutants log mutants).
 void mark_equivalents(std::vector<Mutant>& mutants, uint64_t original, const std::vector<size_t>& places);
 
 // Runs each pending mutant over probes (jobs mutants at a time) and marks it killed (a wrong answer, a crash or a
 // time-out: any verdict but ok) or survived. every_probe: run every probe, for the kill matrix; else stop at the
 // first kill. A mutant's status, killer and kills are set under lock, and done(i) is called under it then.
+// A schema mutant that survives, or that a time-out kills (the schema binary is slower than its own would be),
+// keeps its killer and kills but stays pending, and done is not called: it wants a build of its own.
 void run_mutants(std::vector<Mutant>& mutants, const std::vector<Probe>& probes, size_t jobs, bool every_probe,
                  std::mutex& lock, const std::function<void(size_t)>& done);
 

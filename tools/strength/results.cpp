@@ -98,7 +98,8 @@ std::optional<uint64_t> tests_digest(const std::vector<Test>& tests, const std::
 std::string results_lines(const Ran& ran, const Searched& searched, const RunMark& mark, bool matrix) {
     const std::string run = ",\"program\":" + json_string(mark.program) + ",\"source\":\"" + digest_text(mark.source) +
                             "\",\"tests\":\"" + digest_text(mark.tests) + "\",\"original\":\"" + digest_text(mark.original) +
-                            "\",\"shard\":\"" + std::to_string(mark.shard.k) + "/" + std::to_string(mark.shard.n) + "\"}\n";
+                            "\",\"shard\":\"" + std::to_string(mark.shard.k) + "/" + std::to_string(mark.shard.n) + "\"" +
+                            (mark.schema ? ",\"schema\":\"" + digest_text(mark.schema) + "\"" : "") + "}\n";
     std::string text;
     for (size_t i = 0; i < ran.mutants.size(); ++i) {
         const Mutant& m = ran.mutants[i];
@@ -117,6 +118,7 @@ std::string results_lines(const Ran& ran, const Searched& searched, const RunMar
             for (size_t t = 0; t < ran.tests.size(); ++t) text += (t ? "," : "") + std::string(t < m.kills.size() && m.kills[t] ? "1" : "0");
             text += "]";
         }
+        if (m.schema_switch) text += ",\"switch\":" + std::to_string(m.schema_switch);
         text += ",\"binary\":" + (m.built.ok ? "\"" + digest_text(m.built.digest) + "\"" : std::string("null")) + run;
     }
     return text;

@@ -29,6 +29,7 @@ struct RunMark {
     uint64_t source = 0;    // the mutated source's text
     uint64_t tests = 0;     // the tests: their names, inputs and answers, in order
     uint64_t original = 0;  // the unmutated binary (another compiler, another binary)
+    uint64_t schema = 0;    // the schema binary some mutants ran from (--schemata), 0: none
     Shard shard;
 };
 
@@ -59,7 +60,7 @@ struct Searched {
 // One JSON object a line per mutant: its name, site, change, status, killing test or the mutant it is the same
 // binary as, for a survivor its search's outcome (with a found input: the input, its size, the mutant's verdict
 // on it and where it was saved), with matrix its kills row (0 or 1 per test, when it ran), its binary's digest
-// and the run's mark.
+// (a schema mutant's: the schema's, and its switch) and the run's mark (its schema's only when it has one).
 std::string results_lines(const Ran& ran, const Searched& searched, const RunMark& mark, bool matrix);
 
 // "matrix (columns: NAME ...):" and a row per mutant that ran, one character per test: 'x' where it kills the

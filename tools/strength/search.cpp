@@ -33,7 +33,7 @@ std::optional<std::string> original_answers(const Subject& subject, const std::s
 
 Verdict mutant_verdict(const Mutant& m, const std::string& input, const std::string& expected) {
     ProcessResult run;
-    const Verdict v = run_and_judge({m.built.binary}, input, expected, Limits{}, run);
+    const Verdict v = run_and_judge(mutant_command(m), input, expected, Limits{}, run);
     SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
     return v;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdlib>
+#include <map>
 #include <utility>
 
 namespace kit {
@@ -80,6 +81,67 @@ CXChildVisitResult collect_statements(CXCursor cursor, CXCursor parent, CXClient
     return CXChildVisit_Recurse;
 }
 
+CXChildVisitResult collect_child(CXCursor cursor, CXCursor, CXClientData data) {
+    static_cast<std::vector<CXCursor>*>(data)->push_back(cursor);
+    return CXChildVisit_Continue;
+}
+
+std::vector<CXCursor> children_of(CXCursor cursor) {
+    std::vector<CXCursor> out;
+    clang_visitChildren(cursor, collect_child, &out);
+    return out;
+}
+
+Span span_of(CXCursor cursor) {
+    const Range r = extent_of(cursor);
+    return {r.first, r.second};
+}
+
+// An operator expression's extent and its operands': libclang shows the implicit conversions as unexposed
+// expressions of one child, which the type of a unary operator's operand is looked through for.
+SiteShape shape_of(CXCursor op) {
+    SiteShape shape;
+    shape.expression = span_of(op);
+    const std::vector<CXCursor> operands = children_of(op);
+    if (operands.empty() || operands.size() > 2) return shape;
+    for (size_t k = 0; k < operands.size(); ++k) shape.operands[k] = span_of(operands[k]);
+    CXCursor inner = operands[0];
+    for (std::vector<CXCursor> below; clang_getCursorKind(inner) == CXCursor_UnexposedExpr && (below = children_of(inner)).size() == 1;)
+        inner = below[0];
+    shape.boolean_operand = operands.size() == 1 && clang_getCanonicalType(clang_getCursorType(inner)).kind == CXType_Bool;
+    return shape;
+}
+
+// Every binary expression's operator (assignments' too) by its bytes, and each operand's outer one: what
+// groups with a site's operator where no parentheses stand between.
+struct Neighbours {
+    std::map<Range, std::string> op_of;
+    std::map<Range, std::pair<std::string, bool>> outer_of;  // an operand's: the operator, whether it is the left one
+    void tell(SiteShape& shape) const {
+        for (int k = 0; k < 2; ++k)
+            if (const auto it = op_of.find({unsigned(shape.operands[k].first), unsigned(shape.operands[k].last)}); it != op_of.end())
+                (k == 0 ? shape.left_operator : shape.right_operator) = it->second;
+        if (const auto it = outer_of.find({unsigned(shape.expression.first), unsigned(shape.expression.last)}); it != outer_of.end())
+            shape.outer_operator = it->second.first, shape.outer_left = it->second.second;
+    }
+};
+
+Neighbours binary_neighbours(CXTranslationUnit unit, const CXToken* tokens, unsigned count, const std::vector<CXCursor>& cursors) {
+    Neighbours n;
+    for (unsigned i = 0; i < count; ++i) {
+        const CXCursorKind kind = clang_getCursorKind(cursors[i]);
+        if (clang_getTokenKind(tokens[i]) != CXToken_Punctuation || (kind != CXCursor_BinaryOperator && kind != CXCursor_CompoundAssignOperator))
+            continue;
+        const SiteShape shape = shape_of(cursors[i]);
+        if (shape.operands[1].empty()) continue;
+        const std::string op = spelling(clang_getTokenSpelling(unit, tokens[i]));
+        n.op_of.emplace(Range{unsigned(shape.expression.first), unsigned(shape.expression.last)}, op);
+        for (int k = 0; k < 2; ++k)
+            n.outer_of.emplace(Range{unsigned(shape.operands[k].first), unsigned(shape.operands[k].last)}, std::pair{op, k == 0});
+    }
+    return n;
+}
+
 // A statement as a line shows it: its white space runs made one space.
 std::string one_line(const std::string& text) {
     std::string out;
@@ -141,6 +203,7 @@ std::vector<Site> find_sites(const std::string& path, const std::string& text, s
     std::vector<CXCursor> cursors(count);
     clang_annotateTokens(unit, tokens, count, cursors.data());
 
+    const Neighbours neighbours = binary_neighbours(unit, tokens, count, cursors);
     for (unsigned i = 0; i < count; ++i) {
         unsigned line = 0;
         unsigned column = 0;
@@ -153,7 +216,11 @@ std::vector<Site> find_sites(const std::string& path, const std::string& text, s
         const CXTokenKind token_kind = clang_getTokenKind(tokens[i]);
         const CXCursorKind cursor = clang_getCursorKind(cursors[i]);
         auto add = [&](SiteClass c, const std::string& to, size_t length) {
-            sites.push_back(Site{c, offset, length, line, column, text.substr(offset, length), to});
+            SiteShape shape;
+            if (c == SiteClass::literal) shape.expression = {offset, offset + length};
+            else if (c != SiteClass::narrowing) shape = shape_of(cursors[i]);
+            if (cursor == CXCursor_BinaryOperator) neighbours.tell(shape);
+            sites.push_back(Site{c, offset, length, line, column, text.substr(offset, length), to, shape});
         };
         if (token == "=" && cursor == CXCursor_BinaryOperator)
             for (const auto& [range, op] : statements.assignments)
@@ -191,7 +258,9 @@ std::vector<Site> find_sites(const std::string& path, const std::string& text, s
         unsigned line = 0;
         unsigned column = 0;
         clang_getFileLocation(clang_getLocationForOffset(unit, file, first), nullptr, &line, &column, nullptr);
-        sites.push_back(Site{SiteClass::deletion, first, last - first, line, column, one_line(text.substr(first, last - first)), ""});
+        SiteShape shape;
+        shape.expression = shape.operands[0] = {first, last};
+        sites.push_back(Site{SiteClass::deletion, first, last - first, line, column, one_line(text.substr(first, last - first)), "", shape});
     }
     std::stable_sort(sites.begin(), sites.end(), [](const Site& a, const Site& b) { return a.offset < b.offset; });
     clang_disposeTokens(unit, tokens, count);
