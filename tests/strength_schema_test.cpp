@@ -1,10 +1,13 @@
 // strength's schema in process: each mutant it holds, switched on, does what the mutant built alone does (the
 // operands evaluated once, `&&` and `||` short-circuiting, `++` on table elements, nested sites, a deleted
 // statement); a schema that the compiler refuses at first holds every site but those its messages point to.
+// strength --schemata end to end: every mutant's fate as separate builds give it, a time-out kill confirmed by
+// a build of the mutant's own, and shards of a schema run merged only with their like.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -15,8 +18,10 @@
 #include "schema.h"
 #include "schema_build.h"
 #include "scratch.h"
+#include "strength_fixture.h"
 
 using namespace kit;
+using namespace strength_fixture;
 namespace fs = std::filesystem;
 
 namespace {
@@ -24,7 +29,8 @@ namespace {
 // Every mutant of it is free of undefined behaviour on the inputs below (the indexes stay inside the tables),
 // so that a mutant's answers are the same however its code is laid out. `calls` tells how often the operands of
 // `&&` and `||` were evaluated. The literals of the table's bound, the array's size, the case label and the
-// constant cannot switch at run time; nor can the 0 that is a null pointer.
+// constant cannot switch at run time; nor can the 0 that is a null pointer. `spare` is never read: its mutants
+// are the original's bytes.
 const char* const nested = R"(#include <array>
 #include <cstdio>
 
@@ -41,6 +47,7 @@ int main() {
     std::array<int, 3> small{};
     constexpr int width = 2;
     const char* none = 0;
+    int spare = 4;
     int k = static_cast<int>(a % 3) & 3;
     ++table[k];
     table[(k + 1) & 3]++;
@@ -181,6 +188,119 @@ TEST(SchemaPlaces, MessagesNameTheSitesOfTheirPlaces) {
         SCOPED_TRACE(messages);
         EXPECT_EQ(sites_named(messages, "f.cpp", schema), named);
     }
+}
+
+// "mNNN" -> what follows "mNNN PLACE 'FROM' -> 'TO': " in a run's lines; and each matrix row.
+std::map<std::string, std::string> fates_of(const std::string& out) {
+    std::map<std::string, std::string> fates;
+    for (const std::string& line : lines_of(out)) {
+        if (line.size() > 5 && line[0] == 'm' && line[4] == ' ' && line.find("': ") != std::string::npos)
+            fates[line.substr(0, 4)] = line.substr(line.find("': ") + 3);
+        else if (line.size() > 5 && line[0] == 'm' && line[4] == ' ')
+            fates[line.substr(0, 4) + " row"] = line.substr(5);
+    }
+    return fates;
+}
+
+// A fault of the rewrite or of the runs from the schema (a wrong switch, an operand evaluated twice, a mutant
+// that never gets its own build when it survives) shows as a fate that the mutant's own build does not have.
+// Separate builds call a mutant equivalent to another with the same bytes; from the schema, such a mutant has
+// the other's fate (and kill matrix row) when that one was killed. two_numbers' deleted read leaves its numbers
+// undefined, so its rows (not its first kills) may differ with the layout of the code.
+TEST(StrengthSchemata, EveryMutantHasTheFateOfItsOwnBuild) {
+    struct Row {
+        std::string name;
+        std::string text;
+        bool defined;  // every mutant's behaviour is defined on the inputs: the rows must match too
+    };
+    for (const auto& [name, text, defined] : {Row{"two.cpp", two_numbers, false}, Row{"nested.cpp", nested, true}}) {
+        SCOPED_TRACE(name);
+        Fixture f;
+        const fs::path source = f.source(name, text);
+        const fs::path dir = f.scratch.path / "tests";
+        fs::create_directories(dir);
+        for (size_t i = 0; i < inputs.size(); ++i) put(dir / (std::to_string(i + 1) + ".in"), inputs[i]);
+        const std::vector<std::string> args = {"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--search", "0", "--matrix"};
+        std::vector<std::string> with_schemata = args;
+        with_schemata.push_back("--schemata");
+        const ProcessResult plain = f.strength(args);
+        const ProcessResult schema = f.strength(with_schemata);
+        ASSERT_EQ(schema.status, plain.status) << plain.out << schema.out << schema.err;
+        const std::map<std::string, std::string> own = fates_of(plain.out), from_schema = fates_of(schema.out);
+        ASSERT_FALSE(own.empty());
+        for (const auto& [mutant, fate] : own) {
+            if (!defined && mutant.size() > 4) continue;
+            std::string expected = fate;
+            const size_t twin = fate.find("equivalent (same binary as ");
+            if (twin != std::string::npos && own.at(fate.substr(twin + 27, 4)).rfind("killed by ", 0) == 0) {
+                expected = own.at(fate.substr(twin + 27, 4));
+                const std::string row = from_schema.count(mutant + " row") ? from_schema.at(mutant + " row") : "";
+                if (defined) EXPECT_EQ(row, own.at(fate.substr(twin + 27, 4) + " row")) << mutant;
+            }
+            EXPECT_EQ(from_schema.count(mutant) ? from_schema.at(mutant) : "none", expected) << mutant;
+        }
+    }
+}
+
+// The schema binary is slower than the mutant's own: a mutant that a time-out kills in it is killed only once
+// its own build is, and so runs from its own binary (no switch in its results line) as do the survivors.
+TEST(StrengthSchemata, TimeOutKillIsConfirmedByTheMutantsOwnBuild) {
+    Fixture f;
+    const fs::path source = f.source("loop.cpp", R"(#include <cstdio>
+
+int main() {
+    unsigned long long n;
+    if (std::scanf("%llu", &n) != 1) return 1;
+    volatile unsigned long long sink = 0;
+    for (unsigned long long i = 0; i != n; ++i) sink = i;
+    std::printf("%llu\n", n);
+}
+)");
+    const fs::path dir = f.folder("tests", {{"1", "3\n", "3\n"}});
+    const fs::path results = f.scratch.path / "results.jsonl";
+    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--search", "0",
+                                        "--schemata", "--results", results.string()});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(line_with(r.out, "loop.cpp:7:44", "'++' -> '--'"), "m020 loop.cpp:7:44 '++' -> '--': killed by 1") << r.out;
+    size_t from_schema = 0;
+    for (const std::string& line : lines_of(slurp(results))) {
+        const bool own = line.find("\"switch\":") == std::string::npos;
+        from_schema += !own;
+        if (line.find("\"to\":\"--\"") != std::string::npos || line.find("\"status\":\"survived\"") != std::string::npos) {
+            EXPECT_TRUE(own) << line;
+        }
+    }
+    EXPECT_GT(from_schema, 0u);
+}
+
+// The merge takes a schema run's shards together, as the whole schema run; with a shard run without a schema
+// (whose equivalents rest on bytes the schema mutants have not) it refuses.
+TEST(StrengthSchemata, ShardsMergeOnlyWithShardsOfTheirKind) {
+    Fixture f;
+    const fs::path source = f.source("two.cpp", two_numbers);
+    const fs::path dir = f.folder("weak", {{"1", "1 2\n", "1 2\n"}});
+    const std::vector<std::string> args = {"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--search", "0"};
+    auto with = [&](std::vector<std::string> more) {
+        std::vector<std::string> all = args;
+        all.insert(all.end(), more.begin(), more.end());
+        return all;
+    };
+    const ProcessResult whole = f.strength(with({"--schemata"}));
+    std::vector<std::string> parts;
+    for (const std::string shard : {"1/2", "2/2"}) {
+        parts.push_back((f.scratch.path / ("part" + shard.substr(0, 1))).string());
+        f.strength(with({"--schemata", "--shard", shard, "--results", parts.back()}));
+    }
+    const fs::path plain_part = f.scratch.path / "plain2";
+    f.strength(with({"--shard", "2/2", "--results", plain_part.string()}));
+    std::vector<std::string> merge = with({"--merge"});
+    merge.insert(merge.end(), parts.begin(), parts.end());
+    const ProcessResult merged = f.strength(merge);
+    EXPECT_EQ(merged.out, whole.out) << merged.err;
+    merge.back() = plain_part.string();
+    const ProcessResult mixed = f.strength(merge);
+    EXPECT_EQ(mixed.status, 2);
+    EXPECT_NE(mixed.err.find(": run without --schemata, unlike " + parts[0] + ":1"), std::string::npos) << mixed.err;
 }
 
 }  // namespace
