@@ -202,11 +202,11 @@ std::map<std::string, std::string> fates_of(const std::string& out) {
     return fates;
 }
 
-// A fault of the rewrite or of the runs from the schema (a wrong switch, an operand evaluated twice, a mutant
-// that never gets its own build when it survives) shows as a fate that the mutant's own build does not have.
-// Separate builds call a mutant equivalent to another with the same bytes; from the schema, such a mutant has
-// the other's fate (and kill matrix row) when that one was killed. two_numbers' deleted read leaves its numbers
-// undefined, so its rows (not its first kills) may differ with the layout of the code.
+// A fault of the rewrite or of the runs from the schema (a wrong switch, an operand evaluated twice, a kill
+// matrix row of another mutant) shows as a fate that the mutant's own build does not have. Separate builds call
+// a mutant equivalent to another with the same bytes; from the schema, such a mutant has the other's fate (and
+// kill matrix row) when that one was killed, and survives when it is not searched. two_numbers' deleted read
+// leaves its numbers undefined, so its rows (not its first kills) may differ with the layout of the code.
 TEST(StrengthSchemata, EveryMutantHasTheFateOfItsOwnBuild) {
     struct Row {
         std::string name;
@@ -230,20 +230,26 @@ TEST(StrengthSchemata, EveryMutantHasTheFateOfItsOwnBuild) {
         ASSERT_FALSE(own.empty());
         for (const auto& [mutant, fate] : own) {
             if (!defined && mutant.size() > 4) continue;
-            std::string expected = fate;
-            const size_t twin = fate.find("equivalent (same binary as ");
-            if (twin != std::string::npos && own.at(fate.substr(twin + 27, 4)).rfind("killed by ", 0) == 0) {
-                expected = own.at(fate.substr(twin + 27, 4));
-                const std::string row = from_schema.count(mutant + " row") ? from_schema.at(mutant + " row") : "";
-                if (defined) EXPECT_EQ(row, own.at(fate.substr(twin + 27, 4) + " row")) << mutant;
+            const std::string got = from_schema.count(mutant) ? from_schema.at(mutant) : "none";
+            if (fate.rfind("equivalent (same binary", 0) != 0) {
+                EXPECT_EQ(got, fate) << mutant;
+                continue;
             }
-            EXPECT_EQ(from_schema.count(mutant) ? from_schema.at(mutant) : "none", expected) << mutant;
+            // Built apart it is equivalent as before; from the schema, unsearched, it survives, or dies as its twin.
+            const std::string twin = fate.size() > 27 ? fate.substr(27, 4) : "";
+            const bool twin_killed = !twin.empty() && own.at(twin).rfind("killed by ", 0) == 0;
+            if (got == fate) continue;
+            EXPECT_EQ(got, twin_killed ? own.at(twin) : "survived; not searched") << mutant;
+            if (twin_killed && defined) {
+                EXPECT_EQ(from_schema.at(mutant + " row"), own.at(twin + " row")) << mutant;
+            }
         }
     }
 }
 
 // The schema binary is slower than the mutant's own: a mutant that a time-out kills in it is killed only once
-// its own build is, and so runs from its own binary (no switch in its results line) as do the survivors.
+// its own build is, and so runs from its own binary (no switch in its results line), as do the survivors that
+// are searched: one with the original's bytes is found equivalent, and not searched.
 TEST(StrengthSchemata, TimeOutKillIsConfirmedByTheMutantsOwnBuild) {
     Fixture f;
     const fs::path source = f.source("loop.cpp", R"(#include <cstdio>
@@ -258,10 +264,11 @@ int main() {
 )");
     const fs::path dir = f.folder("tests", {{"1", "3\n", "3\n"}});
     const fs::path results = f.scratch.path / "results.jsonl";
-    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--search", "0",
-                                        "--schemata", "--results", results.string()});
-    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    const ProcessResult r = f.strength({"exitorder", dir.string(), "--source", source.string(), "-j", "4", "--search", "0.2",
+                                        "--schemata", "--results", results.string(), "--found", (f.scratch.path / "found").string()});
+    ASSERT_TRUE(r.status == 0 || r.status == 1) << r.out << r.err;
     EXPECT_EQ(line_with(r.out, "loop.cpp:7:44", "'++' -> '--'"), "m020 loop.cpp:7:44 '++' -> '--': killed by 1") << r.out;
+    EXPECT_EQ(line_with(r.out, "loop.cpp:7:38", "'!=' -> '<'"), "m015 loop.cpp:7:38 '!=' -> '<': equivalent (same binary)") << r.out;
     size_t from_schema = 0;
     for (const std::string& line : lines_of(slurp(results))) {
         const bool own = line.find("\"switch\":") == std::string::npos;

@@ -389,7 +389,7 @@ int main(int argc, char** argv) {
     print_ready();
     run_mutants(mutants, probes, s.jobs, s.every_test(), lock, [&](size_t) { print_ready(); });
     if (mark.schema) {
-        settle_schema_mutants(subject, mutants, places, s.jobs, lock);
+        settle_schema_mutants(subject, mutants, places, s.jobs, s.search > 0, lock);
         run_mutants(mutants, probes, s.jobs, s.every_test(), lock, [&](size_t) { print_ready(); });
         std::lock_guard<std::mutex> guard(lock);
         print_ready();

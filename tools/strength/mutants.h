@@ -79,7 +79,7 @@ void mark_equivalents(std::vector<Mutant>& mutants, uint64_t original, const std
 // time-out: any verdict but ok) or survived. every_probe: run every probe, for the kill matrix; else stop at the
 // first kill. A mutant's status, killer and kills are set under lock, and done(i) is called under it then.
 // A schema mutant that survives, or that a time-out kills (the schema binary is slower than its own would be),
-// keeps its killer and kills but stays pending, and done is not called: it wants a build of its own.
+// keeps its killer and kills but stays pending, and done is not called: settle_schema_mutants settles it.
 void run_mutants(std::vector<Mutant>& mutants, const std::vector<Probe>& probes, size_t jobs, bool every_probe,
                  std::mutex& lock, const std::function<void(size_t)>& done);
 

@@ -100,12 +100,16 @@ std::vector<Mutant> build_with_schema(const Subject& subject, const std::vector<
 }
 
 void settle_schema_mutants(const Subject& subject, std::vector<Mutant>& mutants, const std::vector<size_t>& places,
-                           size_t jobs, std::mutex& lock) {
+                           size_t jobs, bool own_survivors, std::mutex& lock) {
     std::vector<size_t> again;
     {
         std::lock_guard<std::mutex> guard(lock);
-        for (size_t i = 0; i < mutants.size(); ++i)
-            if (mutants[i].schema_switch != 0 && mutants[i].status == Status::pending) again.push_back(i);
+        for (size_t i = 0; i < mutants.size(); ++i) {
+            Mutant& m = mutants[i];
+            if (m.schema_switch == 0 || m.status != Status::pending) continue;
+            if (m.killer.empty() && !own_survivors) m.status = Status::survived;
+            else again.push_back(i);
+        }
     }
     std::vector<Built> own(again.size());
     in_parallel(again.size(), jobs, [&](size_t n) { own[n] = build_mutant(subject.file, mutated(subject.text, mutants[again[n]].site)); });

@@ -1,7 +1,7 @@
 // strength --schemata: the mutants a schema holds run from its one build, the others built apart as without it.
 // A schema the compiler refuses loses the sites its messages point to, and is built again, a few rounds at
-// most; a mutant it holds that survives, or that only a time-out kills, gets a build of its own afterwards (its
-// bytes may show it equivalent; the schema binary is slower than its own would be).
+// most; a mutant it holds that a time-out kills gets a build of its own afterwards (the schema binary is slower
+// than its own would be), and so does a survivor that is to be searched (its bytes may show it equivalent).
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -38,10 +38,13 @@ SchemaBuild build_schema(const std::string& file, const std::string& text, const
 std::vector<Mutant> build_with_schema(const Subject& subject, const std::vector<Site>& sites,
                                       const std::vector<size_t>& places, size_t jobs, SchemaBuild& schema);
 
-// After run_mutants: each schema mutant it left pending built apart (jobs at a time, outside lock), then under
-// lock marked as without a schema: equivalent or unbuilt by its bytes, survived when it survived the schema run
-// (it is no slower alone), else pending, to be run again. Cost: a build for each such mutant.
+// After run_mutants, under lock: each schema mutant it left pending that a time-out killed, and with
+// own_survivors each that survived, built apart (jobs at a time, outside lock) and marked as without a schema:
+// equivalent or unbuilt by its bytes, survived when it survived the schema run (it is no slower alone), else
+// pending, to be run again; the other survivors marked survived. own_survivors is for a search: it runs on the
+// mutant's own binary, and none is spent on a mutant with the original's bytes. Cost: a build for each such
+// mutant.
 void settle_schema_mutants(const Subject& subject, std::vector<Mutant>& mutants, const std::vector<size_t>& places,
-                           size_t jobs, std::mutex& lock);
+                           size_t jobs, bool own_survivors, std::mutex& lock);
 
 }  // namespace kit
