@@ -3,12 +3,12 @@
 #   JOBS=N bash bench/schemata_bench.sh [BUILD_DIR]
 # For each problem, with caches of its own: testset's default set; strength over it with -j JOBS (default: the
 # cores) and no search, cold and again warm, without and with --schemata, and their scores; the lines that
-# differ, and how many of those are a mutant that separate builds call equivalent to a killed one (the schema
-# kills it: it has no bytes of its own); how many mutants a schema run killed from the schema (--results lines
-# with a switch) and the schema's builds (rounds); one plain build of our program's source against one build of
-# its schema (medians of 3); and the schema binary's run time over the set's max tests against the original's
-# (each the best of 3), with their ratio. The table goes to standard output and replaces this script's section
-# in bench/RESULTS.md.
+# differ, and how many of those are a mutant that separate builds call equivalent to another and that has that
+# one's fate from the schema (it has no bytes of its own; the rest have the original's bytes, and survive); how
+# many mutants a schema run killed from the schema (--results lines with a switch) and the schema's builds
+# (rounds); one plain build of our program's source against one build of its schema (medians of 3); and the
+# schema binary's run time over the set's max tests against the original's (each the best of 3), with their
+# ratio. The table goes to standard output and replaces this script's section in bench/RESULTS.md.
 set -euo pipefail
 build=$(realpath "${1:-build}")
 root=$(cd "$(dirname "$0")/.." && pwd)
@@ -45,7 +45,7 @@ best3() {  # the best of three runs' seconds of a command, its standard input fr
 
 score_of() { grep '^score: ' "$1" | tail -1 | sed -E 's/^score: ([0-9]+ of [0-9]+) killable mutants killed \(([0-9]+%)\); ([0-9]+) with.*; ([0-9]+) equivalent.*/\1 (\2), \3 left, \4 eq./'; }
 
-echo "| problem | strength s cold / warm | --schemata s cold / warm | score | --schemata score | lines differing (equivalent to a killed one) | killed from the schema, schema builds | plain build s / schema build s | max tests: original s / schema s, ratio |"
+echo "| problem | strength s cold / warm | --schemata s cold / warm | score | --schemata score | lines differing (equivalent ones with their twin's fate) | killed from the schema, schema builds | plain build s / schema build s | max tests: original s / schema s, ratio |"
 echo "|---|---|---|---|---|---|---|---|---|"
 for p in $(cat "$build/problems.txt"); do
   source=$build/tools/package_build/generated/${p}_solution.cpp
