@@ -115,4 +115,19 @@ TEST(TestsetStrong, DefaultSetKillsWhatItsCandidatesKill) {
     for (const std::string& m : kills.at(chosen)) EXPECT_TRUE(by_one.count(m)) << m << " named for test " << chosen;
 }
 
+// What the candidates leave is searched as strength searches it: with seed 1, one of exitorder's survivors of the
+// candidates dies on the 24th input strength's search draws for it (a medium one), which no candidate is.
+// strength's own search over the set then finds nothing in the first rounds it draws.
+TEST(TestsetStrong, SurvivorsAreSearchedAsStrengthSearchesThem) {
+    Runs runs;
+    const fs::path dir = runs.scratch.path / "set";
+    const ProcessResult r = runs.run(TESTSET_BIN, {"exitorder", "--out", dir.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string index = slurp(dir / "index.txt");
+    EXPECT_NE(index.find(": drawn for m"), std::string::npos) << index;
+    const ProcessResult searched = runs.run(STRENGTH_BIN, {"exitorder", dir.string(), "-j", "8", "--search", "3"});
+    EXPECT_EQ(searched.status, 0) << searched.out << searched.err;
+    EXPECT_EQ(searched.out.find("killed by a found input"), std::string::npos) << searched.out;
+}
+
 }  // namespace
