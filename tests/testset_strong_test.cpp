@@ -67,8 +67,9 @@ std::set<std::string> killed_by_strength(const std::string& out) {
 TEST(TestsetStrong, DefaultSetKillsWhatItsCandidatesKill) {
     Runs runs;
     const fs::path a = runs.scratch.path / "a", b = runs.scratch.path / "b";
-    for (const fs::path& dir : {a, b}) {
-        const ProcessResult r = runs.run(TESTSET_BIN, {"sweeptour", "--out", dir.string(), "--seed", "4"});
+    // Whatever the jobs, the same set.
+    for (const auto& [dir, jobs] : {std::pair{a, "4"}, std::pair{b, "2"}}) {
+        const ProcessResult r = runs.run(TESTSET_BIN, {"sweeptour", "--out", dir.string(), "--seed", "4", "-j", jobs});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     std::vector<std::string> names;
