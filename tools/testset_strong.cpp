@@ -143,6 +143,29 @@ std::vector<Probe> search_survivors(const Problem& problem, const Subject& subje
     return probes;
 }
 
+// Each killed or surviving mutant that no timing left out, run over probes [from, end) too, its row and status
+// kept up to date; one that runs out of time on one is left out, as run_matrix leaves it.
+void extend_matrix(std::vector<Mutant>& mutants, const std::vector<Probe>& probes, size_t from, size_t jobs,
+                   std::vector<uint8_t>& timed) {
+    in_parallel(mutants.size(), jobs, [&](size_t i) {
+        Mutant& m = mutants[i];
+        if ((m.status != Status::killed && m.status != Status::survived) || timed[i]) return;
+        m.kills.resize(probes.size(), 0);
+        for (size_t t = from; t < probes.size(); ++t) {
+            const Outcome o = outcome(m, probes[t]);
+            if (o == Outcome::kill) {
+                m.kills[t] = 1;
+                m.status = Status::killed;
+            } else if (o == Outcome::timing) {
+                timed[i] = 1;
+                m.kills.assign(probes.size(), 0);
+                m.status = Status::survived;
+                return;
+            }
+        }
+    });
+}
+
 // "; kills m003 m017", the mutants probe t kills.
 std::string kills_of(const std::vector<Mutant>& mutants, size_t t) {
     std::string names;
@@ -211,29 +234,16 @@ StrongSet strong_set(const Problem& problem, uint64_t seed, size_t jobs, std::op
         if (probes[t].name.find("size medium") == std::string::npos) order.push_back(t);
     std::vector<uint8_t> timed;
     run_matrix(mutants, probes, order, jobs, timed);
-    // What the candidates leave, searched; with inputs found, every mutant is run again over them all.
+    // What the candidates leave, searched; every mutant is run over what the search found.
     std::string search_error;
     std::vector<Probe> found = search_survivors(problem, subject, mutants, jobs, timed, search_error);
     if (!search_error.empty()) {
         failure = StrongFailure{ExitStatus::fault_of_ours, "internal error: " + search_error};
         return {};
     }
-    if (!found.empty()) {
-        const std::vector<uint8_t> timed_before = timed;
-        for (Probe& p : found) {
-            order.push_back(probes.size());
-            probes.push_back(std::move(p));
-        }
-        for (Mutant& m : mutants)
-            if (m.status == Status::killed || m.status == Status::survived) m.status = Status::pending;
-        run_matrix(mutants, probes, order, jobs, timed);
-        for (size_t i = 0; i < mutants.size(); ++i)
-            if (timed_before[i] && !timed[i]) {  // left out as before, whatever the found inputs do to it
-                timed[i] = 1;
-                mutants[i].kills.assign(probes.size(), 0);
-                mutants[i].status = Status::survived;
-            }
-    }
+    const size_t first_found = probes.size();
+    for (const Probe& p : found) probes.push_back(p);
+    extend_matrix(mutants, probes, first_found, jobs, timed);
 
     // The example is kept: the cover is of what it leaves.
     std::vector<Mutant> left = mutants;
