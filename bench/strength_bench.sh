@@ -36,7 +36,7 @@ for p in $(cat "$build/problems.txt"); do
   set_dir=$scratch/$p-set
   t_set=$(XDG_CACHE_HOME=$scratch/$p-cache-t seconds "$build/tools/testset" "$p" --out "$set_dir")
   tests=$(grep -c '^[0-9]' "$set_dir/index.txt")
-  candidates=$(sed -n 2p "$set_dir/index.txt" | sed -E 's/.*candidates: ([0-9]+) killed.*/\1/')
+  candidates=$(sed -n 2p "$set_dir/index.txt" | sed -E 's/.*: ([0-9]+) killed by a wrong.*/\1/')
   t_cold=$(XDG_CACHE_HOME=$scratch/$p-cache-s seconds "$build/tools/strength" "$p" "$set_dir" -j "$jobs" --search 0)
   score=$(grep '^score: ' "$scratch/last" | tail -1)
   t_warm=$(XDG_CACHE_HOME=$scratch/$p-cache-s seconds "$build/tools/strength" "$p" "$set_dir" -j "$jobs" --search 0)

@@ -1167,6 +1167,7 @@ TEST(Kit, BadUsage) {
         {TESTSET_BIN, {"exitorder"}, "testset: "},
         {TESTSET_BIN, {"nosuch", "--out", "/tmp/x"}, "testset: unknown program 'nosuch'"},
         {TESTSET_BIN, {"linestrike", "--out", "/tmp/x", "--count", "-1"}, "testset: --count takes 0..1000"},
+        {TESTSET_BIN, {"linestrike", "--out", "/tmp/x", "-j", "0"}, "testset: -j takes 1..4096"},
     };
     for (const Usage& u : rows) {
         ProcessOptions options;

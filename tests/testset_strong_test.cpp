@@ -67,8 +67,9 @@ std::set<std::string> killed_by_strength(const std::string& out) {
 TEST(TestsetStrong, DefaultSetKillsWhatItsCandidatesKill) {
     Runs runs;
     const fs::path a = runs.scratch.path / "a", b = runs.scratch.path / "b";
-    for (const fs::path& dir : {a, b}) {
-        const ProcessResult r = runs.run(TESTSET_BIN, {"sweeptour", "--out", dir.string(), "--seed", "4"});
+    // Whatever the jobs, the same set.
+    for (const auto& [dir, jobs] : {std::pair{a, "4"}, std::pair{b, "2"}}) {
+        const ProcessResult r = runs.run(TESTSET_BIN, {"sweeptour", "--out", dir.string(), "--seed", "4", "-j", jobs});
         ASSERT_EQ(r.status, 0) << r.err;
     }
     std::vector<std::string> names;
@@ -113,6 +114,21 @@ TEST(TestsetStrong, DefaultSetKillsWhatItsCandidatesKill) {
     for (const char* ext : {".in", ".ans"}) fs::copy_file(a / (chosen + ext), alone / (chosen + ext));
     const std::set<std::string> by_one = killed_by_strength(runs.run(STRENGTH_BIN, {"sweeptour", alone.string(), "-j", "4", "--search", "0"}).out);
     for (const std::string& m : kills.at(chosen)) EXPECT_TRUE(by_one.count(m)) << m << " named for test " << chosen;
+}
+
+// What the candidates leave is searched as strength searches it: with seed 1, one of exitorder's survivors of the
+// candidates dies on the 24th input strength's search draws for it (a medium one), which no candidate is.
+// strength's own search over the set then finds nothing in the first rounds it draws.
+TEST(TestsetStrong, SurvivorsAreSearchedAsStrengthSearchesThem) {
+    Runs runs;
+    const fs::path dir = runs.scratch.path / "set";
+    const ProcessResult r = runs.run(TESTSET_BIN, {"exitorder", "--out", dir.string()});
+    ASSERT_EQ(r.status, 0) << r.err;
+    const std::string index = slurp(dir / "index.txt");
+    EXPECT_NE(index.find(": drawn for m"), std::string::npos) << index;
+    const ProcessResult searched = runs.run(STRENGTH_BIN, {"exitorder", dir.string(), "-j", "8", "--search", "3"});
+    EXPECT_EQ(searched.status, 0) << searched.out << searched.err;
+    EXPECT_EQ(searched.out.find("killed by a found input"), std::string::npos) << searched.out;
 }
 
 }  // namespace

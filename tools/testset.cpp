@@ -1,4 +1,4 @@
-// testset PROGRAM --out DIR [--seed S] [--count N] [--force]: a numbered test set for a judge, 01.in/01.ans,
+// testset PROGRAM --out DIR [--seed S] [--count N] [-j N] [--force]: a numbered test set for a judge, 01.in/01.ans,
 // ...: by default the set our program's mutants choose (testset_strong.h); with --count N the bundled example,
 // N small tests of every generator kind, then one medium and one max test of each, no mutants run.
 // The set is written into a temporary folder beside DIR and moved into place whole, so DIR holds its earlier
@@ -244,6 +244,9 @@ int main(int argc, char** argv) {
     std::string count_text = "3";
     app.add_option("--count", count_text, "small tests per generator kind, and no mutants: a quick set (default: the set "
                                           "our program's mutants choose)")->type_name("INT");
+    std::string jobs_text;
+    app.add_option("-j,--jobs", jobs_text, "mutant builds and runs at once for the default set (default: the number of "
+                                           "cores); the set is the same whatever it is")->type_name("INT");
     app.add_flag("--force", force, "replace the folder's NN.in, NN.ans and index.txt even beside other files");
     parse_command_line(app, argc, argv, "testset");
     const Problem& problem = problem_or_stop("testset", program);
@@ -254,6 +257,8 @@ int main(int argc, char** argv) {
     const uint64_t count = whole_option("testset", "--count", count_text, 0, 1000, {"0..1000", false});
     // A sign or a value past the type would silently name another seed.
     const uint64_t seed = whole_option("testset", "--seed", seed_text, 0, UINT64_MAX, {"0..18446744073709551615", false});
+    const size_t jobs = app.count("--jobs") ? whole_option("testset", "-j", jobs_text, 1, 4096, {"1..4096", false})
+                                            : std::max(1u, std::thread::hardware_concurrency());
     std::string ours = our_program_path(program);
     if (ours.empty()) stop("testset", ExitStatus::usage, "cannot find our " + program + " beside this tool");
     if (out_dir.empty()) stop("testset", ExitStatus::usage, "--out takes a folder");
@@ -293,7 +298,7 @@ int main(int argc, char** argv) {
     std::string summary;
     if (!quick) {
         std::optional<StrongFailure> failure;
-        StrongSet strong = strong_set(problem, seed, std::max(1u, std::thread::hardware_concurrency()), failure);
+        StrongSet strong = strong_set(problem, seed, jobs, failure);
         if (failure) fail(failure->status, failure->message);
         plan.clear();
         for (StrongTest& t : strong.tests) plan.push_back({std::move(t.input), std::move(t.origin)});

@@ -16,6 +16,7 @@ StrongSet strong_set(const Problem&, uint64_t, size_t, std::optional<StrongFailu
 
 #include "mutants.h"
 #include "process.h"
+#include "search.h"
 #include "signal_watch.h"
 #include "sites.h"
 #include "sources_table.h"
@@ -30,6 +31,10 @@ namespace {
 // Few enough that a set's names stay two digits and a run of every mutant over them takes seconds.
 constexpr uint64_t SMALL_CANDIDATES = 10;
 constexpr uint64_t MEDIUM_CANDIDATES = 3;
+// Rounds of strength's search drawn for each survivor of the candidates (three small rounds to a medium one), and
+// the most inputs found so that the set keeps: its names stay two digits.
+constexpr uint64_t SEARCH_ROUNDS = 16;
+constexpr size_t FOUND_MOST = 12;
 
 std::string origin_of(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) {
     return "kind " + kind + ", size " + size_class_name(size) + ", seed " + std::to_string(seed) + ", test " +
@@ -39,6 +44,15 @@ std::string origin_of(const std::string& kind, SizeClass size, uint64_t seed, ui
 // What one run of a mutant says for the choice: a kill (a wrong answer or a crash), a pass, or timing (time,
 // memory or output ran out, which a busier machine may change).
 enum class Outcome { kill, pass, timing };
+
+// Our program's answers to input; nothing (and why in error) where it did not answer.
+std::optional<std::string> answers_of(const Subject& subject, const std::string& input, std::string& error) {
+    ProcessResult run = run_solution({subject.original.binary}, input, Limits{});
+    SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
+    if (run.end == RunEnd::exited && run.status == 0) return std::move(run.out);
+    error = run.err.empty() ? "no answer" : run.err;
+    return std::nullopt;
+}
 
 Outcome outcome(const Mutant& m, const Probe& p) {
     ProcessResult run;
@@ -87,6 +101,71 @@ void run_matrix(std::vector<Mutant>& mutants, const std::vector<Probe>& probes, 
     });
 }
 
+// Each survivor that no timing left out (timed) searched as strength searches it, by count instead of time: the
+// first SEARCH_ROUNDS rounds of draws seeded by its number, but for max ones. The first that kills it (a wrong
+// answer or a crash) is a new candidate, named as strength's search names it; a draw it runs out of time on
+// leaves it out. At most FOUND_MOST, in mutant order. Cost: two runs a draw, SEARCH_ROUNDS x kinds draws a survivor.
+std::vector<Probe> search_survivors(const Problem& problem, const Subject& subject, const std::vector<Mutant>& mutants,
+                                    size_t jobs, std::vector<uint8_t>& timed, std::string& error) {
+    std::vector<std::optional<Probe>> found(mutants.size());
+    std::mutex lock;
+    in_parallel(mutants.size(), jobs, [&](size_t i) {
+        if (mutants[i].status != Status::survived || timed[i]) return;
+        const uint64_t seed = i + 1;
+        for (uint64_t test = 1; test <= SEARCH_ROUNDS * problem.kinds().size(); ++test) {
+            const SearchDraw draw = search_draw(problem, test);
+            if (draw.size == SizeClass::max) continue;
+            Probe p{"", "", problem.generate(draw.kind, draw.size, seed, test), ""};
+            std::string why;
+            std::optional<std::string> expected = answers_of(subject, p.input, why);
+            if (!expected) {
+                std::lock_guard<std::mutex> guard(lock);
+                if (error.empty()) error = "our program fails a drawn input (" + draw.kind + ", " + size_class_name(draw.size) + "): " + why;
+                return;
+            }
+            p.expected = std::move(*expected);
+            const Outcome o = outcome(mutants[i], p);
+            if (o == Outcome::pass) continue;
+            std::lock_guard<std::mutex> guard(lock);
+            if (o == Outcome::timing) {
+                timed[i] = 1;
+            } else {
+                p.name = "drawn for " + mutant_name(i) + " as test " + std::to_string(test) + " (" + draw.kind + ", " +
+                         size_class_name(draw.size) + ") of seed " + std::to_string(seed);
+                found[i] = std::move(p);
+            }
+            return;
+        }
+    });
+    std::vector<Probe> probes;
+    for (std::optional<Probe>& p : found)
+        if (p && probes.size() < FOUND_MOST) probes.push_back(std::move(*p));
+    return probes;
+}
+
+// Each killed or surviving mutant that no timing left out, run over probes [from, end) too, its row and status
+// kept up to date; one that runs out of time on one is left out, as run_matrix leaves it.
+void extend_matrix(std::vector<Mutant>& mutants, const std::vector<Probe>& probes, size_t from, size_t jobs,
+                   std::vector<uint8_t>& timed) {
+    in_parallel(mutants.size(), jobs, [&](size_t i) {
+        Mutant& m = mutants[i];
+        if ((m.status != Status::killed && m.status != Status::survived) || timed[i]) return;
+        m.kills.resize(probes.size(), 0);
+        for (size_t t = from; t < probes.size(); ++t) {
+            const Outcome o = outcome(m, probes[t]);
+            if (o == Outcome::kill) {
+                m.kills[t] = 1;
+                m.status = Status::killed;
+            } else if (o == Outcome::timing) {
+                timed[i] = 1;
+                m.kills.assign(probes.size(), 0);
+                m.status = Status::survived;
+                return;
+            }
+        }
+    });
+}
+
 // "; kills m003 m017", the mutants probe t kills.
 std::string kills_of(const std::vector<Mutant>& mutants, size_t t) {
     std::string names;
@@ -98,7 +177,7 @@ std::string kills_of(const std::vector<Mutant>& mutants, size_t t) {
 }  // namespace
 
 size_t strong_set_bound(const Problem& problem) {
-    return 1 + problem.kinds().size() * (SMALL_CANDIDATES + MEDIUM_CANDIDATES + 1);
+    return 1 + problem.kinds().size() * (SMALL_CANDIDATES + MEDIUM_CANDIDATES + 1) + FOUND_MOST;
 }
 
 StrongSet strong_set(const Problem& problem, uint64_t seed, size_t jobs, std::optional<StrongFailure>& failure) {
@@ -155,6 +234,16 @@ StrongSet strong_set(const Problem& problem, uint64_t seed, size_t jobs, std::op
         if (probes[t].name.find("size medium") == std::string::npos) order.push_back(t);
     std::vector<uint8_t> timed;
     run_matrix(mutants, probes, order, jobs, timed);
+    // What the candidates leave, searched; every mutant is run over what the search found.
+    std::string search_error;
+    std::vector<Probe> found = search_survivors(problem, subject, mutants, jobs, timed, search_error);
+    if (!search_error.empty()) {
+        failure = StrongFailure{ExitStatus::fault_of_ours, "internal error: " + search_error};
+        return {};
+    }
+    const size_t first_found = probes.size();
+    for (const Probe& p : found) probes.push_back(p);
+    extend_matrix(mutants, probes, first_found, jobs, timed);
 
     // The example is kept: the cover is of what it leaves.
     std::vector<Mutant> left = mutants;
@@ -171,7 +260,8 @@ StrongSet strong_set(const Problem& problem, uint64_t seed, size_t jobs, std::op
     for (const Mutant& m : mutants) ++count[static_cast<int>(m.status)];
     const size_t left_out = static_cast<size_t>(std::count(timed.begin(), timed.end(), 1));
     set.summary = "# chosen by " + std::to_string(mutants.size()) + " mutants of " + file + " over " +
-                  std::to_string(probes.size()) + " candidates: " + std::to_string(count[int(Status::killed)]) +
+                  std::to_string(probes.size()) + " candidates (" + std::to_string(found.size()) +
+                  " of them drawn for survivors of the rest): " + std::to_string(count[int(Status::killed)]) +
                   " killed by a wrong answer or a crash, each by a test here; " + std::to_string(count[int(Status::survived)] - left_out) +
                   " not; " + std::to_string(left_out) + " left out (time, memory or output); " +
                   std::to_string(count[int(Status::equivalent)]) + " equivalent; " + std::to_string(count[int(Status::unbuilt)]) +

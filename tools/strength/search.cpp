@@ -44,12 +44,10 @@ std::string verdict_text(const Verdict& v) { return v.name() + (v.detail.empty()
 std::optional<Search> draw(const Subject& subject, const Mutant& m, size_t index, const SearchPlan& plan,
                            VerdictKind& kind) {
     const Problem& problem = *plan.problem;
-    const std::vector<std::string>& kinds = problem.kinds();
     const uint64_t seed = index + 1;
     const Clock::time_point start = Clock::now();
     for (uint64_t test = 1; since(start) < plan.seconds && !SignalWatch::stopping(); ++test) {
-        const std::string& k = kinds[(test - 1) % kinds.size()];
-        const SizeClass size = default_size_of_round(static_cast<int64_t>((test - 1) / kinds.size()));
+        const auto [k, size] = search_draw(problem, test);
         std::string input = problem.generate(k, size, seed, test);
         std::optional<std::string> expected = original_answers(subject, input);
         if (!expected) continue;

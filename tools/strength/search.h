@@ -47,6 +47,18 @@ private:
     std::filesystem::path made_;
 };
 
+// Draw `test` (from 1) of a search: every kind in turn, the size classes in rounds as a default stress run has
+// them. testset's strong set draws its survivors' first rounds in this order too, so that what a search of
+// strength finds there the set kills.
+struct SearchDraw {
+    const std::string& kind;
+    SizeClass size;
+};
+inline SearchDraw search_draw(const Problem& problem, uint64_t test) {
+    const std::vector<std::string>& kinds = problem.kinds();
+    return {kinds[(test - 1) % kinds.size()], default_size_of_round(static_cast<int64_t>((test - 1) / kinds.size()))};
+}
+
 struct SearchPlan {
     const Problem* problem = nullptr;
     double seconds = 5;  // for the search of each survivor, and as much again for the shrinking of what it found
