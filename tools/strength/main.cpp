@@ -86,7 +86,7 @@ Settings parse_settings(int argc, char** argv) {
     app.add_flag("--add", s.add, "add each found input to DIR as a new test, with our answer");
     app.add_flag("--force", s.force, "--add even to a folder that testset did not write");
     app.add_flag("--schemata", s.schemata, "run the operator, literal and deletion mutants from one build that holds "
-                 "them behind a switch (a cold cache builds far less; none of them is found equivalent by its bytes)");
+                 "them behind a switch (a cold cache builds far less; none killed from it is found equivalent by its bytes)");
     parse_command_line(app, argc, argv, "strength");
     problem_or_stop("strength", s.program);
     s.search = decimal_option("strength", "--search", s.search_text, false, 86400, decimal_range("seconds", false, 86400));

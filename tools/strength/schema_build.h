@@ -34,7 +34,8 @@ SchemaBuild build_schema(const std::string& file, const std::string& text, const
 
 // The mutants of sites' places (places[i]: mutant i's place in the whole run, sites holding the whole run's):
 // each the schema holds runs from it (its switch set, its built the schema's), the rest built apart, jobs at a
-// time; the schema is built meanwhile on one of the jobs. Equivalents are not marked (mark_equivalents).
+// time; the schema is built meanwhile on one of the jobs. Equivalents are not marked (mark_equivalents). Cost:
+// build_schema's rounds, and a build for each mutant built apart.
 std::vector<Mutant> build_with_schema(const Subject& subject, const std::vector<Site>& sites,
                                       const std::vector<size_t>& places, size_t jobs, SchemaBuild& schema);
 

@@ -113,7 +113,8 @@ SiteShape shape_of(CXCursor op) {
 }
 
 // Every binary expression's operator (assignments' too) by its bytes, and each operand's outer one: what
-// groups with a site's operator where no parentheses stand between.
+// groups with a site's operator where no parentheses stand between. Cost: one visit of each binary operator's
+// children, O(log) a look-up.
 struct Neighbours {
     std::map<Range, std::string> op_of;
     std::map<Range, std::pair<std::string, bool>> outer_of;  // an operand's: the operator, whether it is the left one
