@@ -138,15 +138,23 @@ inline ExitorderCase exitorder_kind_case(Rng& rng, const std::string& kind, int3
     return c;
 }
 
-// One whole input of test `test` of a run with `seed`: a case count and its cases.
+// One whole input of test `test` of a run with `seed`: a case count and its cases. A max input is a small case and
+// then one at the limits, so that what a solution forgets to reset between cases meets full tables; the one at
+// the limits is drawn first, as it was when it stood alone.
 inline std::string exitorder_generate_input(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) {
     Rng rng = test_rng(seed, test);
     const bool small = size == SizeClass::small;
     const bool max = size == SizeClass::max;
     std::vector<ExitorderCase> cases;
-    const int32_t count = max ? 1 : draw_int(rng, 1, small ? 5 : 3);
+    if (max) {
+        ExitorderCase full = exitorder_kind_case(rng, kind, MAX_ITEMS);
+        cases.push_back(exitorder_kind_case(rng, kind, draw_int(rng, 1, 8)));
+        cases.push_back(std::move(full));
+        return exitorder_format(cases);
+    }
+    const int32_t count = draw_int(rng, 1, small ? 5 : 3);
     for (int32_t t = 0; t < count; ++t)
-        cases.push_back(exitorder_kind_case(rng, kind, max ? MAX_ITEMS : draw_int(rng, 1, small ? 8 : 1000)));
+        cases.push_back(exitorder_kind_case(rng, kind, draw_int(rng, 1, small ? 8 : 1000)));
     return exitorder_format(cases);
 }
 

@@ -195,17 +195,28 @@ inline LinestrikeCase linestrike_kind_case(Rng& rng, const std::string& kind, in
     return c;
 }
 
-// One whole input of test `test` of a run with `seed`: a case count and its cases.
+// One whole input of test `test` of a run with `seed`: a case count and its cases. A max input is a small case and
+// then one at the limits (drawn first, as it was when it stood alone), so that what a solution forgets to reset
+// between cases meets full tables: in the one at the limits of kind wide every line is on x, of kind thin on y,
+// so that the small case's values and that axis's 2n + m overrun a table sized for one case.
 inline std::string linestrike_generate_input(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) {
     Rng rng = test_rng(seed, test);
     const bool small = size == SizeClass::small;
     const bool max = size == SizeClass::max;
     std::vector<LinestrikeCase> cases;
-    const int32_t count = max ? 1 : draw_int(rng, 1, small ? 4 : 3);
+    if (max) {
+        LinestrikeCase full = linestrike_kind_case(rng, kind, MAX_RECTS, MAX_SHOTS);
+        if (kind == "wide" || kind == "thin")
+            for (LinestrikeLine& l : full.lines) l.axis = kind == "wide" ? linestrike_x_axis(rng) : 0;
+        cases.push_back(linestrike_kind_case(rng, kind, draw_int(rng, 2, 8), draw_int(rng, 2, 8)));
+        cases.push_back(std::move(full));
+        return linestrike_format(cases);
+    }
+    const int32_t count = draw_int(rng, 1, small ? 4 : 3);
     for (int32_t t = 0; t < count; ++t) {
         const int32_t top = small ? 8 : 1000;
-        const int32_t n = max ? MAX_RECTS : draw_int(rng, 0, top);
-        const int32_t m = max ? MAX_SHOTS : draw_int(rng, 0, top);
+        const int32_t n = draw_int(rng, 0, top);
+        const int32_t m = draw_int(rng, 0, top);
         cases.push_back(linestrike_kind_case(rng, kind, n, m));
     }
     return linestrike_format(cases);

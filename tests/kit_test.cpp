@@ -358,7 +358,8 @@ TEST(Stress, MaxSizeFailureShrinksToTheFewestItems) {
                               "--shrink-time", "300", "--out", out.path.string(), "--", planted("exitorder_tie_big")});
     ASSERT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("(ties, max): wrong answer"), std::string::npos) << r.out;
-    EXPECT_NE(line_after(r.out, "shrunk 1 case, 100000 items to ").find(", 1-minimal"), std::string::npos) << r.out;
+    // The max input is a small case of 7 items and then the one of 100000 items.
+    EXPECT_NE(line_after(r.out, "shrunk 2 cases, 100007 items to ").find(", 1-minimal"), std::string::npos) << r.out;
     const std::string input = only_folder(out).file("input.txt");
     EXPECT_EQ(size_of("exitorder", input).items, 2u) << input;
     EXPECT_GE(largest_value(input), 65536u) << input;
@@ -450,8 +451,8 @@ TEST(Stress, OwnInputIsJudgedShrunkAndSaved) {
     ProcessResult r =
         stress({"exitorder", "--input", mine, "--out", out, "--shrink-time", "300", "--", planted("exitorder_tie_big")});
     ASSERT_EQ(r.status, 1) << r.out << r.err;
-    EXPECT_EQ(r.out.rfind("input " + mine + ": wrong answer: line 1: expected ", 0), 0u) << r.out;
-    EXPECT_NE(r.out.find("\nshrunk 1 case, 100000 items to 1 case, 2 items in "), std::string::npos) << r.out;
+    EXPECT_EQ(r.out.rfind("input " + mine + ": wrong answer: line 2: expected ", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\nshrunk 2 cases, 100007 items to 1 case, 2 items in "), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("\nreplay: " STRESS_BIN " exitorder --input " + mine + " -- "), std::string::npos) << r.out;
     std::vector<std::filesystem::path> folders;
     for (const auto& entry : std::filesystem::directory_iterator(out)) folders.push_back(entry.path());
@@ -524,16 +525,17 @@ TEST(Stress, DefaultRunReachesEverySize) {
 // The default run (every kind in turn, its mix of sizes) fails the faults that only extreme and worst-case inputs
 // show, whatever the seed: a comparator that orders two departures by the difference of their labels (it wraps
 // for labels far apart), and a linestrike that tries each line on every rectangle still present (n m checks on
-// lines that meet no rectangle), which passes every random kind at every size and times out on kind miss.
+// lines that meet no rectangle), which passes every random kind at every size and times out on kind miss, and on
+// kind thin at max, whose every line is on y.
 TEST(Stress, DefaultRunFailsEdgeAndSlowFaults) {
     const struct {
         const char* program;
         const char* solution;
         const char* verdict;
-        const char* kind;  // of the first failing test, where only one kind can show the fault
+        const char* kind;  // of the first failing test, where only these kinds can show the fault
     } rows[] = {
         {"exitorder", "exitorder_label_difference", "wrong answer", nullptr},
-        {"linestrike", "linestrike_scan", "time-out", "miss"},
+        {"linestrike", "linestrike_scan", "time-out", "thin miss"},
     };
     for (const auto& row : rows)
         for (const char* seed : {"1", "2", "3"}) {
@@ -547,7 +549,7 @@ TEST(Stress, DefaultRunFailsEdgeAndSlowFaults) {
             const TestLine t = parse_test_line(first_line(r.out.substr(r.out.find('\n') + 1)));
             EXPECT_EQ(t.verdict, row.verdict) << r.out;
             if (row.kind) {
-                EXPECT_EQ(t.kind, row.kind) << r.out;
+                EXPECT_NE((std::string(" ") + row.kind + " ").find(" " + t.kind + " "), std::string::npos) << r.out;
             }
         }
 }
