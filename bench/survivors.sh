@@ -46,13 +46,13 @@ for p in $(cat "$build/problems.txt"); do
   done < "$work/survivors"
   echo "| $p | $(grep -c '^[0-9]' "$work/set/index.txt") | $total | $((total - reached)) | $reached |"
 done
+
+exec >&3 3>&-
+wait $!
 echo
 echo "Survivors on reached lines:"
 echo
 sed 's/^/    /' "$scratch/reached"
-
-exec >&3 3>&-
-wait $!
 commit=$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)
 {
   echo "\`JOBS=$jobs bash bench/survivors.sh\` at commit \`$commit\`, $(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end:"
