@@ -49,15 +49,6 @@ std::string origin_of(const std::string& kind, SizeClass size, uint64_t seed, ui
 // memory or output ran out, which a busier machine may change).
 enum class Outcome { kill, pass, timing };
 
-// Our program's answers to input; nothing (and why in error) where it did not answer.
-std::optional<std::string> answers_of(const Subject& subject, const std::string& input, std::string& error) {
-    ProcessResult run = run_solution({subject.original.binary}, input, Limits{});
-    SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
-    if (run.end == RunEnd::exited && run.status == 0) return std::move(run.out);
-    error = run.err.empty() ? "no answer" : run.err;
-    return std::nullopt;
-}
-
 Outcome outcome(const Mutant& m, const Probe& p) {
     ProcessResult run;
     const Verdict v = run_and_judge({m.built.binary}, p.input, p.expected, Limits{}, run);
@@ -109,7 +100,7 @@ void run_matrix(std::vector<Mutant>& mutants, const std::vector<Probe>& probes, 
 // first SEARCH_ROUNDS rounds of draws seeded by its number, but for max ones. The first that kills it (a wrong
 // answer or a crash) is a new candidate, named as strength's search names it; a draw it runs out of time on
 // leaves it out. At most FOUND_MOST, in mutant order. Cost: two runs a draw, SEARCH_ROUNDS x kinds draws a survivor.
-std::vector<Probe> search_survivors(const Problem& problem, const Subject& subject, const std::vector<Mutant>& mutants,
+std::vector<Probe> draw_for_survivors(const Problem& problem, const Subject& subject, const std::vector<Mutant>& mutants,
                                     size_t jobs, std::vector<uint8_t>& timed, std::string& error) {
     std::vector<std::optional<Probe>> found(mutants.size());
     std::mutex lock;
@@ -121,7 +112,7 @@ std::vector<Probe> search_survivors(const Problem& problem, const Subject& subje
             if (draw.size == SizeClass::max) continue;
             Probe p{"", "", problem.generate(draw.kind, draw.size, seed, test), ""};
             std::string why;
-            std::optional<std::string> expected = answers_of(subject, p.input, why);
+            std::optional<std::string> expected = original_answers(subject, p.input, &why);
             if (!expected) {
                 std::lock_guard<std::mutex> guard(lock);
                 if (error.empty()) error = "our program fails a drawn input (" + draw.kind + ", " + size_class_name(draw.size) + "): " + why;
@@ -245,13 +236,13 @@ StrongSet strong_set(const Problem& problem, uint64_t seed, size_t jobs, std::op
     run_matrix(mutants, probes, order, jobs, timed);
     // What the candidates leave, searched; every mutant is run over what the search found.
     std::string search_error;
-    std::vector<Probe> found = search_survivors(problem, subject, mutants, jobs, timed, search_error);
+    std::vector<Probe> found = draw_for_survivors(problem, subject, mutants, jobs, timed, search_error);
     if (!search_error.empty()) {
         failure = StrongFailure{ExitStatus::fault_of_ours, "internal error: " + search_error};
         return {};
     }
     const size_t first_found = probes.size();
-    for (const Probe& p : found) probes.push_back(p);
+    for (Probe& p : found) probes.push_back(std::move(p));
     extend_matrix(mutants, probes, first_found, jobs, timed);
 
     // The example is kept: the cover is of what it leaves.

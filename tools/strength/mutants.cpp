@@ -45,6 +45,14 @@ Verdict run_probe(const std::vector<std::string>& command, const Probe& p, Proce
 
 }  // namespace
 
+std::optional<std::string> original_answers(const Subject& subject, const std::string& input, std::string* why) {
+    ProcessResult run = run_solution({subject.original.binary}, input, Limits{});
+    SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
+    if (run.end == RunEnd::exited && run.status == 0) return std::move(run.out);
+    if (why) *why = run.err.empty() ? "no answer" : run.err;
+    return std::nullopt;
+}
+
 std::optional<ProbeFailure> fill_expected(const Subject& subject, std::vector<Probe>& probes, size_t jobs) {
     std::mutex lock;
     std::optional<ProbeFailure> failure;

@@ -61,6 +61,10 @@ struct ProbeFailure {
     std::string verdict;  // "wrong answer, ..." as a verdict reads
 };
 
+// The original's answers to input; nothing where it did not answer (and then why, in *why when given). Such an
+// input cannot judge a mutant. Cost: one run of the original.
+std::optional<std::string> original_answers(const Subject& subject, const std::string& input, std::string* why = nullptr);
+
 // Each probe's expected answer where it has none (expected empty): the original's answer. Nothing on success,
 // else the first failing probe found. Cost: one run of the original per probe, jobs at a time.
 std::optional<ProbeFailure> fill_expected(const Subject& subject, std::vector<Probe>& probes, size_t jobs);

@@ -23,14 +23,6 @@ using Clock = std::chrono::steady_clock;
 
 double since(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
-// The original's answers to input, or nothing where it did not answer: such an input cannot judge a mutant.
-std::optional<std::string> original_answers(const Subject& subject, const std::string& input) {
-    ProcessResult run = run_solution({subject.original.binary}, input, Limits{});
-    SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
-    if (run.end != RunEnd::exited || run.status != 0) return std::nullopt;
-    return std::move(run.out);
-}
-
 Verdict mutant_verdict(const Mutant& m, const std::string& input, const std::string& expected) {
     ProcessResult run;
     const Verdict v = run_and_judge(mutant_command(m), input, expected, Limits{}, run);
