@@ -13,6 +13,7 @@
 #include "problem_of.h"
 
 using exitorder::ExitorderCase;
+using exitorder::MAX_CASES;
 using exitorder::MAX_ITEMS;
 using exitorder::exitorder_brute;
 using exitorder::exitorder_format;
@@ -96,7 +97,7 @@ struct ExitorderTraits {
         const long length_arg = args.size() > 3 ? std::strtol(args[3].c_str(), nullptr, 10) : 1000000000L;
         const long labels_arg = args.size() > 4 ? std::strtol(args[4].c_str(), nullptr, 10) : 1000000000L;
         // The draw needs room for N distinct positions and a label other than 0: it would loop forever without.
-        why = cases < 0                                ? "CASES takes 0 or more"
+        why = cases < 1 || cases > MAX_CASES           ? "CASES takes 1 to " + std::to_string(MAX_CASES)
               : n_arg < 1 || n_arg > MAX_ITEMS         ? "N takes 1 to " + std::to_string(MAX_ITEMS)
               : length_arg < n_arg - 1 || length_arg > INT32_MAX ? "LENGTH takes N - 1 to " + std::to_string(INT32_MAX)
               : labels_arg < 1 || labels_arg > INT32_MAX ? "LABEL_RANGE takes 1 to " + std::to_string(INT32_MAX)

@@ -19,6 +19,7 @@ using kit::CaseMoves;
 using kit::Explanation;
 using kit::linestrike_explain;
 using linestrike::LinestrikeCase;
+using linestrike::MAX_CASES;
 using linestrike::MAX_RECTS;
 using linestrike::MAX_SHOTS;
 using linestrike::LinestrikeRect;
@@ -103,7 +104,7 @@ struct LinestrikeTraits {
         const long n_arg = std::strtol(args[2].c_str(), nullptr, 10);
         const long m_arg = std::strtol(args[3].c_str(), nullptr, 10);
         const long spread_arg = args.size() > 5 ? std::strtol(args[5].c_str(), nullptr, 10) : 4;
-        why = cases < 0                              ? "CASES takes 0 or more"
+        why = cases < 1 || cases > MAX_CASES         ? "CASES takes 1 to " + std::to_string(MAX_CASES)
               : n_arg < 0 || n_arg > MAX_RECTS       ? "N takes 0 to " + std::to_string(MAX_RECTS)
               : m_arg < 0 || m_arg > MAX_SHOTS       ? "M takes 0 to " + std::to_string(MAX_SHOTS)
               : spread_arg < 0 || spread_arg > INT32_MAX ? "SPREAD takes 0 to " + std::to_string(INT32_MAX)

@@ -15,6 +15,7 @@
 using kit::CaseMoves;
 using kit::Explanation;
 using kit::sweeptour_explain;
+using sweeptour::MAX_CASES;
 using sweeptour::MAX_POINTS;
 using sweeptour::SweeptourCase;
 using sweeptour::sweeptour_brute;
@@ -101,7 +102,7 @@ struct SweeptourTraits {
         const long cases = std::strtol(args[1].c_str(), nullptr, 10);
         const long n_arg = std::strtol(args[2].c_str(), nullptr, 10);
         const int64_t max_gap = args.size() > 3 ? std::strtoll(args[3].c_str(), nullptr, 10) : 1000000000;
-        why = cases < 0                          ? "CASES takes 0 or more"
+        why = cases < 1 || cases > MAX_CASES     ? "CASES takes 1 to " + std::to_string(MAX_CASES)
               : n_arg < 1 || n_arg > MAX_POINTS  ? "N takes 1 to " + std::to_string(MAX_POINTS)
               : max_gap < 0                      ? "MAX_GAP takes 0 or more"
                                                  : "";

@@ -25,6 +25,7 @@ std::optional<Fault> read_case(FieldReader& r, ExitorderCase* keep) {
     int32_t length = 0;
     int32_t k = 0;
     if (auto fault = read_int_in(r, n, 1, MAX_ITEMS, Sep::space, header, "N")) return fault;
+    if (auto fault = add_to_sum(r, 0, n, MAX_TOTAL_ITEMS, "N")) return fault;
     if (auto fault = read_int(r, length, Sep::space, header, "L")) return fault;
     if (auto fault = read_int_in(r, k, 1, {n, "N"}, Sep::line, header, "K")) return fault;
     if (keep) {
@@ -57,7 +58,7 @@ std::optional<Fault> read_case(FieldReader& r, ExitorderCase* keep) {
 }  // namespace
 
 std::optional<Fault> validate_cases(TokenReader& in, const std::string& file, bool strict, KeptCases<ExitorderCase>* kept) {
-    return read_cases(in, file, strict, kept, read_case);
+    return read_cases(in, file, strict, kept, MAX_CASES, read_case);
 }
 
 std::optional<Fault> exitorder_validate(std::string_view text, const std::string& file, std::vector<ExitorderCase>* cases) {

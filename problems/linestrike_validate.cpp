@@ -14,7 +14,9 @@ std::optional<Fault> read_case(FieldReader& r, LinestrikeCase* keep) {
     int32_t m = 0;
     if (auto fault = read_int(r, skipped, Sep::space, header, "the skipped integer")) return fault;
     if (auto fault = read_int_in(r, n, 0, MAX_RECTS, Sep::space, header, "n")) return fault;
+    if (auto fault = add_to_sum(r, 0, n, MAX_TOTAL_RECTS, "n")) return fault;
     if (auto fault = read_int_in(r, m, 0, MAX_SHOTS, Sep::line, header, "m")) return fault;
+    if (auto fault = add_to_sum(r, 1, m, MAX_TOTAL_SHOTS, "m")) return fault;
     if (keep) keep->skipped = skipped;
     for (int32_t k = 1; k <= n; ++k) {
         const Part rect{"rectangle", k, n};
@@ -39,7 +41,7 @@ std::optional<Fault> read_case(FieldReader& r, LinestrikeCase* keep) {
 }  // namespace
 
 std::optional<Fault> validate_cases(TokenReader& in, const std::string& file, bool strict, KeptCases<LinestrikeCase>* kept) {
-    return read_cases(in, file, strict, kept, read_case);
+    return read_cases(in, file, strict, kept, MAX_CASES, read_case);
 }
 
 std::optional<Fault> linestrike_validate(std::string_view text, const std::string& file, std::vector<LinestrikeCase>* cases) {

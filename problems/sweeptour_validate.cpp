@@ -11,6 +11,7 @@ std::optional<Fault> read_case(FieldReader& r, SweeptourCase* keep) {
     int32_t n = 0;
     int32_t s = 0;
     if (auto fault = read_int_in(r, n, 1, MAX_POINTS, Sep::space, "the point count n", "n")) return fault;
+    if (auto fault = add_to_sum(r, 0, n, MAX_TOTAL_POINTS, "n")) return fault;
     if (auto fault = read_int_in(r, s, 1, {n, "n"}, Sep::line, "the start point s", "s")) return fault;
     if (keep) keep->start = s;
     // Every memo entry is at most 2 * P * k and every candidate below 3 * P * (n - 1), P being the last
@@ -40,7 +41,7 @@ std::optional<Fault> read_case(FieldReader& r, SweeptourCase* keep) {
 }  // namespace
 
 std::optional<Fault> validate_cases(TokenReader& in, const std::string& file, bool strict, KeptCases<SweeptourCase>* kept) {
-    return read_cases(in, file, strict, kept, read_case);
+    return read_cases(in, file, strict, kept, MAX_CASES, read_case);
 }
 
 std::optional<Fault> sweeptour_validate(std::string_view text, const std::string& file, std::vector<SweeptourCase>* cases) {

@@ -1,6 +1,7 @@
 // What the three validators share: the frame around their cases (read_cases); one call per field that names
 // it, its range and what follows it (read_int_in, read_int), so that the message comes from that call; the
-// fault at the place of the first departure; and the canonical layout that --strict asks of a judge's files.
+// fault at the place of the first departure; and what --strict asks of a judge's files: the canonical layout,
+// and the bounds on a whole input (the case count, the sums of the sizes: add_to_sum).
 // Each validator declares its layout where it reads: every field read says what follows it, a single space
 // (the next field is on the same line) or a line end. Strict reading then also wants no white space before
 // the first token, exactly that separator between fields, a line end after the last one and nothing else;
@@ -41,6 +42,7 @@ struct FieldReader {
     std::optional<Sep> after;
     int32_t after_case = 0;  // the case of that field: what departs after it is named with it
     Token token;             // the field read last: a fault found in its value is named at its place
+    int64_t sums[2] = {};    // strict: the sizes a problem bounds, summed over the cases so far (add_to_sum)
 };
 
 enum class FieldStatus { ok, not_decimal, too_large, too_long };
@@ -226,6 +228,20 @@ template <typename Int, typename Where, typename Name>
     return std::nullopt;
 }
 
+// Strict: the field read last, of value `value`, added to the sum `slot` (0 or 1) of r.sums, which may not pass
+// `bound`: a judge's bound on a size summed over the cases ("the sum of N over the cases"), refused at the
+// field that first takes it past. Without strict, nothing.
+[[nodiscard]] inline std::optional<Fault> add_to_sum(FieldReader& r, int slot, int64_t value, int64_t bound,
+                                                     const char* name) {
+    assert(slot == 0 || slot == 1);
+    if (!r.strict) return std::nullopt;
+    r.sums[slot] += value;
+    if (r.sums[slot] <= bound) return std::nullopt;
+    return fault_at_field(r, std::string(name) + " = " + std::to_string(value) + " takes the sum of " + name +
+                                 " over the cases to " + std::to_string(r.sums[slot]) + ", above " +
+                                 std::to_string(bound));
+}
+
 // A numbered part of a case and its fields, as message text built only when a message needs it: the part is
 // "item 2 of 3", field("position") "position of item 2", field() the part alone, "gap 2".
 struct Part {
@@ -247,8 +263,9 @@ struct Part {
 };
 
 // The case count at the head of an input, alone on its line; blank input holds none, which the programs take
-// as a count of 0 (strict reading wants the count). Returns the fault of a count that cannot be read, else none.
-[[nodiscard]] inline std::optional<Fault> read_case_count(FieldReader& r, int64_t& count) {
+// as a count of 0. Strict reading wants the count, within a judge's 1..max_cases. Returns the fault of a count
+// that cannot be read or (strict) is outside that range, else none.
+[[nodiscard]] inline std::optional<Fault> read_case_count(FieldReader& r, int64_t& count, int64_t max_cases) {
     count = 0;
     Token token;
     if (!r.tokens.next_token(token)) {
@@ -256,7 +273,12 @@ struct Part {
         if (std::optional<Fault> fault = layout_fault(r, token, true)) return fault;
         return fault_line(r, token, "expected the case count, got the end of input");
     }
-    return take_field(r, 32, Sep::line, token, count, "the case count", "the case count");
+    if (std::optional<Fault> fault = take_field(r, 32, Sep::line, token, count, "the case count", "the case count"))
+        return fault;
+    r.token = token;
+    if (r.strict && (count < 1 || count > max_cases))
+        return fault_at_field(r, range_fault("the case count", count, 1, max_cases, INT32_MAX));
+    return std::nullopt;
 }
 
 // After the last announced case: none when only white space is left (strict: exactly the last line end).
@@ -272,13 +294,14 @@ struct Part {
 
 // What every validator shares around its cases: the case count, then each case by
 // read_case(FieldReader&, Case* keep) -> std::optional<Fault>, which reads one case and fills *keep when it is
-// kept (keep null otherwise), then nothing but white space. The stream form that validate_cases declares.
+// kept (keep null otherwise), then nothing but white space. The stream form that validate_cases declares;
+// max_cases: the judge's bound on the case count, which strict reading checks.
 template <typename Case, typename ReadCase>
 [[nodiscard]] std::optional<Fault> read_cases(TokenReader& in, const std::string& file, bool strict,
-                                              KeptCases<Case>* kept, const ReadCase& read_case) {
+                                              KeptCases<Case>* kept, int64_t max_cases, const ReadCase& read_case) {
     FieldReader r{in, file, strict, 0, std::nullopt, 0, Token{}};
     int64_t case_count = 0;
-    if (std::optional<Fault> fault = read_case_count(r, case_count)) return fault;
+    if (std::optional<Fault> fault = read_case_count(r, case_count, max_cases)) return fault;
     for (int64_t t = 1; t <= case_count; ++t) {
         r.case_no = static_cast<int32_t>(t);
         const bool keep = kept && kept->keeps(t);
@@ -297,7 +320,8 @@ template <typename Case, typename ReadCase>
                                                    std::vector<Case>* cases, const ReadCase& read_case) {
     TokenReader in(text);
     KeptCases<Case> kept;
-    std::optional<Fault> fault = read_cases(in, file, false, cases ? &kept : nullptr, read_case);
+    // Not strict, so no bound on the whole input is asked.
+    std::optional<Fault> fault = read_cases(in, file, false, cases ? &kept : nullptr, INT32_MAX, read_case);
     if (!fault && cases) *cases = std::move(kept.cases);
     return fault;
 }

@@ -97,6 +97,21 @@ TEST_F(SourceTest, StressAndJudgeBuildASourceOnceAndJudgeIt) {
     EXPECT_NE(r.out.find("wrong answer"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("-- " + wrong), std::string::npos) << "the replay names the source: " << r.out;
     EXPECT_EQ(cached().size(), 4u);
+
+    // judge's page of a failing test replays it through stress, which shrinks it: the source as given, not its build.
+    const fs::path pages = dir.path / "pages";
+    r = tool(JUDGE_BIN, {"sweeptour", set.string(), "--report", pages.string(), "--timeout", "5", "--", wrong});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    size_t seen = 0;
+    for (const auto& page : fs::directory_iterator(pages)) {
+        const std::string name = page.path().filename().string();
+        const std::string text = slurp(page.path() / "report.html");
+        const std::string replay = "stress sweeptour --input " + (set / (name + ".in")).string() + " --timeout 5 -- " + wrong;
+        EXPECT_NE(text.find(replay), std::string::npos) << name << ": no " << replay;
+        EXPECT_EQ(text.find((cache / "batch-kit").string()), std::string::npos) << name << " names the cached build";
+        ++seen;
+    }
+    EXPECT_GT(seen, 0u);
 }
 
 TEST_F(SourceTest, ASourceThatDoesNotBuildIsRefusedWithTheFirstError) {

@@ -78,6 +78,16 @@ TEST(TestsetStrong, DefaultSetKillsWhatItsCandidatesKill) {
         EXPECT_EQ(slurp(entry.path()), slurp(b / entry.path().filename())) << entry.path().filename();
     }
     EXPECT_EQ(names.size(), static_cast<size_t>(std::distance(fs::directory_iterator(b), fs::directory_iterator())));
+    // Every test inside the stated range: a case count of 1 to 100000, read here apart from the validator, which
+    // testset asks too (a count of -1 once slipped in where strict reading took it).
+    for (const std::string& name : names) {
+        if (!name.ends_with(".in")) continue;
+        std::istringstream in(slurp(a / name));
+        long long count = 0;
+        EXPECT_TRUE(in >> count) << name;
+        EXPECT_GE(count, 1) << name;
+        EXPECT_LE(count, 100000) << name;
+    }
 
     // "# chosen by M mutants of sweeptour.cpp over C candidates: K killed by a wrong answer or a crash, ..."
     const std::string index = slurp(a / "index.txt");

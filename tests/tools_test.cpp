@@ -17,6 +17,7 @@
 #include "command_line.h"
 #include "explanation.h"
 #include "problem.h"
+#include "token_reader.h"
 #include "process.h"
 #include "scratch.h"
 #include "tool_support.h"
@@ -102,7 +103,12 @@ TEST(Gen, RefusesWhatItCannotDrawAndPrintsOnlyValidInputs) {
         {{"exitorder", "1", "1", "5", "3"}, "gen exitorder: LENGTH takes N - 1 to 2147483647"},
         {{"exitorder", "1", "1", "5", "10", "0"}, "gen exitorder: LABEL_RANGE takes 1 to 2147483647"},
         {{"exitorder", "1", "1", "0"}, "gen exitorder: N takes 1 to 100000"},
-        {{"exitorder", "1", "-1", "3"}, "gen exitorder: CASES takes 0 or more"},
+        {{"exitorder", "1", "-1", "3"}, "gen exitorder: CASES takes 1 to 100000"},
+        {{"exitorder", "1", "0", "3"}, "gen exitorder: CASES takes 1 to 100000"},
+        {{"linestrike", "1", "100001", "0", "0", "thin"}, "gen linestrike: CASES takes 1 to 100000"},
+        {{"exitorder", "1", "3", "100000"},
+         "gen exitorder: these arguments draw an input that is not valid: the input drawn:200004:1: case 3: N = 100000 "
+         "takes the sum of N over the cases to 300000, above 200000"},
         {{"exitorder", "1", "2", "5", "4"}, ""},
         {{"linestrike", "1", "1", "-1", "3", "dense"}, "gen linestrike: N takes 0 to 100004"},
         {{"linestrike", "1", "1", "3", "100005", "dense"}, "gen linestrike: M takes 0 to 100004"},
@@ -118,13 +124,27 @@ TEST(Gen, RefusesWhatItCannotDrawAndPrintsOnlyValidInputs) {
         const std::string shown = row.args[0] + " " + row.args[2] + " " + row.args[3];
         if (row.said.empty()) {
             EXPECT_EQ(r.status, 0) << shown << ": " << r.err;
-            EXPECT_FALSE(find_problem(row.args[0])->validate(r.out, "gen")) << shown;
+            TokenReader drawn(r.out);
+            EXPECT_FALSE(find_problem(row.args[0])->validate_stream(drawn, "gen", true)) << shown;
         } else {
             EXPECT_EQ(r.status, 2) << shown;
             EXPECT_EQ(r.err.rfind(row.said, 0), 0u) << shown << ": " << r.err;
             EXPECT_EQ(r.out, "") << shown;
         }
     }
+}
+
+// --help is no program's name: it says every problem's arguments, and gen_PROGRAM --help its own, with exit 0.
+TEST(Gen, HelpSaysEveryProblemsArguments) {
+    ProcessResult all = run_tool(GEN_BIN, {"--help"});
+    EXPECT_EQ(all.status, 0) << all.err;
+    EXPECT_EQ(all.err, "");
+    for (const Problem* p : all_problems())
+        EXPECT_NE(all.out.find("  gen " + p->name() + " " + p->gen_usage() + "\n"), std::string::npos) << all.out;
+    const std::string one = std::string(TOOLS_FOLDER) + "/gen_sweeptour";
+    ProcessResult own = run_tool(one.c_str(), {"-h"});
+    EXPECT_EQ(own.status, 0) << own.err;
+    EXPECT_EQ(own.out, "usage: gen_sweeptour SEED CASES N [MAX_GAP]\n");
 }
 
 // A folder or a closed standard input is not an empty input: validate and explain say why and exit 2.

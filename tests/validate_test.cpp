@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -555,9 +556,9 @@ TEST(ValidateStrict, EachDepartureNamedWhereItStands) {
 // Strict reading adds to the faults, it changes none: an invalid input gives the same line, also an early end.
 TEST(ValidateStrict, FaultsOfTheInputStayAsTheyAre) {
     for (const Invalid& row : invalid_rows()) {
-        // Rows in the canonical layout up to their fault; the others depart before it.
+        // Rows in the canonical layout and the stated range up to their fault; the others depart before it.
         const std::string strict = strict_fault(row.program, row.input, "t.in");
-        if (strict.find(": expected ") != std::string::npos) continue;
+        if (strict.find(": expected ") != std::string::npos || strict.rfind("t.in:1:1: the case count = ", 0) == 0) continue;
         EXPECT_EQ(strict, row.line) << row.program << " on:\n" << row.input;
     }
     EXPECT_EQ(strict_fault("exitorder", "1\n3 10 1\n1 -1\n", "t.in"), "t.in:4:1: case 1: input ends inside item 2 of 3");
@@ -566,11 +567,105 @@ TEST(ValidateStrict, FaultsOfTheInputStayAsTheyAre) {
               "t.in:5:1: case 1: position of item 3 = 1 is shared with item 1");
 }
 
+// A judge's bounds on a whole input, as each statement states them (1 <= T <= 100000, and the sizes summed over the
+// cases): --strict takes each at its bound and refuses one past it, at the field that passes it. Without --strict
+// every row is valid: the programs read any count, and answer a count below 1 with nothing.
+TEST(ValidateStrict, WholeInputWithinTheStatedBounds) {
+    auto times = [](const std::string& text, size_t n) {
+        std::string out;
+        out.reserve(text.size() * n);
+        for (size_t i = 0; i < n; ++i) out += text;
+        return out;
+    };
+    auto items = [](int n) {
+        std::string out = std::to_string(n) + " 1000000 1\n";
+        for (int i = 0; i < n; ++i) out += std::to_string(i) + " -1\n";
+        return out;
+    };
+    auto rects = [&](int n, int m) { return "0 " + std::to_string(n) + " " + std::to_string(m) + "\n" + times("0 0 1 1 5\n", n) + times("0 1\n", m); };
+    auto points = [&](int n) { return std::to_string(n) + " 1\n" + (n > 1 ? times("0 ", n - 2) + "0\n" : ""); };
+    auto at = [](size_t line, size_t column, const std::string& what) {
+        return "t.in:" + std::to_string(line) + ":" + std::to_string(column) + ": " + what;
+    };
+    auto count_refused = [](const std::string& count) { return "t.in:1:1: the case count = " + count + " is outside 1..100000"; };
+    const std::string full_items = items(100000), full_rects = rects(100004, 0), full_lines = rects(0, 100004);
+    const struct {
+        const char* program;
+        std::string input;
+        std::string fault;  // "" where --strict takes it
+    } rows[] = {
+        {"exitorder", "0\n", count_refused("0")},
+        {"exitorder", "-1\n", count_refused("-1")},
+        {"linestrike", "-1\n", count_refused("-1")},
+        {"sweeptour", "-2147483648\n", count_refused("-2147483648")},
+        {"exitorder", "100000\n" + times(items(1), 100000), ""},
+        {"exitorder", "100001\n" + times(items(1), 100001), count_refused("100001")},
+        {"linestrike", "100000\n" + times(rects(0, 0), 100000), ""},
+        {"linestrike", "100001\n" + times(rects(0, 0), 100001), count_refused("100001")},
+        {"sweeptour", "100001\n" + times(points(1), 100001), count_refused("100001")},
+        {"exitorder", "2\n" + full_items + full_items, ""},
+        {"exitorder", "3\n" + full_items + full_items + items(1),
+         at(1 + 2 * 100001 + 1, 1, "case 3: N = 1 takes the sum of N over the cases to 200001, above 200000")},
+        {"linestrike", "2\n" + full_rects + full_rects, ""},
+        {"linestrike", "3\n" + full_rects + full_rects + rects(1, 0),
+         at(1 + 2 * 100005 + 1, 3, "case 3: n = 1 takes the sum of n over the cases to 200009, above 200008")},
+        {"linestrike", "3\n" + full_lines + full_lines + rects(0, 2),
+         at(1 + 2 * 100005 + 1, 5, "case 3: m = 2 takes the sum of m over the cases to 200010, above 200008")},
+        {"sweeptour", "19231\n" + times(points(104), 19230) + points(80), ""},
+        {"sweeptour", "19232\n" + times(points(104), 19230) + points(80) + points(1),
+         at(1 + 2 * 19231 + 1, 1, "case 19232: n = 1 takes the sum of n over the cases to 2000001, above 2000000")},
+    };
+    for (const auto& row : rows) {
+        const std::string shown = std::string(row.program) + " " + row.input.substr(0, 40);
+        EXPECT_EQ(strict_fault(row.program, row.input, "t.in"), row.fault) << shown;
+        EXPECT_EQ(validate_input(row.program, row.input, "t.in"), "") << "valid without --strict: " << shown;
+    }
+}
+
+// Each problem's input is stated once: README, docs/programs.md and the package statement give its form and
+// its limits (from the limits headers, which the validators read) in the same words.
+TEST(StatedInput, TheSameOnEveryPage) {
+    auto flat = [](std::string text) {
+        std::string out;
+        for (char c : text) {
+            if (c == '\n') c = ' ';
+            if (c != ' ' || out.empty() || out.back() != ' ') out += c;
+        }
+        return out;
+    };
+    const std::filesystem::path root = std::filesystem::path(EXAMPLES_DIR).parent_path();
+    const std::string readme = flat(read_file((root / "README.md").string()));
+    const std::string programs = flat(read_file((root / "docs" / "programs.md").string()));
+    auto n = [](auto v) { return std::to_string(v); };
+    const std::map<std::string, std::vector<std::string>> limits = {
+        {"exitorder", {"1 ≤ T ≤ " + n(exitorder::MAX_CASES), "1 ≤ N ≤ " + n(exitorder::MAX_ITEMS) +
+                       " and 1 ≤ K ≤ N, and the sum of N over all cases is at most " + n(exitorder::MAX_TOTAL_ITEMS)}},
+        {"linestrike", {"1 ≤ T ≤ " + n(linestrike::MAX_CASES), "0 ≤ n ≤ " + n(linestrike::MAX_RECTS) + " and 0 ≤ m ≤ " +
+                        n(linestrike::MAX_SHOTS) + ", and the sum of n over all cases is at most " +
+                        n(linestrike::MAX_TOTAL_RECTS) + ", and so is the sum of m"}},
+        {"sweeptour", {"1 ≤ T ≤ " + n(sweeptour::MAX_CASES), "1 ≤ n ≤ " + n(sweeptour::MAX_POINTS) +
+                       " and 1 ≤ s ≤ n, and the sum of n over all cases is at most " + n(sweeptour::MAX_TOTAL_POINTS)}},
+    };
+    static_assert(linestrike::MAX_TOTAL_RECTS == linestrike::MAX_TOTAL_SHOTS, "\"and so is the sum of m\"");
+    const std::string form = "without a `+` sign or leading zeros; the integers of a line are separated by single "
+                             "spaces, and every line ends with a line end";
+    for (const std::string& program : program_names()) {
+        SCOPED_TRACE(program);
+        ASSERT_TRUE(limits.count(program)) << "state " << program << "'s limits here";
+        const std::string statement = flat(std::string(find_problem(program)->statement()));
+        for (const std::string* page : {&readme, &programs, &statement}) {
+            const char* name = page == &readme ? "README.md" : page == &programs ? "docs/programs.md" : "the statement";
+            EXPECT_NE(page->find(form), std::string::npos) << name << " does not state the form";
+            for (const std::string& limit : limits.at(program))
+                EXPECT_NE(page->find(limit), std::string::npos) << name << " does not say: " << limit;
+        }
+    }
+}
+
 // What our generators, formatters and examples write is the canonical form.
 TEST(ValidateStrict, CanonicalInputsPass) {
     for (const std::string& program : program_names()) {
         EXPECT_EQ(strict_fault(program, read_file(std::string(EXAMPLES_DIR) + "/" + program + ".in"), "t.in"), "");
-        for (const char* few : {"0\n", "-3\n"}) EXPECT_EQ(strict_fault(program, few, "t.in"), "") << few;
         for (const std::string& kind : generator_kinds(program))
             for (SizeClass size : {SizeClass::small, SizeClass::medium})
                 for (uint64_t test = 1; test <= 4; ++test) {

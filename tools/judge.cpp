@@ -125,7 +125,10 @@ struct Settings {
     const Problem* problem = nullptr;
     std::string program;
     std::string dir;
-    std::vector<std::string> command;
+    std::vector<std::string> command;  // as it runs: a source's build
+    std::vector<std::string> given;    // as given, for the replay line
+    std::string stress = "stress";     // the stress beside this tool, for the replay line
+    std::string limit_options;         // --timeout, --memory and --strict-output as given, for the replay line
     Limits limits;
     uint64_t jobs = 0;  // 0: the number of cores
     std::string results_path;
@@ -162,7 +165,13 @@ Settings parse_settings(int argc, char** argv) {
     s.validate = !trust;
     s.problem = &problem_or_stop("judge", s.program);
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
+    s.given = s.command;
     s.command = resolve_command("judge", s.command);
+    if (const std::string self = argc > 0 ? argv[0] : ""; self.find('/') != std::string::npos)
+        s.stress = self.substr(0, self.rfind('/') + 1) + "stress";
+    if (app.count("--timeout")) s.limit_options += " --timeout " + shell_word(timeout_text);
+    if (app.count("--memory")) s.limit_options += " --memory " + shell_word(memory_text);
+    if (s.limits.strict_output) s.limit_options += " --strict-output";
     const double timeout = decimal_option("judge", "--timeout", timeout_text, true, 86400, {"seconds above 0, up to 86400", false});
     const double memory_mb = app.count("--memory") ? decimal_option("judge", "--memory", memory_text, true, 1 << 24,
                                                                     {"megabytes above 0, up to 16777216", false})
@@ -178,9 +187,10 @@ Settings parse_settings(int argc, char** argv) {
 std::optional<std::string> write_report(const Settings& s, const fs::path& pages, const Test& t, const Result& r,
                                         const std::string& input, const std::string& expected, const OutputCheck& check,
                                         const std::string& answer_path) {
-    std::string replay;
-    for (const std::string& word : s.command) replay += (replay.empty() ? "" : " ") + shell_word(word);
-    replay += " < " + shell_word(t.input.string());
+    // stress judges the one input as judge did and shrinks a failure; the command as given, a source and not
+    // its cached build.
+    std::string replay = shell_word(s.stress) + " " + s.program + " --input " + shell_word(t.input.string()) + s.limit_options + " --";
+    for (const std::string& word : s.given) replay += " " + shell_word(word);
     const std::vector<std::string> verdict{
         r.verdict.name() + (r.verdict.detail.empty() ? "" : ": " + printable(r.verdict.detail)),
         "test " + t.name + " of " + s.dir + (t.answer.empty() ? ", against our " + s.program : "")};

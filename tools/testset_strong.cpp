@@ -20,7 +20,6 @@ StrongSet strong_set(const Problem&, uint64_t, size_t, std::optional<StrongFailu
 #include "signal_watch.h"
 #include "sites.h"
 #include "sources_table.h"
-#include "token_reader.h"
 #include "tool_support.h"
 #include "verdict.h"
 
@@ -36,9 +35,6 @@ constexpr uint64_t MEDIUM_CANDIDATES = 3;
 // the most inputs found so that the set keeps: its names stay two digits.
 constexpr uint64_t SEARCH_ROUNDS = 16;
 constexpr size_t FOUND_MOST = 11;
-// Inputs with no case that the programs answer (with nothing) all the same: the generators start every input at
-// one case or more. Candidates where the validator takes them.
-constexpr const char* NO_CASE_COUNTS[] = {"0", "-1", "-2147483648"};
 
 std::string origin_of(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) {
     return "kind " + kind + ", size " + size_class_name(size) + ", seed " + std::to_string(seed) + ", test " +
@@ -172,7 +168,7 @@ std::string kills_of(const std::vector<Mutant>& mutants, size_t t) {
 }  // namespace
 
 size_t strong_set_bound(const Problem& problem) {
-    return 1 + std::size(NO_CASE_COUNTS) + problem.kinds().size() * (SMALL_CANDIDATES + MEDIUM_CANDIDATES + 1) + FOUND_MOST;
+    return 1 + problem.kinds().size() * (SMALL_CANDIDATES + MEDIUM_CANDIDATES + 1) + FOUND_MOST;
 }
 
 StrongSet strong_set(const Problem& problem, uint64_t seed, size_t jobs, std::optional<StrongFailure>& failure) {
@@ -204,11 +200,6 @@ StrongSet strong_set(const Problem& problem, uint64_t seed, size_t jobs, std::op
     // Probe 0 is the example, kept whatever it kills; the max tests are kept for slow solutions and not probed.
     std::vector<Probe> probes{{"the bundled example examples/" + program + ".in", "", std::string(problem.example()), ""}};
     std::vector<StrongTest> max_tests;
-    for (const char* count : NO_CASE_COUNTS) {
-        const std::string input = std::string(count) + "\n";
-        TokenReader reader(input);
-        if (!problem.validate_stream(reader, "-", true)) probes.push_back({std::string("a case count of ") + count, "", input, ""});
-    }
     uint64_t test = 1;
     for (SizeClass size : {SizeClass::small, SizeClass::medium, SizeClass::max})
         for (const std::string& kind : problem.kinds()) {

@@ -52,7 +52,7 @@ std::optional<Fault> read_case(FieldReader& r, AddupCase* keep) {
 
 // Found by the descriptor template through its Case.
 std::optional<Fault> validate_cases(TokenReader& in, const std::string& file, bool strict, KeptCases<AddupCase>* kept) {
-    return read_cases(in, file, strict, kept, read_case);
+    return read_cases(in, file, strict, kept, ADDUP_MAX_CASES, read_case);
 }
 
 namespace {
