@@ -4,13 +4,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
 #include <cstring>
 #include <regex>
 #include <set>
+#include <sstream>
 
 #include <yaml-cpp/yaml.h>
 
 #include "check_runs.h"
+#include "escape.h"
 #include "programs.h"
 #include "package_files.h"
 #include "tool_support.h"
@@ -20,13 +23,22 @@ using namespace kit;
 
 namespace fs = std::filesystem;
 
+namespace {
+
+// The place a line is about, escaped: a package's names are hostile bytes like any other.
+std::string place(const std::string& prefix, const std::string& where) {
+    return terminal_text(where.empty() && !prefix.empty() ? prefix.substr(0, prefix.size() - 1) : prefix + where);
+}
+
+}  // namespace
+
 void Findings::fault(const std::string& where, const std::string& what) {
-    std::printf("%s%s: %s\n", prefix.c_str(), where.c_str(), what.c_str());
+    std::printf("%s: %s\n", place(prefix, where).c_str(), what.c_str());
     ++faults;
 }
 
 void Findings::warn(const std::string& where, const std::string& what) {
-    std::printf("%s%s: warning: %s\n", prefix.c_str(), where.c_str(), what.c_str());
+    std::printf("%s: warning: %s\n", place(prefix, where).c_str(), what.c_str());
     ++warnings;
 }
 
@@ -45,32 +57,62 @@ const std::set<std::string> LIMITS_LEGACY{"time_multiplier", "time_safety_margin
                                           "compilation_time", "compilation_memory", "validation_time",
                                           "validation_memory", "validation_output"};
 
-// A positive number at node, or fault; `value` keeps its default when the key is absent.
-void read_positive(const YAML::Node& node, const std::string& key, double& value, Findings& f) {
-    if (!node || !node[key]) return;
+// The most a limit may be here: a run's time and its time-out must stay finite, and what a run writes is kept in
+// memory. Past the most, a time or factor is a fault; an output or memory is held to the most, with a warning.
+constexpr double MOST_SECONDS = 3600;
+constexpr double MOST_FACTOR = 100;
+constexpr double MOST_MEMORY_MIB = 1 << 20;
+constexpr double MOST_OUTPUT_MIB = 1024;
+
+// A map key as text, or "" with a fault where it is no plain string (a sequence or a map as a key).
+std::string key_of(const YAML::Node& key, const std::string& of, Findings& f) {
+    if (key.IsScalar()) return key.Scalar();
+    f.fault("problem.yaml", "a key of " + of + " that is not a string");
+    return "";
+}
+
+// A finite number above 0 and up to `most` at node[key] (node a map), or a fault; `value` keeps its default when
+// the key is absent. `held`: above `most` the value is held to it, with a warning, instead of a fault.
+void read_positive(const YAML::Node& node, const std::string& key, double& value, Findings& f, double most,
+                   bool held = false, const std::string& of = "limits") {
+    if (!node || !node.IsMap() || !node[key]) return;
+    const std::string name = of + "." + key;
+    double v = NAN;
     try {
-        const double v = node[key].as<double>();
-        if (!(v > 0)) throw YAML::Exception(YAML::Mark::null_mark(), "");
-        value = v;
+        v = node[key].as<double>();
     } catch (const YAML::Exception&) {
-        f.fault("problem.yaml", "limits." + key + " is not a positive number");
     }
+    if (!std::isfinite(v) || !(v > 0) || (v > most && !held)) {
+        std::ostringstream range;
+        range << most;
+        f.fault("problem.yaml", name + " is not a positive number (finite, up to " + range.str() + ")");
+        return;
+    }
+    if (v > most) {
+        std::ostringstream o;
+        o << name << " is " << v << ": runs here are held to " << most << ", the most this check keeps";
+        f.warn("problem.yaml", o.str());
+        v = most;
+    }
+    value = v;
 }
 
 void check_problem_yaml(const YAML::Node& yaml, Rules& rules, Findings& f) {
     const std::set<std::string>& keys = rules.legacy ? KEYS_LEGACY : KEYS_2025;
     for (const auto& kv : yaml) {
-        const std::string key = kv.first.as<std::string>();
+        const std::string key = key_of(kv.first, "problem.yaml", f);
+        if (key.empty()) continue;
         if (!keys.count(key)) {
-            if (rules.legacy) f.warn("problem.yaml", "a key the legacy format does not define: " + key);
-            else f.fault("problem.yaml", "a key the format does not define: " + key);
+            if (rules.legacy) f.warn("problem.yaml", "a key the legacy format does not define: " + terminal_text(key));
+            else f.fault("problem.yaml", "a key the format does not define: " + terminal_text(key));
         }
     }
     const YAML::Node name = yaml["name"];
     if (name && name.IsScalar()) {
         rules.name_languages = {"en"};
     } else if (name && name.IsMap()) {
-        for (const auto& kv : name) rules.name_languages.insert(kv.first.as<std::string>());
+        for (const auto& kv : name)
+            if (const std::string language = key_of(kv.first, "name", f); !language.empty()) rules.name_languages.insert(language);
     } else if (name || !rules.legacy) {
         f.fault("problem.yaml", name ? "name is neither a string nor a map of languages" : "no name");
     }
@@ -85,20 +127,29 @@ void check_problem_yaml(const YAML::Node& yaml, Rules& rules, Findings& f) {
     if (limits && !limits.IsMap()) {
         f.fault("problem.yaml", "limits is not a map");
     } else if (limits) {
-        for (const auto& kv : limits)
-            if (!(rules.legacy ? LIMITS_LEGACY : LIMITS_2025).count(kv.first.as<std::string>()))
-                f.fault("problem.yaml", "a key of limits the format does not define: " + kv.first.as<std::string>());
+        for (const auto& kv : limits) {
+            const std::string key = key_of(kv.first, "limits", f);
+            if (!key.empty() && !(rules.legacy ? LIMITS_LEGACY : LIMITS_2025).count(key))
+                f.fault("problem.yaml", "a key of limits the format does not define: " + terminal_text(key));
+        }
         double time_limit = 0;
-        read_positive(limits, "time_limit", time_limit, f);
+        read_positive(limits, "time_limit", time_limit, f, MOST_SECONDS);
         if (time_limit > 0) rules.time_limit = time_limit;
-        read_positive(limits, "memory", rules.memory_mib, f);
-        read_positive(limits, "time_resolution", rules.resolution, f);
+        read_positive(limits, "memory", rules.memory_mib, f, MOST_MEMORY_MIB, true);
+        read_positive(limits, "output", rules.output_mib, f, MOST_OUTPUT_MIB, true);
+        read_positive(limits, "time_resolution", rules.resolution, f, MOST_SECONDS);
+        read_positive(limits, "validation_time", rules.validation_seconds, f, MOST_SECONDS);
+        read_positive(limits, "validation_memory", rules.validation_memory_mib, f, MOST_MEMORY_MIB, true);
+        read_positive(limits, "validation_output", rules.validation_output_mib, f, MOST_OUTPUT_MIB, true);
         if (rules.legacy) {
-            read_positive(limits, "time_multiplier", rules.ac_factor, f);
-            read_positive(limits, "time_safety_margin", rules.tle_factor, f);
-        } else if (limits["time_multipliers"]) {
-            read_positive(limits["time_multipliers"], "ac_to_time_limit", rules.ac_factor, f);
-            read_positive(limits["time_multipliers"], "time_limit_to_tle", rules.tle_factor, f);
+            read_positive(limits, "time_multiplier", rules.ac_factor, f, MOST_FACTOR);
+            read_positive(limits, "time_safety_margin", rules.tle_factor, f, MOST_FACTOR);
+        } else if (const YAML::Node multipliers = limits["time_multipliers"]; multipliers && !multipliers.IsMap()) {
+            f.fault("problem.yaml", "limits.time_multipliers is not a map");
+        } else if (multipliers) {
+            for (const auto& kv : multipliers) key_of(kv.first, "limits.time_multipliers", f);
+            read_positive(multipliers, "ac_to_time_limit", rules.ac_factor, f, MOST_FACTOR, false, "limits.time_multipliers");
+            read_positive(multipliers, "time_limit_to_tle", rules.tle_factor, f, MOST_FACTOR, false, "limits.time_multipliers");
         }
     }
     if (rules.legacy && yaml["validator_flags"] && yaml["validator_flags"].IsScalar())
@@ -170,7 +221,7 @@ Settings settings_of(const PackageFiles& files, const std::string& dir, Settings
         if (node[in_key]) inherited.input_args = words_of(node[in_key]);
         if (node[out_key]) inherited.output_args = words_of(node[out_key]);
     } catch (const YAML::Exception& e) {
-        f.fault(file, std::string("not readable as YAML: ") + e.what());
+        f.fault(file, "not readable as YAML: " + terminal_text(e.what()));
     }
     return inherited;
 }
@@ -245,27 +296,19 @@ std::vector<std::string> split_words(const std::string& s) {
     return words;
 }
 
-int check_package(const std::string& path) {
-    std::error_code ec;
-    const fs::path work = make_work("package-check");
-    fs::path root = path;
-    PackageFiles files;
-    std::optional<std::string> error;
-    if (fs::is_regular_file(path, ec)) {
-        root = work / "unpacked";
-        error = read_zip(path, files);
-        if (!error) error = write_tree(root, files);
-    } else if (fs::is_directory(path, ec)) {
-        error = read_tree(path, files);
-    } else {
-        error = "cannot read " + path + ": no such folder or zip";
-    }
-    if (error) {
-        remove_work();
-        stop("package", ExitStatus::usage, *error);
-    }
-    Findings f;
-    f.prefix = path + "/";
+namespace {
+
+// A finite number of seconds above 0 and up to MOST_SECONDS, or nothing.
+std::optional<double> seconds_of(const std::string& text) {
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    while (end && (*end == '\n' || *end == ' ')) ++end;
+    if (end == text.c_str() || (end && *end) || !std::isfinite(v) || !(v > 0) || v > MOST_SECONDS) return std::nullopt;
+    return v;
+}
+
+// What the files say, faults and warnings on the way, then the runs.
+void check_files_and_runs(const fs::path& root, PackageFiles& files, const fs::path& work, Findings& f) {
     Rules rules;
     YAML::Node yaml;
     const auto it = files.find("problem.yaml");
@@ -276,27 +319,60 @@ int check_package(const std::string& path) {
             yaml = YAML::Load(it->second);
             if (!yaml.IsMap()) throw YAML::Exception(YAML::Mark::null_mark(), "not a map");
         } catch (const YAML::Exception& e) {
-            f.fault("problem.yaml", std::string("not readable as YAML: ") + e.what());
+            f.fault("problem.yaml", "not readable as YAML: " + terminal_text(e.what()));
             yaml = YAML::Node(YAML::NodeType::Map);
         }
         const YAML::Node version = yaml["problem_format_version"];
         const std::string v = version && version.IsScalar() ? version.as<std::string>() : "legacy";
         if (v == "legacy") rules.for_legacy().legacy = true;
-        if (v != "legacy" && v != "2025-09") f.fault("problem.yaml", "problem_format_version " + v + " is not checked (2025-09 or legacy)");
+        if (v != "legacy" && v != "2025-09")
+            f.fault("problem.yaml", "problem_format_version " + terminal_text(v) + " is not checked (2025-09 or legacy)");
         check_problem_yaml(yaml, rules, f);
     }
     if (rules.legacy && files.count(".timelimit")) {
-        try {
-            rules.time_limit = std::stod(files[".timelimit"]);
-        } catch (const std::exception&) {
-            f.fault(".timelimit", "not a number of seconds");
-        }
+        if (const std::optional<double> seconds = seconds_of(files[".timelimit"])) rules.time_limit = *seconds;
+        else f.fault(".timelimit", "not a number of seconds (finite, above 0, up to 3600)");
     }
     check_statements(files, rules, f);
     check_files(files, rules, f);
     std::vector<TestCase> cases;
     collect_cases(files, rules, cases, f);
     check_runs(root, files, rules, cases, work, f);
+}
+
+}  // namespace
+
+int check_package(const std::string& path) {
+    std::error_code ec;
+    const fs::path work = make_work("package-check");
+    fs::path root = path;
+    PackageFiles files;
+    LeftOut left;
+    std::optional<std::string> error;
+    if (fs::is_regular_file(path, ec)) {
+        root = work / "unpacked";
+        error = read_zip(path, files, left);
+        if (!error && !left.stopped) error = write_tree(root, files);
+    } else if (fs::is_directory(path, ec)) {
+        error = read_tree(path, files, left);
+    } else {
+        error = "cannot read " + path + ": no such folder or zip";
+    }
+    if (error) {
+        remove_work();
+        stop("package", ExitStatus::usage, terminal_text(*error));
+    }
+    Findings f;
+    f.prefix = path + "/";
+    for (const auto& [entry, why] : left.entries) f.fault(entry, why);
+    // Past the bounds nothing runs: what was read is not the package.
+    if (!left.stopped) {
+        try {
+            check_files_and_runs(root, files, work, f);
+        } catch (const std::exception& e) {
+            f.fault("", "not checked further: " + terminal_text(e.what()));
+        }
+    }
     remove_work();
     std::printf("package: %zu faults, %zu warnings\n", f.faults, f.warnings);
     std::fflush(stdout);

@@ -7,6 +7,7 @@
 #include <sstream>
 #include <thread>
 
+#include "escape.h"
 #include "process.h"
 #include "signal_watch.h"
 #include "programs.h"
@@ -33,22 +34,34 @@ std::vector<fs::path> programs_in(const PackageFiles& files, const fs::path& roo
 BuiltProgram built(const fs::path& root, const fs::path& program, Findings& f) {
     BuiltProgram b = build_program(root, program);
     if (!b.checked()) {
-        if (b.error.rfind("not checked", 0) == 0) f.warn(b.name, b.error);
-        else f.fault(b.name, b.error);
+        // A compiler's line quotes the package's names and bytes.
+        if (b.error.rfind("not checked", 0) == 0) f.warn(b.name, terminal_text(b.error));
+        else f.fault(b.name, terminal_text(b.error));
     }
     return b;
 }
 
-int validator_status(const BuiltProgram& v, const fs::path& input, const std::vector<std::string>& args) {
+// A validator's exit status on input, under the validation limits of problem.yaml; -1 when it did not exit, with
+// how it ended in `end`.
+int validator_status(const BuiltProgram& v, const fs::path& input, const std::vector<std::string>& args,
+                     const Rules& rules, RunEnd& end) {
     ProcessOptions options;
     options.args = std::vector<std::string>(v.command.begin() + 1, v.command.end());
     options.args.insert(options.args.end(), args.begin(), args.end());
     options.stdin_path = input.string();
-    options.timeout_seconds = 60;
-    options.output_cap = 1 << 20;
+    options.timeout_seconds = rules.validation_seconds;
+    options.address_limit = static_cast<unsigned long>(rules.validation_memory_mib) << 20;
+    options.output_cap = static_cast<size_t>(rules.validation_output_mib) << 20;
     const ProcessResult r = run_process(v.command[0], "", options);
     SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
+    end = r.end;
     return r.end == RunEnd::exited ? r.status : -1;
+}
+
+std::string seconds_text(double s) {
+    std::ostringstream o;
+    o << s;
+    return o.str();
 }
 
 void check_input_validators(const fs::path& root, const PackageFiles& files, const Rules& rules,
@@ -76,22 +89,36 @@ void check_input_validators(const fs::path& root, const PackageFiles& files, con
     for (const fs::path& program : validators) {
         const BuiltProgram v = built(root, program, f);
         if (!v.checked()) continue;
+        const std::string name = terminal_text(v.name);
+        // A validator that runs past its time once is run no more: its time in all stays bounded.
+        bool timed_out = false;
+        auto ran_out = [&](RunEnd end, const std::string& on) {
+            if (end != RunEnd::timed_out && end != RunEnd::output_capped) return false;
+            f.fault(v.name, (end == RunEnd::timed_out ? "runs past limits.validation_time (" + seconds_text(rules.validation_seconds) + " s)"
+                                                      : "writes more than limits.validation_output (" + seconds_text(rules.validation_output_mib) + " MiB)") +
+                                " on " + on + "; not run on the rest");
+            return timed_out = true;
+        };
         for (const TestCase& c : cases) {
-            const int status = validator_status(v, root / (c.path + ".in"), c.settings.input_args);
+            RunEnd end = RunEnd::exited;
+            const int status = validator_status(v, root / (c.path + ".in"), c.settings.input_args, rules, end);
+            if (ran_out(end, terminal_text(c.path + ".in"))) break;
             if (!c.invalid && status != 42)
-                f.fault(c.path + ".in", v.name + " refuses it (exit " + std::to_string(status) + ", 42 is valid)");
+                f.fault(c.path + ".in", name + " refuses it (exit " + std::to_string(status) + ", 42 is valid)");
             else if (c.invalid && status == 42)
-                f.fault(c.path + ".in", v.name + " accepts it, which it must refuse");
+                f.fault(c.path + ".in", name + " accepts it, which it must refuse");
             else if (c.invalid && status != 43)
-                f.warn(c.path + ".in", v.name + " exits " + std::to_string(status) + " on it, not 43");
+                f.warn(c.path + ".in", name + " exits " + std::to_string(status) + " on it, not 43");
         }
-        for (const auto& [what, bytes] : junk) {
+        for (size_t k = 0; k < junk.size() && !timed_out; ++k) {
             const fs::path p = work / "junk.in";
-            if (write_file(p, bytes)) continue;
-            if (validator_status(v, p, {}) == 42) f.warn(v.name, "accepts " + what);
+            if (write_file(p, junk[k].second)) continue;
+            RunEnd end = RunEnd::exited;
+            const int status = validator_status(v, p, {}, rules, end);
+            if (ran_out(end, junk[k].first)) break;
+            if (status == 42) f.warn(v.name, "accepts " + junk[k].first);
         }
     }
-    (void)rules;
 }
 
 struct Submission {
@@ -104,12 +131,6 @@ const std::map<std::string, Outcome> FOLDERS{{"accepted", Outcome::accepted},
                                              {"wrong_answer", Outcome::wrong_answer},
                                              {"time_limit_exceeded", Outcome::time_limit_exceeded},
                                              {"run_time_error", Outcome::run_time_error}};
-
-std::string seconds_text(double s) {
-    std::ostringstream o;
-    o << s;
-    return o.str();
-}
 
 }  // namespace
 
@@ -140,7 +161,7 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
             try {
                 value = std::stod(flags[i + 1]);
             } catch (const std::exception&) {
-                f.fault("problem.yaml", flags[i] + " takes a number");
+                f.fault("problem.yaml", terminal_text(flags[i]) + " takes a number");
             }
         }
         if (flags[i] == "case_sensitive") comparison.case_sensitive = true;
@@ -148,7 +169,7 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
         else if (flags[i] == "float_tolerance") comparison.float_absolute = comparison.float_relative = value;
         else if (flags[i] == "float_absolute_tolerance") comparison.float_absolute = value;
         else if (flags[i] == "float_relative_tolerance") comparison.float_relative = value;
-        else f.warn("problem.yaml", "validator flag " + flags[i] + " is not checked");
+        else f.warn("problem.yaml", "validator flag " + terminal_text(flags[i]) + " is not checked");
         if (flags[i].starts_with("float_")) ++i;
     }
 
@@ -173,6 +194,11 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
     if (!rules.legacy && !folders.count("accepted")) f.fault("submissions/accepted", "no accepted submission");
 
     const unsigned long memory = static_cast<unsigned long>(rules.memory_mib);
+    RunBounds bounds;
+    bounds.output_bytes = static_cast<size_t>(rules.output_mib * (1 << 20));
+    bounds.validator_seconds = rules.validation_seconds;
+    bounds.validator_memory_mib = static_cast<unsigned long>(rules.validation_memory_mib);
+    bounds.validator_output_bytes = static_cast<size_t>(rules.validation_output_mib * (1 << 20));
     // Each test under `seconds` of CPU time and `wall` of wall time.
     auto judge_all = [&](const Submission& s, double seconds, double wall, int jobs) {
         std::vector<TestRun> runs(tests.size());
@@ -183,7 +209,7 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
                 Comparison here = c;
                 here.arguments = tests[i].settings.output_args;
                 runs[i] = run_test(s.program.command, root / (tests[i].path + ".in"), root / (tests[i].path + ".ans"),
-                                   seconds, wall, memory, here, work);
+                                   seconds, wall, memory, here, work, bounds);
             }
         };
         std::vector<std::thread> threads;
@@ -201,7 +227,7 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
         const std::vector<TestRun> runs = judge_all(s, seconds, 2 * seconds + 1, 1);
         for (size_t i = 0; i < runs.size(); ++i) {
             if (runs[i].outcome != Outcome::accepted) {
-                f.fault(s.program.name, std::string(outcome_name(runs[i].outcome)) + " on " + tests[i].path + ": " + runs[i].detail);
+                f.fault(s.program.name, std::string(outcome_name(runs[i].outcome)) + " on " + terminal_text(tests[i].path) + ": " + runs[i].detail);
                 break;
             }
             slowest = std::max(slowest, runs[i].seconds);
@@ -231,7 +257,7 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
             if (slow && o != Outcome::time_limit_exceeded && runs[i].seconds > limit) continue;  // over the limit, not the margin
             if (o == s.meant) met = true;
             else if (o != Outcome::accepted && other.empty())
-                other = std::string(outcome_name(o)) + " on " + tests[i].path + (runs[i].detail.empty() ? "" : ": " + runs[i].detail);
+                other = std::string(outcome_name(o)) + " on " + terminal_text(tests[i].path) + (runs[i].detail.empty() ? "" : ": " + runs[i].detail);
         }
         if (!other.empty()) f.fault(s.program.name, "gets " + other);
         else if (!met)

@@ -28,6 +28,10 @@ struct Rules {
     double tle_factor = 1.5;           // 2025-09 time_limit_to_tle; legacy time_safety_margin
     double resolution = 1.0;
     double memory_mib = 2048;
+    double output_mib = 8;             // the format's typical default, as the judges have it
+    double validation_seconds = 60;    // each run of a validator, input or output
+    double validation_memory_mib = 2048;
+    double validation_output_mib = 8;
     bool custom_output = false;        // legacy: validation custom
     std::vector<std::string> output_flags;  // legacy validator_flags
     Rules& for_legacy() {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -71,15 +72,22 @@ std::vector<Test> tests_from_folder(const PackageRequest& r, const std::string& 
     for (const fs::path& p : inputs) {
         const std::string stem = p.stem().string();
         if (!is_format_name(stem)) fail(ExitStatus::usage, p.string() + ": a name the package format does not allow");
-        const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC);
+        // Opened without waiting, so that a FIFO (or a device) is refused instead of hanging the tool.
+        const int fd = open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) fail(ExitStatus::usage, "cannot open " + p.string() + ": " + std::strerror(errno));
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) fail(ExitStatus::usage, p.string() + " is not a regular file");
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         TokenReader in(fd);
         const std::optional<Fault> fault = r.problem->validate_stream(in, p.string(), true);
-        close(fd);
         if (in.read_errno() != 0) fail(ExitStatus::usage, "cannot read " + p.string() + ": " + std::strerror(in.read_errno()));
         if (fault) fail(ExitStatus::usage, fault->text());
         Test t{"data/secret/" + stem, "", ""};
-        if (std::optional<std::string> error = read_input(p.string(), t.input)) fail(ExitStatus::usage, *error);
+        // The same file again, from its start: the name may lead elsewhere by now.
+        std::optional<std::string> error = lseek(fd, 0, SEEK_SET) == 0 ? read_open_input(fd, p.string(), t.input)
+                                                                        : "cannot read " + p.string() + ": " + std::strerror(errno);
+        close(fd);
+        if (error) fail(ExitStatus::usage, *error);
         t.answer = answer_of(ours, t.input, p.string());
         tests.push_back(std::move(t));
     }

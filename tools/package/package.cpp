@@ -6,6 +6,7 @@
 #include "check_package.h"
 #include "command_line.h"
 #include "make_package.h"
+#include "process.h"
 #include "programs.h"
 #include "signal_watch.h"
 #include "tool_support.h"
@@ -13,7 +14,11 @@
 namespace fs = std::filesystem;
 
 int main(int argc, char** argv) {
+    // As judge does: signals wait for the watcher alone, and whatever a validator or submission starts ends with
+    // its run, a process that leaves its group or session too.
     SignalWatch signals;
+    kit::become_subreaper();
+    end_runs_when_memory_runs_out("package", kit::kill_all_runs, nullptr);
     std::string program, out, format = "2025-09", tests, zip, time_limit, check;
     bool force = false;
     CLI::App app{"Writes a problem package of PROGRAM in the format judges import (2025-09 or legacy): problem.yaml, "

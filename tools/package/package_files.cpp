@@ -4,12 +4,16 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <zip.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <set>
 #include <sstream>
+#include <vector>
 
 #include "tool_support.h"
 
@@ -17,20 +21,117 @@ namespace fs = std::filesystem;
 
 const std::string PACKAGE_MARK = "# written by package ";
 
-std::optional<std::string> read_tree(const fs::path& dir, PackageFiles& files) {
+namespace {
+
+std::string mib(uint64_t bytes) { return std::to_string(bytes >> 20) + " MiB"; }
+
+// Whether one more file of `size` bytes keeps a package within its bounds: yes, skip it (above the bound on a
+// file), or stop (the package is past its bounds), with the reason in left_out.
+enum class Take { yes, skip, stop };
+Take take(LeftOut& left, uint64_t& total, size_t& count, const std::string& path, uint64_t size) {
+    if (size > MAX_PACKAGE_FILE_BYTES) {
+        left.entries.push_back({path, std::to_string(size) + " bytes, above the " + mib(MAX_PACKAGE_FILE_BYTES) +
+                                          " a file of a package may hold: left out"});
+        return Take::skip;
+    }
+    total += size;
+    if (++count > MAX_PACKAGE_FILES || total > MAX_PACKAGE_BYTES) {
+        left.entries.push_back({path, "past the bounds of a package (" + mib(MAX_PACKAGE_BYTES) + ", " +
+                                          std::to_string(MAX_PACKAGE_FILES) + " files): not read further"});
+        left.stopped = true;
+        return Take::stop;
+    }
+    return Take::yes;
+}
+
+// At most limit + 1 bytes of fd into text: one more than the limit says that the file grew past it.
+std::optional<std::string> read_at_most(int fd, uint64_t limit, std::string& text) {
+    char buffer[1 << 16];
+    for (;;) {
+        const size_t want = static_cast<size_t>(std::min<uint64_t>(sizeof buffer, limit + 1 - text.size()));
+        if (want == 0) return std::nullopt;
+        const ssize_t got = read(fd, buffer, want);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return std::string(std::strerror(errno));
+        if (got == 0) return std::nullopt;
+        text.append(buffer, static_cast<size_t>(got));
+    }
+}
+
+}  // namespace
+
+std::string unsafe_path(const std::string& path) {
+    if (path.empty()) return "an empty name";
+    if (path.front() == '/') return "an absolute path";
+    for (const auto& part : fs::path(path))
+        if (part == "..") return "a path through ..";
+    return "";
+}
+
+std::optional<std::string> read_tree(const fs::path& dir, PackageFiles& files, LeftOut& left) {
     std::error_code ec;
+    const fs::path top = fs::canonical(dir, ec);
+    if (ec) return "cannot read " + dir.string() + ": " + ec.message();
+    uint64_t total = 0;
+    size_t count = 0;
     for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         const fs::file_status st = it->symlink_status(ec);
+        if (ec) break;
         if (fs::is_directory(st)) continue;
-        const std::string rel = fs::relative(it->path(), dir).string();
-        if (!fs::is_regular_file(st)) return rel + " is not a regular file";
-        std::ifstream f(it->path(), std::ios::binary);
-        std::stringstream s;
-        s << f.rdbuf();
-        if (!f) return "cannot read " + rel;
-        files[rel] = s.str();
+        const std::string rel = it->path().lexically_relative(dir).string();
+        fs::path file = it->path();
+        if (fs::is_symlink(st)) {
+            // The format allows links to files inside the package: those are read as the files they lead to.
+            std::error_code link;
+            const fs::path target = fs::canonical(file, link);
+            if (link) {
+                left.entries.push_back({rel, "a symbolic link that loops or leads nowhere (" + link.message() + ")"});
+                continue;
+            }
+            const fs::path inside = target.lexically_relative(top);
+            if (inside.empty() || *inside.begin() == "..") {
+                left.entries.push_back({rel, "a symbolic link that leads out of the package: not followed"});
+                continue;
+            }
+            if (!fs::is_regular_file(target, link)) {
+                left.entries.push_back({rel, "a symbolic link to a folder or to no regular file: not followed"});
+                continue;
+            }
+            file = target;
+        } else if (!fs::is_regular_file(st)) {
+            left.entries.push_back({rel, "not a regular file (a FIFO, socket or device): not read"});
+            continue;
+        }
+        // Opened without waiting and checked again, so that a file swapped for a FIFO meanwhile cannot hang it.
+        const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+        struct stat opened {};
+        if (fd < 0 || fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            if (fd >= 0) close(fd);
+            left.entries.push_back({rel, "cannot be read as a regular file"});
+            continue;
+        }
+        const Take t = take(left, total, count, rel, static_cast<uint64_t>(opened.st_size));
+        std::string bytes;
+        std::optional<std::string> error;
+        if (t == Take::yes) error = read_at_most(fd, MAX_PACKAGE_FILE_BYTES, bytes);
+        close(fd);
+        if (t == Take::stop) break;
+        if (t == Take::skip) continue;
+        if (error) return "cannot read " + rel + ": " + *error;
+        if (bytes.size() > MAX_PACKAGE_FILE_BYTES) {
+            left.entries.push_back({rel, "grew past the " + mib(MAX_PACKAGE_FILE_BYTES) + " a file of a package may hold: left out"});
+            continue;
+        }
+        files[rel] = std::move(bytes);
     }
     if (ec) return "cannot read " + dir.string() + ": " + ec.message();
+    return std::nullopt;
+}
+
+std::optional<std::string> read_tree(const fs::path& dir, PackageFiles& files) {
+    LeftOut left;
+    if (std::optional<std::string> error = read_tree(dir, files, left)) return error;
+    if (!left.entries.empty()) return left.entries[0].first + ": " + left.entries[0].second;
     return std::nullopt;
 }
 
@@ -70,27 +171,81 @@ std::optional<std::string> write_zip(const fs::path& zip_path, const PackageFile
     return fault;
 }
 
-std::optional<std::string> read_zip(const fs::path& zip_path, PackageFiles& files) {
+std::optional<std::string> read_zip(const fs::path& zip_path, PackageFiles& files, LeftOut& left) {
     int error = 0;
     zip_t* z = zip_open(zip_path.c_str(), ZIP_RDONLY, &error);
     if (!z) return "cannot read " + zip_path.string() + " as a zip";
     const zip_int64_t count = zip_get_num_entries(z, 0);
-    for (zip_int64_t i = 0; i < count; ++i) {
+    // Every entry's name, kind and size first: nothing of a zip past the bounds is read at all.
+    struct Entry {
+        zip_uint64_t index;
+        std::string name;
+        zip_uint64_t size;
+    };
+    std::vector<Entry> wanted;
+    std::set<std::string> names;
+    uint64_t total = 0;
+    size_t files_seen = 0;
+    for (zip_int64_t i = 0; i < count && !left.stopped; ++i) {
+        const auto index = static_cast<zip_uint64_t>(i);
         zip_stat_t st;
-        if (zip_stat_index(z, static_cast<zip_uint64_t>(i), 0, &st) != 0) continue;
-        const std::string name = st.name;
-        if (!name.empty() && name.back() == '/') continue;
-        zip_file_t* f = zip_fopen_index(z, static_cast<zip_uint64_t>(i), 0);
-        std::string bytes(static_cast<size_t>(st.size), '\0');
-        if (!f || zip_fread(f, bytes.data(), st.size) != static_cast<zip_int64_t>(st.size)) {
-            if (f) zip_fclose(f);
-            zip_discard(z);
-            return "cannot read " + name + " in " + zip_path.string();
+        zip_stat_init(&st);
+        if (zip_stat_index(z, index, 0, &st) != 0 || !(st.valid & ZIP_STAT_NAME) || !(st.valid & ZIP_STAT_SIZE)) {
+            left.entries.push_back({"entry " + std::to_string(i + 1), "cannot be read: left out"});
+            continue;
         }
-        zip_fclose(f);
-        files[name] = std::move(bytes);
+        const std::string name = st.name;
+        zip_uint8_t opsys = 0;
+        zip_uint32_t attributes = 0;
+        const bool unix_made = zip_file_get_external_attributes(z, index, 0, &opsys, &attributes) == 0 && opsys == ZIP_OPSYS_UNIX;
+        const mode_t kind = unix_made ? (attributes >> 16) & S_IFMT : 0;
+        if (const std::string why = unsafe_path(name); !why.empty()) {
+            left.entries.push_back({name, why + ", which would lead out of the package's folder: left out"});
+            continue;
+        }
+        if (kind == S_IFLNK) {
+            left.entries.push_back({name, "a symbolic link: left out (links in a zip are not unpacked)"});
+            continue;
+        }
+        if (name.back() == '/' && (kind == 0 || kind == S_IFDIR)) continue;
+        if (kind != 0 && kind != S_IFREG) {
+            left.entries.push_back({name, "neither a file nor a folder: left out"});
+            continue;
+        }
+        if (!names.insert(name).second) {
+            left.entries.push_back({name, "a second entry of this name: left out"});
+            continue;
+        }
+        const Take t = take(left, total, files_seen, name, st.size);
+        if (t == Take::yes) wanted.push_back({index, name, st.size});
+    }
+    for (size_t k = 0; k < wanted.size() && !left.stopped; ++k) {
+        const Entry& e = wanted[k];
+        zip_file_t* f = zip_fopen_index(z, e.index, 0);
+        std::string bytes(static_cast<size_t>(e.size), '\0');
+        char past = 0;
+        const bool read = f && zip_fread(f, bytes.data(), e.size) == static_cast<zip_int64_t>(e.size);
+        // An entry that unpacks to more than its stated size is cut there and refused.
+        const bool longer = read && e.size > 0 && zip_fread(f, &past, 1) > 0;
+        if (f) zip_fclose(f);
+        if (!read) {
+            zip_discard(z);
+            return "cannot read " + e.name + " in " + zip_path.string();
+        }
+        if (longer) {
+            left.entries.push_back({e.name, "unpacks to more than the size its entry states: left out"});
+            continue;
+        }
+        files[e.name] = std::move(bytes);
     }
     zip_discard(z);
+    return std::nullopt;
+}
+
+std::optional<std::string> read_zip(const fs::path& zip_path, PackageFiles& files) {
+    LeftOut left;
+    if (std::optional<std::string> error = read_zip(zip_path, files, left)) return error;
+    if (!left.entries.empty()) return left.entries[0].first + ": " + left.entries[0].second;
     return std::nullopt;
 }
 
@@ -151,6 +306,8 @@ OutFolder inspect_out(const fs::path& out, std::string& foreign) {
 }
 
 std::optional<std::string> write_tree(const fs::path& out, const PackageFiles& files) {
+    for (const auto& [path, bytes] : files)
+        if (const std::string why = unsafe_path(path); !why.empty()) return "cannot write " + path + ": " + why;
     std::error_code ec;
     fs::create_directories(out.parent_path(), ec);
     std::string temp = (out.parent_path() / ("." + out.filename().string() + ".package-XXXXXX")).string();

@@ -1,6 +1,9 @@
 #include "programs.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -54,15 +57,48 @@ std::string read_all(const fs::path& p) {
 
 std::mutex work_lock;
 fs::path work_folder;
+int work_fd = -1;  // the work folder, open and locked while the tool lives
 std::string done_text = "nothing written";
+
+// The file that marks a work folder as package's; written once its lock is held, so that a folder with it and
+// a free lock is one whose tool has ended.
+const char* const WORK_MARK = ".package-work";
+
+// Removes the marked work folders of tmp whose lock is free: their tool ended without removing them.
+void remove_stale_work(const fs::path& tmp) {
+    std::error_code ec;
+    for (fs::directory_iterator it(tmp, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.rfind("package", 0) != 0) continue;
+        struct stat st {};
+        if (lstat(it->path().c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != geteuid()) continue;
+        if (lstat((it->path() / WORK_MARK).c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
+        const int fd = open(it->path().c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0) continue;
+        std::error_code gone;
+        if (flock(fd, LOCK_EX | LOCK_NB) == 0) fs::remove_all(it->path(), gone);
+        close(fd);
+    }
+}
 
 }  // namespace
 
 fs::path make_work(const std::string& stem) {
-    std::string temp = (fs::temp_directory_path() / (stem + "-XXXXXX")).string();
+    std::error_code ec;
+    const fs::path tmp = fs::temp_directory_path(ec);
+    if (ec) stop("package", ExitStatus::finding, "cannot find a folder for work files: " + ec.message());
+    remove_stale_work(tmp);
+    std::string temp = (tmp / (stem + "-XXXXXX")).string();
     if (!mkdtemp(temp.data())) stop("package", ExitStatus::finding, "cannot create a work folder: " + std::string(std::strerror(errno)));
+    const int fd = open(temp.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0 || flock(fd, LOCK_EX | LOCK_NB) != 0 || write_file(fs::path(temp) / WORK_MARK, std::to_string(getpid()) + "\n")) {
+        if (fd >= 0) close(fd);
+        fs::remove_all(temp, ec);
+        stop("package", ExitStatus::finding, "cannot lock the work folder " + temp);
+    }
     std::lock_guard<std::mutex> guard(work_lock);
     work_folder = temp;
+    work_fd = fd;
     return work_folder;
 }
 
@@ -71,6 +107,8 @@ void remove_work() {
     std::error_code ec;
     if (!work_folder.empty()) fs::remove_all(work_folder, ec);
     work_folder.clear();
+    if (work_fd >= 0) close(work_fd);
+    work_fd = -1;
 }
 
 void end_by_signal(int sig) {
@@ -88,7 +126,7 @@ void set_done(const std::string& done) { done_text = done; }
 
 BuiltProgram build_program(const fs::path& root, const fs::path& path) {
     BuiltProgram built;
-    built.name = fs::relative(path, root).string();
+    built.name = path.lexically_relative(root).string();
     std::vector<fs::path> files;
     std::error_code ec;
     if (fs::is_directory(path, ec)) {
@@ -222,10 +260,12 @@ std::string default_compare(const std::string& expected, const std::string& got,
 }
 
 TestRun run_test(const std::vector<std::string>& command, const fs::path& in, const fs::path& ans, double seconds,
-                 double wall_seconds, unsigned long memory_mib, const Comparison& comparison, const fs::path& work) {
+                 double wall_seconds, unsigned long memory_mib, const Comparison& comparison, const fs::path& work,
+                 const RunBounds& bounds) {
     Limits limits;
     limits.timeout_seconds = wall_seconds;
     limits.memory_bytes = memory_mib << 20;
+    limits.output_cap = bounds.output_bytes;
     TestRun t;
     const ProcessResult run = run_solution(command, "", limits, in.string());
     SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
@@ -264,12 +304,32 @@ TestRun run_test(const std::vector<std::string>& command, const fs::path& in, co
     for (const std::string& a : {in.string(), ans.string(), feedback.string() + "/"}) options.args.push_back(a);
     options.args.insert(options.args.end(), comparison.arguments.begin(), comparison.arguments.end());
     options.stdin_path = output.string();
-    options.timeout_seconds = 60;
+    options.timeout_seconds = bounds.validator_seconds;
+    options.address_limit = bounds.validator_memory_mib << 20;
+    options.output_cap = bounds.validator_output_bytes;
     const ProcessResult v_run = run_process(comparison.custom[0], "", options);
     SignalWatch::hold_if_stopping(v_run.end == RunEnd::stopped);
     fs::remove(output, ec);
-    const std::string judge_message = read_all(feedback / "judgemessage.txt");
+    // Its message is read only as far as the line shown needs.
+    std::string judge_message;
+    if (const int fd = open((feedback / "judgemessage.txt").c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW); fd >= 0) {
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+            judge_message.resize(64 << 10);
+            const ssize_t got = pread(fd, judge_message.data(), judge_message.size(), 0);
+            judge_message.resize(got > 0 ? static_cast<size_t>(got) : 0);
+        }
+        close(fd);
+    }
     fs::remove_all(feedback, ec);
+    if (v_run.end == RunEnd::timed_out || v_run.end == RunEnd::output_capped) {
+        std::ostringstream o;
+        if (v_run.end == RunEnd::timed_out) o << "the output validator ran past " << bounds.validator_seconds << " s";
+        else o << "the output validator wrote more than " << (bounds.validator_output_bytes >> 20) << " MiB";
+        t.outcome = Outcome::judge_error;
+        t.detail = o.str();
+        return t;
+    }
     if (v_run.end == RunEnd::exited && v_run.status == 42) return t;
     if (v_run.end == RunEnd::exited && v_run.status == 43) {
         t.outcome = Outcome::wrong_answer;

@@ -9,7 +9,11 @@
 
 #include "verdict.h"
 
-// A fresh folder for builds and runs (mkdtemp under $TMPDIR), removed by remove_work or by a signal; one at a time.
+// A fresh folder for builds and runs (mkdtemp under $TMPDIR, STEM-XXXXXX), removed by remove_work or by a signal;
+// one at a time. It is locked (flock) while this process lives and marked as package's: any later make_work
+// removes the marked folders of $TMPDIR whose lock is free, so that one left by a tool that died (killed, out of
+// memory, a crash) goes with the next run. The lock ends with the process, whatever ends it, and a folder of a
+// process that lives is never taken, in whichever pid namespace it runs.
 std::filesystem::path make_work(const std::string& stem);
 void remove_work();
 // The farewell of the tool's SignalWatch, once every run has ended: it waits for a package going into place,
@@ -53,12 +57,21 @@ struct TestRun {
     std::string detail;  // what differed, or how it ended
 };
 
+// What a run may write, and what a custom output validator gets (its time, memory and output): the format's
+// validation limits.
+struct RunBounds {
+    size_t output_bytes = 64ul << 20;
+    double validator_seconds = 60;
+    unsigned long validator_memory_mib = 2048;
+    size_t validator_output_bytes = 8ul << 20;
+};
+
 // One run of `command` on `in` (answer `ans`) under the time limit `seconds` of CPU time, ended at `wall_seconds`
 // of wall time (a time-out too), and `memory_mib` (0: none); its output judged by `comparison` (a custom validator
 // gets a feedback folder under `work`). CPU time decides, as judges time: a loaded machine slows the wall clock.
 TestRun run_test(const std::vector<std::string>& command, const std::filesystem::path& in,
                  const std::filesystem::path& ans, double seconds, double wall_seconds, unsigned long memory_mib,
-                 const Comparison& comparison, const std::filesystem::path& work);
+                 const Comparison& comparison, const std::filesystem::path& work, const RunBounds& bounds = {});
 
 // Whether `got` matches `expected` under the default output validator's rules; "" when it does, else the first
 // difference.
