@@ -1,13 +1,26 @@
 // package: the packages it writes, checked by its own --check in both formats for every problem, the zip
 // beside the folder, the same files for the same arguments, refused folders and arguments; --check failing on
-// packages broken on purpose, one breakage a row; the generated validator against validate --strict.
+// packages broken on purpose, one breakage a row; hostile packages (tests/hostile): zips that reach out of their
+// folder or unpack to gigabytes, runs that outlive the check, a check killed midway; the generated validator
+// against validate --strict.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/stat.h>
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "async_run.h"
+#include "hostile/hostile_zip.h"
 #include "package_files.h"
 #include "problem.h"
 #include "our_programs.h"
@@ -250,6 +263,25 @@ void replace_in(const fs::path& file, const std::string& from, const std::string
 
 const fs::path ACCEPTED = "submissions/accepted/exitorder.cpp";
 
+// The accepted submission, then `mib` MiB of spaces written after its answers: right answers, that long.
+std::string padded_accepted(const fs::path& package, int mib) {
+    return slurp(package / ACCEPTED) +
+           "#include <unistd.h>\n"
+           "__attribute__((destructor)) static void pad_output() {\n"
+           "    std::fflush(stdout);\n"
+           "    static char spaces[1 << 16];\n"
+           "    for (char& c : spaces) c = ' ';\n"
+           "    for (int i = 0; i < " + std::to_string(mib) + " * 16; ++i)\n"
+           "        if (write(1, spaces, sizeof spaces) < 0) return;\n"
+           "}\n";
+}
+
+// A limit of problem.yaml that is no finite positive number: refused, and the check still ends.
+Breakage time_limit_row(const char* name, const std::string& value) {
+    return {name, false, [value](const fs::path& p) { replace_in(p / "problem.yaml", "time_limit: 1\n", "time_limit: " + value + "\n"); },
+            "problem.yaml: limits.time_limit is not a positive number"};
+}
+
 const std::vector<Breakage>& breakages() {
     static const std::vector<Breakage> rows{
         {"MissingAns", false, [](const fs::path& p) { fs::remove(p / "data/secret/small_ties_0.ans"); },
@@ -357,26 +389,104 @@ const std::vector<Breakage>& breakages() {
         {"LegacyWrongSubmissionThatPasses", true,
          [](const fs::path& p) { copy_into(p / ACCEPTED, p / "submissions/wrong_answer/copy.cpp"); },
          "submissions/wrong_answer/copy.cpp: gets no WA (it passes every test)"},
+        // limits.output holds every run, in MiB, and its absence is the format's usual 8 MiB.
+        {"OutputPastLimitsOutput", false,
+         [](const fs::path& p) {
+             add(p / "submissions/accepted/padded.cpp", padded_accepted(p, 2));
+             put(p / "problem.yaml", slurp(p / "problem.yaml") + "  output: 1\n");
+         },
+         "submissions/accepted/padded.cpp: RTE on data/sample/1: more than 1 MiB of output"},
+        {"OutputPastTheDefaultOutputLimit", false,
+         [](const fs::path& p) { add(p / "submissions/accepted/padded.cpp", padded_accepted(p, 9)); },
+         "submissions/accepted/padded.cpp: RTE on data/sample/1: more than 8 MiB of output"},
+        {"OutputWithinALargeLimitsOutput", false,
+         [](const fs::path& p) {
+             add(p / "submissions/accepted/padded.cpp", padded_accepted(p, 66));
+             put(p / "problem.yaml", slurp(p / "problem.yaml") + "  output: 80\n");
+         },
+         "package: 0 faults, 0 warnings", false},
+        // Every program the check runs is bounded: a validator's time, an output validator's output.
+        time_limit_row("InfiniteTimeLimit", ".inf"),
+        time_limit_row("NanTimeLimit", ".nan"),
+        time_limit_row("NegativeTimeLimit", "-1"),
+        time_limit_row("ZeroTimeLimit", "0"),
+        {"LegacyInfiniteTimeLimit", true, [](const fs::path& p) { put(p / ".timelimit", "inf\n"); },
+         ".timelimit: not a number of seconds"},
+        {"InputValidatorThatNeverEnds", false,
+         [](const fs::path& p) {
+             add(p / "input_validators/slow.cpp", "#include <unistd.h>\nint main() { for (int i = 0; i < 600; ++i) usleep(100000); return 42; }\n");
+             put(p / "problem.yaml", slurp(p / "problem.yaml") + "  validation_time: 1\n");
+         },
+         "input_validators/slow.cpp: runs past limits.validation_time (1 s) on data/invalid_input/"},
+        {"OutputValidatorThatFloods", false,
+         [](const fs::path& p) {
+             add(p / "output_validator/loud.cpp",
+                 "#include <cstdio>\nint main() { for (int i = 0; i < (16 << 20); ++i) std::putchar('x'); return 42; }\n");
+         },
+         "submissions/accepted/exitorder.cpp: JE on data/sample/1: the output validator wrote more than 8 MiB"},
+        // Malformed keys and links are fault lines like any other, never an abort.
+        {"KeyThatIsASequence", false, [](const fs::path& p) { put(p / "problem.yaml", slurp(p / "problem.yaml") + "? [a, b]\n: 1\n"); },
+         "problem.yaml: a key of problem.yaml that is not a string"},
+        {"LimitsKeyThatIsAMap", false, [](const fs::path& p) { put(p / "problem.yaml", slurp(p / "problem.yaml") + "  ? {a: 1}\n  : 2\n"); },
+         "problem.yaml: a key of limits that is not a string"},
+        {"TimeMultipliersNotAMap", false,
+         [](const fs::path& p) { put(p / "problem.yaml", slurp(p / "problem.yaml") + "  time_multipliers: 3\n"); },
+         "problem.yaml: limits.time_multipliers is not a map"},
+        {"NameKeyThatIsASequence", false,
+         [](const fs::path& p) { replace_in(p / "problem.yaml", "name: \"Exit Order\"\n", "name:\n  ? [en]\n  : Exit Order\n"); },
+         "problem.yaml: a key of name that is not a string"},
+        {"SymlinkLoop", false, [](const fs::path& p) { fs::create_symlink("loop", p / "statement/loop"); },
+         "statement/loop: a symbolic link that loops or leads nowhere"},
+        {"SymlinkOutOfThePackage", false, [](const fs::path& p) { fs::create_symlink("/etc/passwd", p / "statement/outside.md"); },
+         "statement/outside.md: a symbolic link that leads out of the package: not followed"},
+        {"SymlinkInsideIsReadAsItsFile", false,
+         [](const fs::path& p) {
+             fs::create_symlink("../sample/1.in", p / "data/secret/linked.in");
+             fs::create_symlink("../sample/1.ans", p / "data/secret/linked.ans");
+         },
+         "package: 0 faults, 0 warnings", false},
+        // A name with a return and a terminal's escape codes is shown escaped: it cannot redraw the line.
+        {"NameWithControlBytes", false,
+         [](const fs::path& p) {
+             copy_into(p / "data/sample/1.in", p / "data/sample/x\r\x1b[2Kpackage: 0 faults.in");
+             copy_into(p / "data/sample/1.ans", p / "data/sample/x\r\x1b[2Kpackage: 0 faults.ans");
+         },
+         "data/sample/x\\r\\x1b[2Kpackage: 0 faults.in: a name the format does not allow"},
     };
     return rows;
 }
 
 class BrokenPackage : public testing::TestWithParam<size_t> {};
 
-TEST_P(BrokenPackage, CheckSaysWhatIsBroken) {
-    const Breakage& b = breakages()[GetParam()];
-    ScratchDir scratch;
+// A package of exitorder at scratch/pkg, with a time limit of 1 s.
+fs::path exitorder_package(const ScratchDir& scratch, bool legacy) {
     write_tests(*find_problem("exitorder"), scratch.path / "tests", false);
     const fs::path out = scratch.path / "pkg";
     const ProcessResult made = package({"exitorder", "--out", out.string(), "--tests", (scratch.path / "tests").string(),
-                                        "--time-limit", "1", "--format", b.legacy ? "legacy" : "2025-09"});
-    ASSERT_EQ(made.status, 0) << made.err;
+                                        "--time-limit", "1", "--format", legacy ? "legacy" : "2025-09"});
+    EXPECT_EQ(made.status, 0) << made.err;
+    return out;
+}
+
+// Whether text holds a byte a terminal acts on (a control byte other than the line end, or DEL).
+bool holds_control_bytes(const std::string& text) {
+    return std::any_of(text.begin(), text.end(), [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return (u < 0x20 && u != '\n') || u == 0x7f;
+    });
+}
+
+TEST_P(BrokenPackage, CheckSaysWhatIsBroken) {
+    const Breakage& b = breakages()[GetParam()];
+    ScratchDir scratch;
+    const fs::path out = exitorder_package(scratch, b.legacy);
     b.apply(out);
     const ProcessResult check = package({"--check", out.string()});
     EXPECT_EQ(check.status, b.fault ? 1 : 0) << check.out << check.err;
     const std::string line = b.line.rfind("package: ", 0) == 0 ? b.line : out.string() + "/" + b.line;
     EXPECT_NE(check.out.find(line), std::string::npos) << "wanted: " << line << "\ngot:\n" << check.out;
     EXPECT_EQ(last_line(check.out).rfind("package: ", 0), 0u);
+    EXPECT_FALSE(holds_control_bytes(check.out + check.err)) << check.out;
 }
 
 INSTANTIATE_TEST_SUITE_P(Package, BrokenPackage, testing::Range<size_t>(0, breakages().size()),
@@ -413,6 +523,168 @@ TEST(Package, CheckReadsAPackageOfAnotherKind) {
     EXPECT_NE(broken.out.find(p.string() + "/data/invalid_input/not_empty.in: input_validators/empty.py accepts it"), std::string::npos)
         << broken.out;
     EXPECT_NE(broken.out.find(p.string() + "/data/secret: holds both test cases and test groups"), std::string::npos) << broken.out;
+}
+
+// $TMPDIR of the tools a test starts (the runner hands them this process's environment) set to a folder of the
+// test, so that their work folders, and anything that would get out of them, stay inside it; put back after.
+struct TmpDirOfTools {
+    std::string before;
+    bool had;
+    explicit TmpDirOfTools(const fs::path& dir) : had(std::getenv("TMPDIR") != nullptr) {
+        if (had) before = std::getenv("TMPDIR");
+        fs::create_directories(dir);
+        setenv("TMPDIR", dir.c_str(), 1);
+    }
+    ~TmpDirOfTools() {
+        if (had) setenv("TMPDIR", before.c_str(), 1);
+        else unsetenv("TMPDIR");
+    }
+};
+
+std::vector<HostileEntry> entries_of(const PackageFiles& files) {
+    std::vector<HostileEntry> entries;
+    for (const auto& [path, bytes] : files) entries.push_back({path, bytes});
+    return entries;
+}
+
+// Names that lead out of the folder a zip unpacks into, and a link, are left out before anything is written:
+// a fault line each, and the rest of the package checked as it is. The work folder lies in the test's own
+// folder, so that even a fault writes nothing outside it.
+TEST(HostilePackage, ZipEntriesThatLeaveTheFolderAreLeftOut) {
+    ScratchDir scratch;
+    const fs::path out = exitorder_package(scratch, false);
+    const TmpDirOfTools tmp(scratch.path / "tmp");
+    std::vector<HostileEntry> entries = entries_of(tree(out));
+    const fs::path absolute = scratch.path / "absolute.txt";
+    entries.push_back({"../../../climbed.txt", "out\n"});
+    entries.push_back({"data/../../../climbed_too.txt", "out\n"});
+    entries.push_back({absolute.string(), "out\n"});
+    entries.push_back({"statement/link.md", (scratch.path / "target.txt").string(), 0, S_IFLNK});
+    const fs::path zip = scratch.path / "hostile.zip";
+    ASSERT_TRUE(write_hostile_zip(zip, entries));
+    const ProcessResult check = package({"--check", zip.string()});
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    for (const std::string& line : std::vector<std::string>{
+             "../../../climbed.txt: a path through .., which would lead out of the package's folder: left out",
+             "data/../../../climbed_too.txt: a path through .., which would lead out of the package's folder: left out",
+             absolute.string() + ": an absolute path, which would lead out of the package's folder: left out",
+             "statement/link.md: a symbolic link: left out (links in a zip are not unpacked)"})
+        EXPECT_NE(check.out.find(zip.string() + "/" + line + "\n"), std::string::npos) << line << "\n" << check.out;
+    EXPECT_EQ(last_line(check.out), "package: 4 faults, 0 warnings") << check.out;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.path))
+        EXPECT_TRUE(entry.path().filename().string().find("climbed") == std::string::npos) << entry.path();
+    EXPECT_FALSE(fs::exists(fs::symlink_status(absolute)));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(scratch.path / "target.txt")));
+    EXPECT_TRUE(fs::is_empty(scratch.path / "tmp")) << "the work folder is left behind";
+}
+
+// A zip of a few hundred KiB that unpacks to gigabytes: an entry past the bound on a file is left out unread,
+// and a zip past the bound on the whole is not unpacked at all, with a clear line; the tool's memory stays small.
+TEST(HostilePackage, ZipBombIsRefusedByItsEntriesSizes) {
+    ScratchDir scratch;
+    const TmpDirOfTools tmp(scratch.path / "tmp");
+    std::vector<HostileEntry> entries{{"problem.yaml", "problem_format_version: 2025-09\n"}};
+    entries.push_back({"attachments/huge.bin", "", MAX_PACKAGE_FILE_BYTES + 1});
+    for (int i = 0; i < 5; ++i) entries.push_back({"attachments/part" + std::to_string(i) + ".bin", "", 250ull << 20});
+    const fs::path zip = scratch.path / "bomb.zip";
+    ASSERT_TRUE(write_hostile_zip(zip, entries));
+    ASSERT_LT(fs::file_size(zip), 8u << 20);
+    const ProcessResult check = package({"--check", zip.string()});
+    EXPECT_EQ(check.status, 1) << check.out << check.err;
+    EXPECT_NE(check.out.find(zip.string() + "/attachments/huge.bin: " + std::to_string(MAX_PACKAGE_FILE_BYTES + 1) +
+                             " bytes, above the 256 MiB a file of a package may hold: left out\n"),
+              std::string::npos) << check.out;
+    EXPECT_NE(check.out.find(zip.string() + "/attachments/part4.bin: past the bounds of a package (1024 MiB, 100000 files): not read further\n"),
+              std::string::npos) << check.out;
+    EXPECT_EQ(last_line(check.out), "package: 2 faults, 0 warnings") << check.out;
+    EXPECT_LT(check.peak_rss_kib, 128 << 10) << "the tool unpacked what it refuses";
+    EXPECT_TRUE(fs::is_empty(scratch.path / "tmp")) << "the work folder is left behind";
+}
+
+// The work folder goes with the tool whatever ends it: one left by a check that was killed (SIGKILL, no clean-up
+// of its own) is removed by the next run of package, and a folder of a run still alive is not.
+TEST(HostilePackage, WorkFolderOfAKilledCheckIsRemovedByTheNext) {
+    ScratchDir scratch;
+    const fs::path out = exitorder_package(scratch, false);
+    const fs::path tmp = scratch.path / "tmp";
+    const TmpDirOfTools tmp_of_tools(tmp);
+    auto work_folders = [&] {
+        std::vector<fs::path> found;
+        for (const auto& entry : fs::directory_iterator(tmp))
+            if (entry.path().filename().string().rfind("package", 0) == 0) found.push_back(entry.path());
+        return found;
+    };
+    {
+        AsyncRun killed(PACKAGE_BIN, {"--check", out.string()}, (scratch.path / "killed").string());
+        ASSERT_GT(killed.pid, 0);
+        // Killed once its work folder is made and marked, which is before anything is built.
+        for (int i = 0; i < 6000 && (work_folders().empty() || !fs::exists(work_folders()[0] / ".package-work")); ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_EQ(work_folders().size(), 1u);
+        kill(killed.pid, SIGKILL);
+        EXPECT_EQ(killed.wait(60), 1000 + SIGKILL);
+    }
+    const std::vector<fs::path> left = work_folders();
+    ASSERT_EQ(left.size(), 1u) << "a killed tool leaves its folder (else this test shows nothing)";
+    // A folder whose owner lives (its lock held, here by this test) and one that package did not mark stay.
+    const fs::path alive = tmp / "package-check-alive0";
+    const fs::path unmarked = tmp / "package-notes";
+    fs::create_directories(alive);
+    fs::create_directories(unmarked);
+    put(alive / ".package-work", "1\n");
+    const int lock = open(alive.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_EQ(flock(lock, LOCK_EX), 0);
+    const ProcessResult next = package({"--check", (scratch.path / "nosuch").string()});
+    EXPECT_EQ(next.status, 2) << next.err;
+    close(lock);
+    EXPECT_FALSE(fs::exists(left[0])) << left[0];
+    EXPECT_TRUE(fs::exists(alive / ".package-work"));
+    EXPECT_TRUE(fs::exists(unmarked));
+}
+
+// A submission that leaves a daemon behind (setsid, its output closed, then its parent exits) on every run: each ends with its run,
+// as under judge, and none is alive once the check has ended.
+TEST(HostilePackage, DaemonOfASubmissionEndsWithTheCheck) {
+    ScratchDir scratch;
+    const fs::path out = exitorder_package(scratch, false);
+    const fs::path pids = scratch.path / "pids";
+    fs::create_directories(pids);
+    add(out / "submissions/wrong_answer/daemon.cpp",
+        "#include <fcntl.h>\n#include <cstdio>\n#include <string>\n#include <unistd.h>\n"
+        "int main() {\n"
+        "    if (fork() == 0) {\n"
+        "        setsid();\n"
+        "        const int null = open(\"/dev/null\", O_RDWR);\n"
+        "        for (int fd = 0; fd <= 2; ++fd) dup2(null, fd);\n"
+        "        std::FILE* f = std::fopen((\"" + pids.string() + "/\" + std::to_string(getpid())).c_str(), \"w\");\n"
+        "        if (f) std::fclose(f);\n"
+        "        for (int i = 0; i < 600; ++i) usleep(100000);\n"
+        "        _exit(0);\n"
+        "    }\n"
+        "    std::puts(\"0\");\n"
+        "    return 0;\n"
+        "}\n");
+    const ProcessResult check = package({"--check", out.string()});
+    EXPECT_EQ(check.status, 0) << check.out << check.err;
+    size_t daemons = 0;
+    for (const auto& entry : fs::directory_iterator(pids)) {
+        ++daemons;
+        const pid_t pid = std::stoi(entry.path().filename().string());
+        EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "daemon " << pid << " outlives the check";
+    }
+    EXPECT_GT(daemons, 0u);
+}
+
+// A FIFO among the tests to package is refused, not opened and waited on.
+TEST(Package, FifoAmongTheTestsIsRefused) {
+    ScratchDir scratch;
+    write_tests(*find_problem("exitorder"), scratch.path / "tests", false);
+    const fs::path fifo = scratch.path / "tests/pipe.in";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    const ProcessResult r = package({"exitorder", "--out", (scratch.path / "pkg").string(), "--tests", (scratch.path / "tests").string(),
+                                     "--time-limit", "1"});
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err, "package: " + fifo.string() + " is not a regular file\n");
 }
 
 // The generated validator, built alone, against validate --strict on every input of the corpus and the examples:
