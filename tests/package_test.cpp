@@ -412,9 +412,10 @@ const std::vector<Breakage>& breakages() {
         time_limit_row("ZeroTimeLimit", "0"),
         {"LegacyInfiniteTimeLimit", true, [](const fs::path& p) { put(p / ".timelimit", "inf\n"); },
          ".timelimit: not a number of seconds"},
-        {"InputValidatorThatNeverEnds", false,
+        {"InputValidatorPastValidationTime", false,
          [](const fs::path& p) {
-             add(p / "input_validators/slow.cpp", "#include <unistd.h>\nint main() { for (int i = 0; i < 600; ++i) usleep(100000); return 42; }\n");
+             // Three seconds always run past one, however loaded the machine, and far short of the 60 s default.
+             add(p / "input_validators/slow.cpp", "#include <unistd.h>\nint main() { sleep(3); return 42; }\n");
              put(p / "problem.yaml", slurp(p / "problem.yaml") + "  validation_time: 1\n");
          },
          "input_validators/slow.cpp: runs past limits.validation_time (1 s) on data/invalid_input/"},
