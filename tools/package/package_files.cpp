@@ -207,7 +207,7 @@ std::optional<std::string> read_zip(const fs::path& zip_path, PackageFiles& file
             left.entries.push_back({name, "a symbolic link: left out (links in a zip are not unpacked)"});
             continue;
         }
-        if (name.back() == '/' && (kind == 0 || kind == S_IFDIR)) continue;
+        if (name.back() == '/') continue;  // a folder: made as its files need it
         if (kind != 0 && kind != S_IFREG) {
             left.entries.push_back({name, "neither a file nor a folder: left out"});
             continue;
