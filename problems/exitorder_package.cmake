@@ -3,4 +3,4 @@
 # that its data must fail, wrong and slow.
 package_problem(exitorder CASE exitorder::ExitorderCase VALIDATE problems/exitorder_validate.cpp
   SOLUTION exitorder/exitorder.cpp exitorder/main.cpp INCLUDES exitorder exitorder/limits
-  WRONG exitorder_no_tie exitorder_short_label SLOW exitorder_quadratic)
+  WRONG exitorder_no_tie exitorder_short_label SLOW exitorder_simulated)

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -132,6 +133,35 @@ INSTANTIATE_TEST_SUITE_P(Package, EveryPackage,
                          [](const testing::TestParamInfo<Shape>& shape) {
                              return shape.param.problem + (shape.param.legacy ? "_legacy" : "_2025_09");
                          });
+
+// What a package ships does not depend on how fast the machine is: a limit of 1 s here is what 2 s is on a machine
+// twice as slow, 4 s what it is on one twice as fast. The planted slow submissions need hours at the limits and the
+// wrong ones milliseconds, so the same ones are kept, for the same reasons, whatever the limit.
+class EveryMachine : public testing::TestWithParam<std::string> {};
+
+TEST_P(EveryMachine, KeepsTheSameSubmissions) {
+    const Problem& problem = *find_problem(GetParam());
+    ScratchDir scratch;
+    write_tests(problem, scratch.path / "tests", true);
+    std::vector<std::vector<std::string>> kept;
+    std::vector<std::string> said;
+    for (const char* limit : {"1", "4"}) {
+        const fs::path out = scratch.path / (std::string("pkg-") + limit);
+        const ProcessResult made = package({problem.name(), "--out", out.string(), "--tests", (scratch.path / "tests").string(),
+                                            "--time-limit", limit});
+        ASSERT_EQ(made.status, 0) << made.err;
+        kept.emplace_back();
+        for (const auto& [path, bytes] : tree(out))
+            if (path.rfind("submissions/", 0) == 0) kept.back().push_back(path);
+        said.push_back(made.err);
+    }
+    EXPECT_EQ(kept[0], kept[1]);
+    EXPECT_EQ(said[0], said[1]);
+    EXPECT_GE(std::count_if(kept[0].begin(), kept[0].end(), [](const std::string& p) { return p.rfind("submissions/time_limit_exceeded/", 0) == 0; }), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Package, EveryMachine, testing::Values("exitorder", "linestrike", "sweeptour"),
+                         [](const testing::TestParamInfo<std::string>& p) { return p.param; });
 
 // Without --time-limit: our program's slowest test times 2, rounded up to whole seconds, which the check holds to.
 TEST(Package, MeasuredTimeLimitIsWholeSecondsAndPassesTheRule) {

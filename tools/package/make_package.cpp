@@ -161,8 +161,15 @@ void check_our_validator(const fs::path& root, const std::vector<Test>& tests, c
     }
 }
 
-// Whether the planted solution s gets `meant` on some test and nothing but that or accepted on the others, run
-// under `seconds`; if so it goes into files, else a line on standard error says why not.
+// How far a run must stand from the limit it is judged by for its verdict to hold on any machine: a factor of 2
+// either way, in CPU time. Inside that band a faster or slower machine could move the run across the limit.
+constexpr double TIME_MARGIN = 2.0;
+
+// Whether the planted solution s gets `meant` on some test and nothing but that or accepted on the others, under
+// `seconds` of CPU time, with margin: a slow one must still be running at TIME_MARGIN times `seconds` on some test,
+// a wrong one must end every test within `seconds` / TIME_MARGIN. So what is kept does not depend on the machine's
+// speed or load (the planted slow ones need hours at the limits, the wrong ones milliseconds). If it is kept it goes
+// into files, else a line on standard error says why not.
 bool keep_submission(const NamedSource& s, Outcome meant, const std::vector<Test>& tests, const fs::path& root,
                      double seconds, int jobs, PackageFiles& files) {
     const bool slow = meant == Outcome::time_limit_exceeded;
@@ -174,21 +181,37 @@ bool keep_submission(const NamedSource& s, Outcome meant, const std::vector<Test
     if (std::optional<std::string> error = write_file(file, std::string(s.text))) fail(ExitStatus::finding, *error);
     const BuiltProgram built = build_program(work / "candidates", file);
     if (!built.checked()) fail(ExitStatus::fault_of_ours, "internal error: " + path + " " + built.error);
+    // Each run goes on to the far edge of the band, so that a time-out is one with margin; the wall clock ends it
+    // there too (a loaded machine only makes a run look slower, and the planted ones are far from the band).
+    const double cap = seconds * TIME_MARGIN;
+    const std::vector<TestRun> runs = run_all(built, tests, root, cap, slow ? cap : cap + 1, jobs);
+    auto text = [](double x) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "%.2f", x);
+        return std::string(buf);
+    };
     bool met = false;
-    std::string other;
-    // A wrong one gets room on the wall clock beyond its CPU limit; a slow one runs to the margin it must pass.
-    const std::vector<TestRun> runs = run_all(built, tests, root, seconds, slow ? seconds : 2 * seconds + 1, jobs);
+    std::string other, close;
     for (size_t i = 0; i < runs.size(); ++i) {
-        if (runs[i].outcome == meant) met = true;
-        else if (runs[i].outcome != Outcome::accepted && other.empty())
-            other = std::string(outcome_name(runs[i].outcome)) + " on " + tests[i].path;
+        const TestRun& run = runs[i];
+        if (run.outcome == meant) met = true;
+        else if (run.outcome != Outcome::accepted && other.empty())
+            other = std::string(outcome_name(run.outcome)) + " on " + tests[i].path;
+        if (run.outcome != Outcome::time_limit_exceeded && run.seconds > seconds / TIME_MARGIN && close.empty())
+            close = tests[i].path + " takes " + text(run.seconds) + " s of CPU, within a factor of 2 of " + text(seconds) +
+                    " s: too close to tell on another machine";
     }
-    if (met && other.empty()) {
+    // A slow one is kept by one clear time-out, whatever its other runs take; a wrong one that comes close to the
+    // limit anywhere could be a time-out on a slower machine.
+    const bool keep = met && other.empty() && (slow || close.empty());
+    if (keep) {
         files[path] = std::string(s.text);
         return true;
     }
-    std::fprintf(stderr, "package: %s left out: it gets %s\n", path.c_str(),
-                 (!other.empty() ? other : "no " + std::string(outcome_name(meant))).c_str());
+    const std::string why = !other.empty() ? "it gets " + other
+                            : !close.empty() ? (slow ? "no clear TLE: " : "") + close
+                                             : "it gets no " + std::string(outcome_name(meant));
+    std::fprintf(stderr, "package: %s left out: %s\n", path.c_str(), why.c_str());
     return false;
 }
 
