@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Shrinking failures found at the largest size, within the default --shrink-time of 10 s. Run after a build
+# Shrinking failures found at the largest size, within the default budget (--shrink-runs 2000, capped by --shrink-time 60). Run after a build
 # with the tests:
 #   bash bench/shrink_bench.sh [BUILD_DIR] [BASELINE_BUILD_DIR]
 # Each row is one max-size test that fails, shrunk by stress from BUILD_DIR and, when a baseline build is
@@ -63,7 +63,7 @@ commit=$(git -C "$root" describe --always --dirty 2>/dev/null || echo unknown)
   echo "\`bash bench/shrink_bench.sh${baseline:+ BUILD BASELINE_BUILD}\`, $(( ($(date +%s) - started + 30) / 60 )) minutes, at commit" \
     "\`$commit\`${baseline:+ (before: ${BASELINE_LABEL:-the baseline build})}; $(grep -m1 'model name' /proc/cpuinfo | sed 's/.*: //'),"
   echo "$(nproc) cores, load average $(cut -d' ' -f1-3 /proc/loadavg) at the end. Each cell: the shrunk input, whether it"
-  echo "is 1-minimal, runs and seconds of one shrinking at the default --shrink-time 10:"
+  echo "is 1-minimal, runs and seconds of one shrinking at the default budget (--shrink-runs 2000, --shrink-time 60):"
   echo
   cat "$scratch/table"
 } | python3 "$root/bench/results_section.py" shrink_bench.sh

@@ -440,6 +440,31 @@ TEST(Stress, ShrunkInputThatDoesNotFailAgainIsNotOneMinimal) {
     EXPECT_EQ(line_after(only_folder(out).file("verdict.txt"), "shrunk input: "), line_after(r.out, "shrunk input: "));
 }
 
+// Shrinking is budgeted in runs: a budget that ends it says so, and the same budget gives the same input however
+// fast the runs were (here once on one job and once with every core busy running other tests). The clock is only
+// a cap, and a cap that ends it says that it was the clock.
+TEST(Stress, ShrinkingIsBudgetedInRunsAndTheClockIsACap) {
+    std::vector<std::string> shrunk;
+    for (const char* jobs : {"1", "16"}) {
+        ScratchDir out;
+        ProcessResult r = stress({"exitorder", "--seed", "12345", "--tests", "64", "-j", jobs, "--shrink-runs", "6",
+                                  "--out", out.path.string(), "--", planted("exitorder_no_tie")});
+        ASSERT_EQ(r.status, 1) << r.out << r.err;
+        EXPECT_NE(line_after(r.out, "shrunk ").find(" in 6 runs ("), std::string::npos) << r.out;
+        EXPECT_NE(line_after(r.out, "shrunk ").find(", stopped at --shrink-runs 6 before it was 1-minimal"), std::string::npos) << r.out;
+        shrunk.push_back(only_folder(out).file("input.txt"));
+    }
+    EXPECT_EQ(shrunk[0], shrunk[1]);
+    ScratchDir out;
+    ProcessResult capped = stress({"exitorder", "--seed", "12345", "--tests", "64", "--shrink-time", "0", "--out",
+                                   out.path.string(), "--", planted("exitorder_no_tie")});
+    ASSERT_EQ(capped.status, 1) << capped.out << capped.err;
+    EXPECT_NE(line_after(capped.out, "not shrunk in 0 runs").find(
+                  ", stopped by the clock at --shrink-time 0 before it was 1-minimal (--shrink-runs 2000 not used up)"),
+              std::string::npos)
+        << capped.out;
+}
+
 // --input: an input of one's own is judged as a test is; failing, it is shrunk, saved and replayed by its own
 // line (exit 1); passing, the verdict (exit 0); invalid, refused before any run (exit 2).
 TEST(Stress, OwnInputIsJudgedShrunkAndSaved) {

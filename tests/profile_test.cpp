@@ -250,29 +250,29 @@ TEST(ProfileTool, SlowLinestrikeIsFittedAsQuadraticOnItsSlowKind) {
 // on how fast the machine is.
 TEST(ProfileTool, TimeOutIsMarkedAndTheLargestSizePredicted) {
     ScratchDir dir;
-    const std::filesystem::path hangs = dir.path / "hangs-from-32000";
-    write_script(hangs, "#!/bin/sh\nread t\nread n rest\nif [ \"$n\" -ge 32000 ]; then exec sleep 1000; fi\n"
+    const std::filesystem::path hangs = dir.path / "hangs-from-64000";
+    write_script(hangs, "#!/bin/sh\nread t\nread n rest\nif [ \"$n\" -ge 64000 ]; then exec sleep 1000; fi\n"
                         "{ printf '%s\\n%s %s\\n' \"$t\" \"$n\" \"$rest\"; cat; } | " + QUADRATIC + "\n");
     const std::filesystem::path svg = dir.path / "profile.svg";
-    ProcessResult r = profile({"exitorder", "--svg", svg.string(), "--", hangs.string()});
+    ProcessResult r = profile({"exitorder", "--timeout", "5", "--svg", svg.string(), "--", hangs.string()});
     ASSERT_EQ(r.status, 0) << r.out << r.err;
-    EXPECT_NE(row_of(r.out, "32,000").find("time-out"), std::string::npos) << r.out;
-    for (const char* size : {"64,000", "100,000"}) {
+    EXPECT_NE(row_of(r.out, "64,000").find("time-out"), std::string::npos) << r.out;
+    for (const char* size : {"100,000"}) {
         const std::string row = row_of(r.out, size);
         EXPECT_EQ(row.substr(row.size() - 2), " -") << "not run: " << row;
     }
-    EXPECT_NE(r.out.find("N = 32,000, input 1: time-out: still running after 2 s"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("N = 64,000, input 1: time-out: still running after 5 s"), std::string::npos) << r.out;
     const std::string picture = slurp(svg);
     EXPECT_NE(picture.find("<title>time-out</title>"), std::string::npos);
 #ifndef SOLVERS_SANITIZE
-    EXPECT_TRUE(std::regex_search(r.out, std::regex("the solution stopped at the time limit \\(2 s\\) at N = 32,000; "
+    EXPECT_TRUE(std::regex_search(r.out, std::regex("the solution stopped at the time limit \\(5 s\\) at N = 64,000; "
                                                     "its fit predicts [0-9.]+ m?s at N = 100,000"
                                                     "( \\(from a fit not to be trusted\\))?\n")))
         << r.out;
     EXPECT_NE(picture.find("id=\"predicted\""), std::string::npos);
 #else
     // A sanitizer's start-up may leave too few sizes above it for a fit.
-    EXPECT_NE(r.out.find("the solution stopped at the time limit (2 s) at N = 32,000; "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("the solution stopped at the time limit (5 s) at N = 64,000; "), std::string::npos) << r.out;
 #endif
 }
 

@@ -29,7 +29,8 @@ using StillFails = std::function<bool(const std::string&)>;
 struct ShrinkGoal {
     StillFails still_fails;
     std::function<bool()> stop;  // true: end now and report what there is (a signal came); may be empty
-    double seconds = 10;         // the budget, checked before each candidate
+    size_t runs = 2000;          // the budget, in candidate runs: what the result depends on
+    double seconds = 60;         // a cap on the clock, for solutions too slow for the budget
     size_t suspect_case = SIZE_MAX;  // 0-based: the case whose answers differ, tried alone first
 };
 
@@ -40,7 +41,8 @@ struct ShrinkReport {
     // The last pass found no case and no item that could go alone and no value that could be set to its least
     // or lowered by one, so the input is 1-minimal for these moves.
     bool one_minimal = false;
-    bool out_of_time = false;  // the budget ended it first
+    bool out_of_runs = false;  // the budget of runs ended it first
+    bool out_of_time = false;  // the clock's cap ended it first
     bool stopped = false;      // goal.stop ended it first
 };
 
@@ -71,8 +73,9 @@ struct CaseMoves {
 // for each case in rounds: its rewrites, fewer items in halving chunks, values set to their least in halving
 // chunks, then each value by binary search toward its least (the least, 1 and 2 above it, then halving the
 // distance: about 64 runs for a 64-bit value). When a round changes nothing, one pass tries every single case,
-// item and value once more (see last_pass); when it too changes nothing, the input is 1-minimal. The deadline and goal.stop
-// are checked before each candidate is made, so the budget is overrun by at most one run. Memory: the input,
+// item and value once more (see last_pass); when it too changes nothing, the input is 1-minimal. The budget of runs,
+// the clock's cap and goal.stop are checked before each candidate is made, so the cap is overrun by at most one
+// run; within the budget, the result depends on the runs' verdicts alone, never on how fast they were. Memory: the input,
 // one candidate and a hash per candidate run.
 template <typename Case>
 class CaseShrinker {
@@ -109,8 +112,12 @@ private:
 
     bool halted() {
         if (!report_.stopped && goal_.stop && goal_.stop()) report_.stopped = true;
-        if (!report_.stopped && !report_.out_of_time && elapsed() > goal_.seconds) report_.out_of_time = true;
-        return report_.stopped || report_.out_of_time;
+        if (!halted_yet() && static_cast<size_t>(report_.runs) >= goal_.runs) report_.out_of_runs = true;
+        if (!halted_yet() && elapsed() > goal_.seconds) report_.out_of_time = true;
+        return halted_yet();
+    }
+
+    bool halted_yet() const { return report_.stopped || report_.out_of_runs || report_.out_of_time;
     }
 
     static uint64_t hash(const std::string& s) { return fnv1a(s); }

@@ -24,6 +24,7 @@ namespace {
 constexpr double MAX_SECONDS = 86400;
 constexpr double MAX_MEGABYTES = 16777216;  // 16 TiB
 constexpr unsigned JOBS_PER_CORE = 64;
+constexpr uint64_t MAX_SHRINK_RUNS = 10000000;
 
 // Refuses a memory limit under which the command cannot even start: on empty input it fails under the limit
 // and not without it.
@@ -93,6 +94,8 @@ void take_numbers(const CLI::App& app, const NumberTexts& n, Settings& s) {
                            decimal_range("megabytes", true, MAX_MEGABYTES)) *
             1024 * 1024));
     s.shrink_time = seconds("--shrink-time", s.shrink_time_text, false);
+    s.shrink_runs = static_cast<size_t>(whole_option("stress", "--shrink-runs", s.shrink_runs_text, 0, MAX_SHRINK_RUNS,
+                                                     whole_range("a number of runs", 0, MAX_SHRINK_RUNS)));
 }
 
 // --input: a file that holds a valid input, read whole; it takes the place of the generated tests.
@@ -128,7 +131,8 @@ Settings parse_settings(int argc, char** argv) {
     app.add_flag("--strict-output", s.limits.strict_output,
                  "one answer a line, each ended by a single line end and nothing else; else a wrong answer");
     app.add_flag("--no-shrink", [&](int64_t) { s.shrink = false; }, "report the failing input as generated");
-    app.add_option("--shrink-time", s.shrink_time_text, "seconds the shrinking may take")->capture_default_str();
+    app.add_option("--shrink-runs", s.shrink_runs_text, "candidate runs the shrinking may take")->capture_default_str();
+    app.add_option("--shrink-time", s.shrink_time_text, "seconds the shrinking may take at most, whatever runs are left")->capture_default_str();
     app.add_option("--out", s.out_dir, "folder for failure folders")->capture_default_str();
     app.add_option("--test", n.test, "run only this test number (to replay a failure)");
     app.add_option("--input", s.input_file, "run this input of one's own instead (shrunk and saved if it fails)");

@@ -76,7 +76,8 @@ std::string shrink_summary(const Settings& s, const InputSize& from, const Input
     if (r.one_minimal && repeats.flaky()) line += ", not 1-minimal: the shrunk input is flaky";
     else if (r.one_minimal) line += ", 1-minimal";
     else if (r.stopped) line += ", stopped by " + signal_name(SignalWatch::signal()) + " before it was 1-minimal";
-    else if (r.out_of_time) line += ", stopped at --shrink-time " + s.shrink_time_text + " before it was 1-minimal";
+    else if (r.out_of_runs) line += ", stopped at --shrink-runs " + s.shrink_runs_text + " before it was 1-minimal";
+    else if (r.out_of_time) line += ", stopped by the clock at --shrink-time " + s.shrink_time_text + " before it was 1-minimal (--shrink-runs " + s.shrink_runs_text + " not used up)";
     return line;
 }
 
@@ -128,6 +129,7 @@ Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput
     }
     Outcome& best = shrunk.best;
     ShrinkGoal goal;
+    goal.runs = s.shrink_runs;
     goal.seconds = s.shrink_time;
     goal.stop = stopping;
     goal.suspect_case = case_of_token(original.answer_lines(), first.verdict.first_wrong_token);

@@ -41,8 +41,10 @@ struct Settings {
     std::string timeout_text, memory_text;
     std::string against = "ours";
     bool shrink = true;
-    double shrink_time = 10;
-    std::string shrink_time_text = "10";
+    size_t shrink_runs = 2000;
+    std::string shrink_runs_text = "2000";
+    double shrink_time = 60;
+    std::string shrink_time_text = "60";
     std::string out_dir = "stress-failures";
     int64_t only_test = 0;  // replay one test
     std::string input_file;  // --input: this input, not generated ones
