@@ -48,7 +48,7 @@ row() {
   [ -n "$baseline" ] && before=$(shrunk "$baseline" "$1" --out "$scratch/before" "${@:2}")
   echo "| $name | $fewest | $before | $(shrunk "$build" "$1" --out "$scratch/after" "${@:2}") |"
 }
-planted=$build/tests/planted
+planted=$build/tests
 row "exitorder_tie_big (ties)" 2 exitorder --seed 12345 --size max --kind ties --test 4 -- "$planted/planted_exitorder_tie_big"
 row "exitorder_no_tie" 2 exitorder --seed 12345 --size max --test 1 -- "$planted/planted_exitorder_no_tie"
 row "linestrike, answers in 16 bits" 2 linestrike --seed 12345 --size max --test 2 -- "$short16"
