@@ -1135,7 +1135,7 @@ TEST(Verdicts, OfOneRun) {
     EXPECT_EQ(last_line("first\n  the last \n\n \n"), "the last");
 }
 
-// The budget holds on a large input whose every candidate is a long run, and the shrinker's memory stays
+// The clock's cap holds on a large input whose every candidate is a long run, and the shrinker's memory stays
 // proportional to the input (it once built every candidate up front).
 TEST(Stress, ShrinkingKeepsToItsBudget) {
     ScratchDir dir;
@@ -1149,7 +1149,7 @@ TEST(Stress, ShrinkingKeepsToItsBudget) {
                               "--timeout", "8", "--out", (dir.path / "out").string(), "--", solution},
                              300);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
-    static const std::regex summary(R"(\n(?:shrunk .*|not shrunk) in \d+ runs? \((\d+\.\d) s\), stopped at --shrink-time 3 before it was 1-minimal\n)");
+    static const std::regex summary(R"(\n(?:shrunk .*|not shrunk) in \d+ runs? \((\d+\.\d) s\), stopped by the clock at --shrink-time 3 before it was 1-minimal \(--shrink-runs 2000 not used up\)\n)");
     std::smatch m;
     ASSERT_TRUE(std::regex_search(r.out, m, summary)) << r.out;
     EXPECT_LT(std::stod(m[1]), 3 + 10) << "far past the budget";
