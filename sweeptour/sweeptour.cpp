@@ -1,5 +1,6 @@
 #include "sweeptour.h"
 
+#include <cassert>
 #include <cstring>
 
 using sweeptour::MAX_POINTS;
@@ -42,6 +43,7 @@ static int64_t move_cost(int64_t distance, int64_t k, int64_t& entry, int32_t i,
 }
 
 static void solve_interval(int32_t i, int32_t j, int64_t k) {
+    assert(1 <= i && i <= s && s <= j && j <= n && k == n - (j - i + 1));
     if (k == 0) {
         cost_left[i][j] = 0;
         cost_right[i][j] = 0;

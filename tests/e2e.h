@@ -52,3 +52,22 @@ inline void check_full_output_device(const std::string& bin, const std::string& 
     EXPECT_EQ(r.status, 1);
     EXPECT_EQ(r.err.rfind(program + ": error: cannot write standard output", 0), 0u) << r.err;
 }
+
+// The bundled example with one case more announced than it holds, standard error merged into standard output as a
+// terminal or a log file merges them: every answer of the complete cases comes first, then the one error line. A
+// program that wrote its error line before flushing its answers would put it first.
+inline void check_answers_before_error(const std::string& bin, const std::string& program) {
+    const std::string dir = std::string(EXAMPLES_DIR) + "/" + program;
+    const std::string example = read_file(dir + ".in");
+    const size_t count_end = example.find_first_of(" \t\r\n");
+    const long cases = std::stol(example.substr(0, count_end));
+    kit::ProcessOptions options;
+    options.args = {"-c", "exec \"$0\" 2>&1", bin};
+    const kit::ProcessResult r = kit::run_process("/bin/sh", std::to_string(cases + 1) + example.substr(count_end), options);
+    EXPECT_EQ(r.status, 1);
+    const std::string answers = read_file(dir + ".out");
+    ASSERT_EQ(r.out.substr(0, answers.size()), answers) << r.out;
+    const std::string error = r.out.substr(answers.size());
+    EXPECT_EQ(error.rfind(program + ": error: case " + std::to_string(cases + 1) + ": ", 0), 0u) << r.out;
+    EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
+}

@@ -81,6 +81,10 @@ TEST(ExitorderEndToEnd, LargestCase) {
     }
 }
 
+TEST(ExitorderEndToEnd, AnswersComeBeforeTheErrorLineOnMergedStreams) {
+    check_answers_before_error(PROGRAM_BIN, "exitorder");
+}
+
 TEST(ExitorderEndToEnd, FullOutputDeviceFails) {
     check_full_output_device(PROGRAM_BIN, "exitorder", "1\n1 5 1\n2 3\n");
 }

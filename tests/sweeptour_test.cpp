@@ -78,6 +78,10 @@ TEST(SweeptourEndToEnd, BundledExample) {
     check_bundled_example(PROGRAM_BIN, "sweeptour");
 }
 
+TEST(SweeptourEndToEnd, AnswersComeBeforeTheErrorLineOnMergedStreams) {
+    check_answers_before_error(PROGRAM_BIN, "sweeptour");
+}
+
 TEST(SweeptourEndToEnd, FullOutputDeviceFails) {
     check_full_output_device(PROGRAM_BIN, "sweeptour", "1\n1 1\n");
 }
