@@ -138,14 +138,23 @@ inline ExitorderCase exitorder_kind_case(Rng& rng, const std::string& kind, int3
     return c;
 }
 
+// The kind whose max input holds as many cases as a judge's input may: each of one or two items, so that N summed
+// over them stays within its bound. A solution that clears whole tables per case is slow there alone.
+constexpr const char* EXITORDER_MANY_KIND = "ties";
+static_assert(2 * int64_t{MAX_CASES} <= MAX_TOTAL_ITEMS, "the many cases' items within their bound");
+
 // One whole input of test `test` of a run with `seed`: a case count and its cases. A max input is a small case and
 // then one at the limits, so that what a solution forgets to reset between cases meets full tables; the one at
-// the limits is drawn first, as it was when it stood alone.
+// the limits is drawn first, as it was when it stood alone. Of EXITORDER_MANY_KIND, the most cases instead.
 inline std::string exitorder_generate_input(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) {
     Rng rng = test_rng(seed, test);
     const bool small = size == SizeClass::small;
     const bool max = size == SizeClass::max;
     std::vector<ExitorderCase> cases;
+    if (max && kind == EXITORDER_MANY_KIND) {
+        for (int32_t t = 0; t < MAX_CASES; ++t) cases.push_back(exitorder_kind_case(rng, kind, draw_int(rng, 1, 2)));
+        return exitorder_format(cases);
+    }
     if (max) {
         ExitorderCase full = exitorder_kind_case(rng, kind, MAX_ITEMS);
         cases.push_back(exitorder_kind_case(rng, kind, draw_int(rng, 1, 8)));

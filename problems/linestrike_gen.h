@@ -195,15 +195,30 @@ inline LinestrikeCase linestrike_kind_case(Rng& rng, const std::string& kind, in
     return c;
 }
 
+// The kind whose max input holds as many cases as a judge's input may: each of at most two rectangles and two
+// lines, so that n and m summed over them stay within their bounds. A solution that clears whole tables per case
+// is slow there alone.
+constexpr const char* LINESTRIKE_MANY_KIND = "dense";
+static_assert(2 * int64_t{MAX_CASES} <= MAX_TOTAL_RECTS && 2 * int64_t{MAX_CASES} <= MAX_TOTAL_SHOTS,
+              "the many cases' rectangles and lines within their bounds");
+
 // One whole input of test `test` of a run with `seed`: a case count and its cases. A max input is a small case and
 // then one at the limits (drawn first, as it was when it stood alone), so that what a solution forgets to reset
 // between cases meets full tables: in the one at the limits of kind wide every line is on x, of kind thin on y,
-// so that the small case's values and that axis's 2n + m overrun a table sized for one case.
+// so that the small case's values and that axis's 2n + m overrun a table sized for one case. Of
+// LINESTRIKE_MANY_KIND, the most cases instead.
 inline std::string linestrike_generate_input(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) {
     Rng rng = test_rng(seed, test);
     const bool small = size == SizeClass::small;
     const bool max = size == SizeClass::max;
     std::vector<LinestrikeCase> cases;
+    if (max && kind == LINESTRIKE_MANY_KIND) {
+        for (int32_t t = 0; t < MAX_CASES; ++t) {
+            const int32_t n = draw_int(rng, 0, 2);
+            cases.push_back(linestrike_kind_case(rng, kind, n, draw_int(rng, 0, 2)));
+        }
+        return linestrike_format(cases);
+    }
     if (max) {
         LinestrikeCase full = linestrike_kind_case(rng, kind, MAX_RECTS, MAX_SHOTS);
         if (kind == "wide" || kind == "thin")

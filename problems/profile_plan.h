@@ -19,7 +19,24 @@ struct ProfilePlan {
     std::vector<ProfileStep> steps;    // sizes growing within each phase, the phases in order
     std::vector<std::string> phases;   // what grows in each: "N", "n, 1,000 cases a run", "the count of cases, n = 104"
     std::string size_unit;             // "items", "rectangles + lines", "points"
+    // The phases before it each go on where the one before ended, adding cases of its largest size, so a fit
+    // predicts to the end of them all. The last phase may instead grow the count of small cases up to as many as
+    // a judge's input may hold (many_cases_phase): a fit there predicts within it.
+    bool many_cases_phase = false;
 };
+
+// The last phase of a plan: the count of cases of `items` each (label_of(cases) names a step), from 1,000
+// cases, doubling, to most_cases.
+template <typename Label>
+void add_many_cases_phase(ProfilePlan& plan, const std::string& phase, size_t items, size_t most_cases, Label label_of) {
+    const size_t index = plan.phases.size();
+    plan.phases.push_back(phase);
+    for (size_t c = 1000;; c = c * 2 < most_cases ? c * 2 : most_cases) {
+        plan.steps.push_back({c * items, index, c, items, label_of(c)});
+        if (c == most_cases) break;
+    }
+    plan.many_cases_phase = true;
+}
 
 // 1234567 as "1,234,567", for the labels.
 inline std::string with_commas(size_t n) {

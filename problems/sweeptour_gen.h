@@ -110,12 +110,22 @@ inline SweeptourCase sweeptour_kind_case(Rng& rng, const std::string& kind, int3
     return c;
 }
 
-// One whole input of test `test` of a run with `seed`: a case count and its cases.
+// The kind whose max input holds as many cases as a judge's input may, each of at most 20 points, so that n summed
+// over them stays within its bound. A solution that clears whole tables per case is slow there alone.
+constexpr const char* SWEEPTOUR_MANY_KIND = "zeros";
+static_assert(20 * int64_t{MAX_CASES} <= MAX_TOTAL_POINTS, "the many cases' points within their bound");
+
+// One whole input of test `test` of a run with `seed`: a case count and its cases; of SWEEPTOUR_MANY_KIND at max,
+// the most cases.
 inline std::string sweeptour_generate_input(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) {
     Rng rng = test_rng(seed, test);
     const bool small = size == SizeClass::small;
     const bool max = size == SizeClass::max;
     std::vector<SweeptourCase> cases;
+    if (max && kind == SWEEPTOUR_MANY_KIND) {
+        for (int32_t t = 0; t < MAX_CASES; ++t) cases.push_back(sweeptour_kind_case(rng, kind, draw_int(rng, 1, 20)));
+        return sweeptour_format(cases);
+    }
     const int32_t count = max ? 1000 : draw_int(rng, 1, small ? 5 : 20);
     for (int32_t t = 0; t < count; ++t)
         cases.push_back(sweeptour_kind_case(rng, kind, max ? MAX_POINTS : draw_int(rng, 1, small ? 8 : MAX_POINTS)));

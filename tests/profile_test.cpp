@@ -120,7 +120,7 @@ TEST(ProfilePlan, InputsOfExactlyTheSizeUpToTheLimits) {
         const char* program;
         size_t last_of_first_phase;  // items of the largest run of the first phase
         size_t phases;
-    } rows[] = {{"exitorder", 100000, 1}, {"linestrike", 200008, 1}, {"sweeptour", 104 * 1000, 2}};
+    } rows[] = {{"exitorder", 100000, 2}, {"linestrike", 200008, 2}, {"sweeptour", 104 * 1000, 3}};
     for (const Problem* problem : all_problems()) {
         SCOPED_TRACE(problem->name());
         const auto row = std::find_if(std::begin(rows), std::end(rows), [&](const auto& r) { return problem->name() == r.program; });
@@ -150,6 +150,10 @@ TEST(ProfilePlan, InputsOfExactlyTheSizeUpToTheLimits) {
             }
         }
         EXPECT_EQ(last_of_first, row->last_of_first_phase);
+        // Its last phase ends at as many cases as a judge's input may hold.
+        EXPECT_TRUE(plan.many_cases_phase);
+        EXPECT_EQ(plan.steps.back().cases, 100000u);
+        EXPECT_EQ(plan.steps.back().phase + 1, plan.phases.size());
         Problem::Parsed tiny = problem->parse(problem->startup_input(), "start-up");
         ASSERT_TRUE(tiny.input);
         EXPECT_EQ(tiny.input->size().items, 1u);

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,34 @@ int main() {
     while (t-- > 0) {
         int n = 0, s = 0;
         if (std::scanf("%d%d", &n, &s) != 2) return 1;
+        std::vector<int64_t> gaps;
+        for (int i = 1; i < n; ++i) {
+            long long v = 0;
+            if (std::scanf("%lld", &v) != 1) return 1;
+            gaps.push_back(v);
+        }
+        std::printf("%lld\n", static_cast<long long>(sweeptour::sweeptour_walk(s, gaps).answer));
+    }
+}
+)";
+
+// Right as RIGHT is, but it clears a whole table of 4 MiB before each case: cheap on a thousand cases, seconds
+// on the hundred thousand a judge's input may hold.
+const char* const CLEARS_PER_CASE = R"(#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+#include "sweeptour_walk.h"
+static char seen[1 << 22];
+int main() {
+    int t = 0;
+    if (std::scanf("%d", &t) != 1) return 0;
+    while (t-- > 0) {
+        std::memset(seen, 0, sizeof seen);
+        int n = 0, s = 0;
+        if (std::scanf("%d%d", &n, &s) != 2) return 1;
+        if (seen[s * 4099 % sizeof seen]) return 1;
+        seen[s * 4099 % sizeof seen] = 1;
         std::vector<int64_t> gaps;
         for (int i = 1; i < n; ++i) {
             long long v = 0;
@@ -202,6 +231,28 @@ TEST_F(SourceTest, StressFindsAnOverrunThroughTheSanitizedBuild) {
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_NE(r.out.find("crash: in the sanitized build"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("to 1 case, 104 items"), std::string::npos) << "shrunk with the sanitized build: " << r.out;
+}
+
+// The many small cases that the limits allow are a test of testset's set: the solution that clears a whole table
+// per case times out there, and only there.
+TEST_F(SourceTest, ClearingWholeTablesPerCaseTimesOutOnTheMostCases) {
+    const fs::path solution = dir.path / "clears.cpp";
+    put(solution, CLEARS_PER_CASE);
+    const fs::path set = dir.path / "set";
+    ASSERT_EQ(tool(TESTSET_BIN, {"sweeptour", "--out", set.string(), "--count", "1"}).status, 0);
+    const ProcessResult r = tool(JUDGE_BIN, {"sweeptour", set.string(), "--", solution.string()});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    const std::string index = slurp(set / "index.txt");
+    std::istringstream lines(r.out);
+    size_t timed_out = 0;
+    for (std::string line; std::getline(lines, line);) {
+        if (line.find(" time-out ") == std::string::npos) continue;
+        ++timed_out;
+        const std::string name = line.substr(0, line.find(' '));
+        EXPECT_NE(index.find("\n" + name + ": kind zeros, size max"), std::string::npos) << line << "\n" << index;
+        EXPECT_EQ(slurp(set / (name + ".in")).rfind("100000\n", 0), 0u) << name;
+    }
+    EXPECT_EQ(timed_out, 1u) << r.out;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 // the builds are cached in the test's own folder and shared by its runs.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -80,6 +81,8 @@ TEST(TestsetStrong, DefaultSetKillsWhatItsCandidatesKill) {
     EXPECT_EQ(names.size(), static_cast<size_t>(std::distance(fs::directory_iterator(b), fs::directory_iterator())));
     // Every test inside the stated range: a case count of 1 to 100000, read here apart from the validator, which
     // testset asks too (a count of -1 once slipped in where strict reading took it).
+    // One of them, a max test, holds as many cases as that allows.
+    long long most = 0;
     for (const std::string& name : names) {
         if (!name.ends_with(".in")) continue;
         std::istringstream in(slurp(a / name));
@@ -87,7 +90,9 @@ TEST(TestsetStrong, DefaultSetKillsWhatItsCandidatesKill) {
         EXPECT_TRUE(in >> count) << name;
         EXPECT_GE(count, 1) << name;
         EXPECT_LE(count, 100000) << name;
+        most = std::max(most, count);
     }
+    EXPECT_EQ(most, 100000);
 
     // "# chosen by M mutants of sweeptour.cpp over C candidates: K killed by a wrong answer or a crash, ..."
     const std::string index = slurp(a / "index.txt");

@@ -662,16 +662,20 @@ TEST(StatedInput, TheSameOnEveryPage) {
     }
 }
 
-// What our generators, formatters and examples write is the canonical form.
+// What our generators, formatters and examples write is the canonical form, inside the stated limits; the max
+// inputs of one kind of each problem hold as many cases as those allow.
 TEST(ValidateStrict, CanonicalInputsPass) {
     for (const std::string& program : program_names()) {
         EXPECT_EQ(strict_fault(program, read_file(std::string(EXAMPLES_DIR) + "/" + program + ".in"), "t.in"), "");
+        size_t most_cases = 0;
         for (const std::string& kind : generator_kinds(program))
-            for (SizeClass size : {SizeClass::small, SizeClass::medium})
-                for (uint64_t test = 1; test <= 4; ++test) {
+            for (SizeClass size : {SizeClass::small, SizeClass::medium, SizeClass::max})
+                for (uint64_t test = 1; test <= (size == SizeClass::max ? 1u : 4u); ++test) {
                     const std::string input = generate_input(program, kind, size, 7, test);
                     EXPECT_EQ(strict_fault(program, input, "t.in"), "") << program << " " << kind << " " << test;
+                    most_cases = std::max<size_t>(most_cases, std::stoul(input));
                 }
+        EXPECT_EQ(most_cases, 100000u) << program;
     }
     EXPECT_EQ(strict_fault("sweeptour", "2\n1 1\n2 1\n0\n", "t.in"), "");
     EXPECT_EQ(strict_fault("linestrike", "1\n-7 0 0\n", "t.in"), "");

@@ -225,10 +225,11 @@ PlotSeries series_of(const std::vector<Row>& rows, Cell Row::*cell, const char* 
     for (const Row& row : rows) {
         const Cell& c = row.*cell;
         const auto size = static_cast<double>(row.step.size);
-        if (c.complete()) series.points.push_back({size, c.net, PlotPoint::measured, c.in_fit});
-        else if (c.failure.kind == VerdictKind::time_out) series.points.push_back({size, limit, PlotPoint::timed_out, false});
+        const size_t phase = row.step.phase;
+        if (c.complete()) series.points.push_back({size, c.net, PlotPoint::measured, c.in_fit, phase});
+        else if (c.failure.kind == VerdictKind::time_out) series.points.push_back({size, limit, PlotPoint::timed_out, false, phase});
         else if (!c.failure.ok())
-            series.points.push_back({size, std::max(median(c.times) - startup, 1e-6), PlotPoint::failed, false});
+            series.points.push_back({size, std::max(median(c.times) - startup, 1e-6), PlotPoint::failed, false, phase});
     }
     return series;
 }
@@ -308,8 +309,10 @@ int main(int argc, char** argv) {
     // first rounds run each input once, the later ones again where the runs are short.
     std::vector<Row> rows;
     for (const ProfileStep& step : plan.steps) rows.push_back(Row{step, {}, {}});
-    size_t solution_end = rows.size();  // the solution runs below this row: at a time-out or a failure, larger
-                                        // sizes would only repeat it
+    // The solution runs below the row of its group: at a time-out or a failure, larger sizes would only repeat
+    // it. A phase of many small cases is a group of its own: its cost is another, so it runs whatever the rest did.
+    size_t solution_end[2] = {rows.size(), rows.size()};
+    auto group_of = [&](size_t i) { return plan.many_cases_phase && rows[i].step.phase + 1 == plan.phases.size() ? 1 : 0; };
     auto mean = [](const std::vector<double>& v) {
         double sum = 0;
         for (double x : v) sum += x;
@@ -323,7 +326,7 @@ int main(int argc, char** argv) {
         bool ran = false;
         for (size_t i = 0; i < rows.size(); ++i) {
             Row& row = rows[i];
-            const bool solution_runs = i < solution_end && mean(row.solution.times) < short_run;
+            const bool solution_runs = i < solution_end[group_of(i)] && mean(row.solution.times) < short_run;
             // Ours runs whenever the solution does, for the answers, and alone while its runs are short.
             if (!solution_runs && !(mean(row.ours.times) < short_run)) continue;
             ran = true;
@@ -345,14 +348,14 @@ int main(int argc, char** argv) {
             }
             row.solution.failure = v;
             row.solution.failed_seed = seed;
-            solution_end = i;
+            solution_end[group_of(i)] = i;
         }
         if (!ran) break;
     }
     progress("");
     for (size_t i = 0; i < rows.size(); ++i) {
         Row& row = rows[i];
-        row.solution.skipped = i >= solution_end && row.solution.failure.ok();
+        row.solution.skipped = i >= solution_end[group_of(i)] && row.solution.failure.ok();
         row.ours.net = std::max(median(row.ours.best) - ours_start, 1e-6);
         if (row.solution.complete()) row.solution.net = std::max(median(row.solution.best) - their_start, 1e-6);
     }
@@ -385,15 +388,20 @@ int main(int argc, char** argv) {
     }
 
     // Where the solution stopped at the time limit, the fit of that phase says what the largest size would take.
-    // Later phases of a plan only add cases, so they scale the time in proportion.
+    // Later phases of a plan only add cases, so they scale the time in proportion; a phase of many small cases
+    // stands alone, and predicts to its own end.
     std::optional<SizeTime> predicted;
     for (const Row& row : rows) {
         if (row.solution.failure.kind != VerdictKind::time_out) continue;
         const GrowthFit& f = their_fits[row.step.phase];
+        const bool alone = plan.many_cases_phase && row.step.phase + 1 == plan.phases.size();
         const ProfileStep* phase_end = nullptr;
-        for (const ProfileStep& st : plan.steps)
+        const ProfileStep* chain_end = nullptr;
+        for (const ProfileStep& st : plan.steps) {
             if (st.phase == row.step.phase) phase_end = &st;
-        const ProfileStep& largest = plan.steps.back();
+            if (alone || !plan.many_cases_phase || st.phase + 1 < plan.phases.size()) chain_end = &st;
+        }
+        const ProfileStep& largest = alone ? *phase_end : *chain_end;
         std::string line = "the solution stopped at the time limit (" + limit_text(timeout) + ") at " + row.step.label;
         if (!f.fitted) {
             line += "; too few sizes above start-up to predict its time at " + largest.label;

@@ -149,12 +149,21 @@ std::string profile_svg(const PlotData& data) {
                    "\" x2=\"" + num(x(to)) + "\" y2=\"" + num(y(predicted_seconds(f, to))) + "\" stroke=\"" + colour +
                    "\" stroke-width=\"1.2\" stroke-dasharray=\"4 3\" opacity=\"0.8\"/>\n";
         }
+        // One line a phase: a phase of many small cases covers sizes that the first phase covers too.
         std::string path;
-        for (const PlotPoint& p : s->points)
+        size_t phase = s->points.empty() ? 0 : s->points.front().phase;
+        auto draw_path = [&] {
+            if (!path.empty())
+                svg += "<polyline points=\"" + path + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.8\"/>\n";
+            path.clear();
+        };
+        for (const PlotPoint& p : s->points) {
+            if (p.phase != phase) draw_path();
+            phase = p.phase;
             if (p.mark == PlotPoint::measured && p.seconds > 0)
                 path += (path.empty() ? "" : " ") + num(x(p.size)) + "," + num(y(p.seconds));
-        if (!path.empty())
-            svg += "<polyline points=\"" + path + "\" fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.8\"/>\n";
+        }
+        draw_path();
         for (const PlotPoint& p : s->points)
             if (p.seconds > 0) marker(svg, x(p.size), y(p.seconds), p.mark, p.in_fit, colour);
         svg += "</g>\n";

@@ -15,6 +15,7 @@ struct PlotPoint {
     double seconds = 0;  // start-up subtracted; for a time-out, the limit
     Mark mark = measured;
     bool in_fit = false;  // drawn filled; hollow when left out of the fit
+    size_t phase = 0;     // the measured points of one phase are joined, the phases apart
 };
 
 struct PlotSeries {
