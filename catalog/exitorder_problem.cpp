@@ -81,7 +81,7 @@ struct ExitorderTraits {
         plan.phases = {"N"};
         plan.size_unit = "items";
         for (size_t n : doubling_to(MAX_ITEMS)) plan.steps.push_back({n, 0, 1, n, "N = " + with_commas(n)});
-        // Then as many cases as a judge's input may hold, as stress's and testset's max input of kind ties.
+        // Then as many cases as a judge's input may hold, as stress's and testset's max input of kind oneway.
         add_many_cases_phase(plan, "the count of cases, N = 2", 2, MAX_CASES,
                              [](size_t c) { return "N = 2, " + with_commas(c) + " cases"; });
         return plan;

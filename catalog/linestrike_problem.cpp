@@ -88,7 +88,7 @@ struct LinestrikeTraits {
         plan.size_unit = "rectangles + lines";
         for (size_t s : doubling_to(static_cast<size_t>(MAX_RECTS) + MAX_SHOTS))
             plan.steps.push_back({s, 0, 1, s, "n = " + with_commas(s / 2) + ", m = " + with_commas(s - s / 2)});
-        // Then as many cases as a judge's input may hold, as stress's and testset's max input of kind dense.
+        // Then as many cases as a judge's input may hold, as stress's and testset's max input of kind cover.
         add_many_cases_phase(plan, "the count of cases, n = m = 1", 2, MAX_CASES,
                              [](size_t c) { return "n = m = 1, " + with_commas(c) + " cases"; });
         return plan;

@@ -89,7 +89,7 @@ struct SweeptourTraits {
             plan.steps.push_back({c * MAX_POINTS, 1, c, MAX_POINTS,
                                   "n = " + std::to_string(MAX_POINTS) + ", " + with_commas(c) + " cases"});
         // Then as many cases as a judge's input may hold, each of 20 points, as stress's and testset's max input of
-        // kind zeros holds.
+        // kind short holds.
         static_assert(MOST_CASES * MAX_POINTS <= sweeptour::MAX_TOTAL_POINTS, "the cases' points within their bound");
         add_many_cases_phase(plan, "the count of cases, n = 20", 20, MAX_CASES,
                              [](size_t c) { return "n = 20, " + with_commas(c) + " cases"; });

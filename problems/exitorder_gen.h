@@ -140,7 +140,7 @@ inline ExitorderCase exitorder_kind_case(Rng& rng, const std::string& kind, int3
 
 // The kind whose max input holds as many cases as a judge's input may: each of one or two items, so that N summed
 // over them stays within its bound. A solution that clears whole tables per case is slow there alone.
-constexpr const char* EXITORDER_MANY_KIND = "ties";
+constexpr const char* EXITORDER_MANY_KIND = "oneway";
 static_assert(2 * int64_t{MAX_CASES} <= MAX_TOTAL_ITEMS, "the many cases' items within their bound");
 
 // One whole input of test `test` of a run with `seed`: a case count and its cases. A max input is a small case and

@@ -198,7 +198,7 @@ inline LinestrikeCase linestrike_kind_case(Rng& rng, const std::string& kind, in
 // The kind whose max input holds as many cases as a judge's input may: each of at most two rectangles and two
 // lines, so that n and m summed over them stay within their bounds. A solution that clears whole tables per case
 // is slow there alone.
-constexpr const char* LINESTRIKE_MANY_KIND = "dense";
+constexpr const char* LINESTRIKE_MANY_KIND = "cover";
 static_assert(2 * int64_t{MAX_CASES} <= MAX_TOTAL_RECTS && 2 * int64_t{MAX_CASES} <= MAX_TOTAL_SHOTS,
               "the many cases' rectangles and lines within their bounds");
 

@@ -112,7 +112,7 @@ inline SweeptourCase sweeptour_kind_case(Rng& rng, const std::string& kind, int3
 
 // The kind whose max input holds as many cases as a judge's input may, each of at most 20 points, so that n summed
 // over them stays within its bound. A solution that clears whole tables per case is slow there alone.
-constexpr const char* SWEEPTOUR_MANY_KIND = "zeros";
+constexpr const char* SWEEPTOUR_MANY_KIND = "short";
 static_assert(20 * int64_t{MAX_CASES} <= MAX_TOTAL_POINTS, "the many cases' points within their bound");
 
 // One whole input of test `test` of a run with `seed`: a case count and its cases; of SWEEPTOUR_MANY_KIND at max,

@@ -48,10 +48,12 @@ std::vector<std::string> lines_of(const std::string& text) {
 }
 
 // The table's row of one size: the line that starts with it, right-aligned.
-std::string row_of(const std::string& out, const std::string& size) {
+// The table's row of that size (and, where two phases share a size, of that step's label).
+std::string row_of(const std::string& out, const std::string& size, const std::string& label = "") {
     for (const std::string& line : lines_of(out))
         if (line.size() > 11 && line.substr(0, 11).find_first_not_of(' ') != std::string::npos &&
-            line.substr(line.find_first_not_of(' '), size.size() + 2) == size + "  ")
+            line.substr(line.find_first_not_of(' '), size.size() + 2) == size + "  " &&
+            line.find(label) != std::string::npos)
             return line;
     return "";
 }
@@ -381,7 +383,7 @@ TEST(ProfileTool, OurProgramsProfileThemselves) {
             size << step.size;
             std::string commas = size.str();
             for (int at = static_cast<int>(commas.size()) - 3; at > 0; at -= 3) commas.insert(static_cast<size_t>(at), ",");
-            const std::string row = row_of(r.out, commas);
+            const std::string row = row_of(r.out, commas, "  " + step.label + " ");
             EXPECT_NE(row.find(step.label), std::string::npos) << commas << " in\n" << r.out;
             EXPECT_EQ(row.find("time-out"), std::string::npos) << row;
         }

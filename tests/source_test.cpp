@@ -249,7 +249,7 @@ TEST_F(SourceTest, ClearingWholeTablesPerCaseTimesOutOnTheMostCases) {
         if (line.find(" time-out ") == std::string::npos) continue;
         ++timed_out;
         const std::string name = line.substr(0, line.find(' '));
-        EXPECT_NE(index.find("\n" + name + ": kind zeros, size max"), std::string::npos) << line << "\n" << index;
+        EXPECT_NE(index.find("\n" + name + ": kind short, size max"), std::string::npos) << line << "\n" << index;
         EXPECT_EQ(slurp(set / (name + ".in")).rfind("100000\n", 0), 0u) << name;
     }
     EXPECT_EQ(timed_out, 1u) << r.out;
