@@ -3,6 +3,8 @@
 #include <cassert>
 #include <cstddef>
 
+namespace linestrike {
+
 CoverTree tree_x;
 CoverTree tree_y;
 int32_t leaf_base = 0;
@@ -83,3 +85,5 @@ int32_t strike(CoverTree& tree, int32_t leaf) {
     }
     return best;
 }
+
+}  // namespace linestrike

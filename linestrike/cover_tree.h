@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <vector>
 
+// In the program's namespace: the driver and the tree's tests share these, and nothing else may see them by name.
+namespace linestrike {
+
 struct CoverEntry {
     int32_t weight;
     int32_t rect_no;  // indexes struck
@@ -38,3 +41,5 @@ void insert_range(CoverTree& tree, int32_t first, int32_t last, int32_t weight, 
 // Empties every list from leaf (within c..2c-1) to the root, marks each rectangle met as struck, and
 // returns the greatest weight among those not struck before, or 0. O(log c + entries taken); allocates nothing.
 int32_t strike(CoverTree& tree, int32_t leaf);
+
+}  // namespace linestrike

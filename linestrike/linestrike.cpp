@@ -6,7 +6,18 @@
 
 #include "cover_tree.h"
 
+using linestrike::count_range;
+using linestrike::CoverTree;
+using linestrike::insert_range;
+using linestrike::leaf_base;
+using linestrike::MAX_RECT_NO;
 using linestrike::MAX_RECTS;
+using linestrike::rebuild_trees;
+using linestrike::reserve_counted;
+using linestrike::strike;
+using linestrike::struck;
+using linestrike::tree_x;
+using linestrike::tree_y;
 using linestrike::MAX_SHOTS;
 
 // Program-wide handles, bound by the entry function.

@@ -71,3 +71,24 @@ inline void check_answers_before_error(const std::string& bin, const std::string
     EXPECT_EQ(error.rfind(program + ": error: case " + std::to_string(cases + 1) + ": ", 0), 0u) << r.out;
     EXPECT_EQ(error.find('\n'), error.size() - 1) << "one line: " << error;
 }
+
+// Every symbol the program defines for the linker is main, its entry function or in its namespace: its tables and
+// helpers cannot meet another program's when their cores share a process (nm over the built program).
+inline void check_symbols_are_its_own(const std::string& bin, const std::string& program) {
+#ifdef SOLVERS_SANITIZE
+    GTEST_SKIP() << "the sanitizers' runtime, linked in, defines libc's names";
+#endif
+    kit::ProcessOptions options;
+    options.args = {"--defined-only", "--demangle", "--extern-only", bin};
+    const kit::ProcessResult r = kit::run_process("nm", "", options);
+    ASSERT_EQ(r.status, 0) << r.err;
+    std::istringstream lines(r.out);
+    for (std::string line; std::getline(lines, line);) {
+        // "ADDRESS TYPE NAME": text, data and bss; weak and toolchain symbols are the compiler's own.
+        if (line.size() < 20 || std::string("TDBR").find(line[17]) == std::string::npos) continue;
+        const std::string name = line.substr(19);
+        if (name[0] == '_' || name.find('@') != std::string::npos || name.rfind("std::", 0) == 0) continue;
+        if (name == "main" || name == "data_start" || name.rfind(program + "_run(", 0) == 0 || name.rfind(program + "::", 0) == 0) continue;
+        ADD_FAILURE() << program << " exports " << name;
+    }
+}

@@ -85,6 +85,10 @@ TEST(ExitorderEndToEnd, AnswersComeBeforeTheErrorLineOnMergedStreams) {
     check_answers_before_error(PROGRAM_BIN, "exitorder");
 }
 
+TEST(ExitorderEndToEnd, DefinesNoSymbolOutsideItsOwn) {
+    check_symbols_are_its_own(PROGRAM_BIN, "exitorder");
+}
+
 TEST(ExitorderEndToEnd, FullOutputDeviceFails) {
     check_full_output_device(PROGRAM_BIN, "exitorder", "1\n1 5 1\n2 3\n");
 }

@@ -9,6 +9,8 @@
 
 namespace {
 
+using namespace linestrike;
+
 int32_t width() {
     return leaf_base + 1;
 }

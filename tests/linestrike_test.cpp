@@ -81,6 +81,10 @@ TEST(LinestrikeEndToEnd, AnswersComeBeforeTheErrorLineOnMergedStreams) {
     check_answers_before_error(PROGRAM_BIN, "linestrike");
 }
 
+TEST(LinestrikeEndToEnd, DefinesNoSymbolOutsideItsOwn) {
+    check_symbols_are_its_own(PROGRAM_BIN, "linestrike");
+}
+
 TEST(LinestrikeEndToEnd, FullOutputDeviceFails) {
     check_full_output_device(PROGRAM_BIN, "linestrike", "1\n0 0 1\n4 1\n");
 }

@@ -82,6 +82,10 @@ TEST(SweeptourEndToEnd, AnswersComeBeforeTheErrorLineOnMergedStreams) {
     check_answers_before_error(PROGRAM_BIN, "sweeptour");
 }
 
+TEST(SweeptourEndToEnd, DefinesNoSymbolOutsideItsOwn) {
+    check_symbols_are_its_own(PROGRAM_BIN, "sweeptour");
+}
+
 TEST(SweeptourEndToEnd, FullOutputDeviceFails) {
     check_full_output_device(PROGRAM_BIN, "sweeptour", "1\n1 1\n");
 }
