@@ -476,6 +476,14 @@ const std::vector<Breakage>& breakages() {
              fs::create_symlink("../sample/1.ans", p / "data/secret/linked.ans");
          },
          "package: 0 faults, 0 warnings", false},
+        // A program's folder holding a link out of the package: the file it leads to is not compiled.
+        {"ProgramFileLinkedFromOutsideIsNotBuilt", false,
+         [](const fs::path& p) {
+             add(p / "submissions/accepted/two/main.cpp", slurp(p / ACCEPTED));
+             add(p.parent_path() / "outside.cpp", "#error read from outside the package\n");
+             fs::create_symlink(p.parent_path() / "outside.cpp", p / "submissions/accepted/two/outside.cpp");
+         },
+         "package: 1 faults, 0 warnings"},  // the link's line alone: two/ builds from main.cpp
         // A name with a return and a terminal's escape codes is shown escaped: it cannot redraw the line.
         {"NameWithControlBytes", false,
          [](const fs::path& p) {

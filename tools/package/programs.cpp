@@ -135,8 +135,14 @@ BuiltProgram build_program(const fs::path& root, const fs::path& path) {
             built.error = "not checked: a program with build and run scripts";
             return built;
         }
-        for (const auto& entry : fs::directory_iterator(path, ec))
-            if (entry.is_regular_file()) files.push_back(entry.path());
+        // A link is followed only to a file inside the package, as the check reads the package.
+        const fs::path top = fs::weakly_canonical(root, ec);
+        for (const auto& entry : fs::directory_iterator(path, ec)) {
+            std::error_code link;
+            const fs::path inside = fs::canonical(entry.path(), link).lexically_relative(top);
+            if (entry.is_regular_file(link) && !link && !inside.empty() && *inside.begin() != "..")
+                files.push_back(entry.path());
+        }
         std::sort(files.begin(), files.end());
     } else {
         files.push_back(path);
