@@ -197,10 +197,11 @@ TEST_F(SourceTest, StrictOutputRefusesAnswersOnOneLine) {
     const fs::path set = dir.path / "set";
     ASSERT_EQ(tool(TESTSET_BIN, {"sweeptour", "--out", set.string(), "--count", "2", "--seed", "3"}).status, 0);
     const std::string out = (dir.path / "f").string();
-    const std::vector<std::string> stress = {"sweeptour", "--seed", "2", "--tests", "3", "--size", "medium", "--out", out};
-    const std::vector<std::string> judge = {"sweeptour", set.string()};
-    for (const std::vector<std::string>& base : {stress, judge}) {
-        const std::string bin = base.size() > 2 ? STRESS_BIN : JUDGE_BIN;
+    // Python and the process it starts, on a set whose max test holds the most cases: a limit no loaded machine
+    // reaches, so that only the layout of the answers can fail.
+    const std::vector<std::string> stress = {"sweeptour", "--seed", "2", "--tests", "3", "--size", "medium", "--timeout", "30", "--out", out};
+    const std::vector<std::string> judge = {"sweeptour", set.string(), "--timeout", "30"};
+    for (const auto& [bin, base] : {std::pair<std::string, std::vector<std::string>>{STRESS_BIN, stress}, {JUDGE_BIN, judge}}) {
         SCOPED_TRACE(bin);
         std::vector<std::string> args = base;
         for (const std::string& w : {std::string("--"), py.string()}) args.push_back(w);
