@@ -36,7 +36,8 @@ std::string planted(const std::string& name) {
 ProcessResult run_tool(const char* tool, const std::vector<std::string>& args) {
     ProcessOptions options;
     options.args = args;
-    options.timeout_seconds = 300;
+    // A guard against a hang, not a budget: testset's default set took 227 s at a load of 80 on 15 cores.
+    options.timeout_seconds = 420;
     return run_process(tool, "", options);
 }
 
