@@ -1,14 +1,23 @@
 #include "build_cache.h"
 
+#include <fcntl.h>
+#include <nettle/sha2.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cassert>
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 
 #include "fnv1a.h"
@@ -19,6 +28,17 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// In the key: entries of an earlier layout are never read as this one's.
+constexpr const char* layout = "batch-kit build 2";
+constexpr const char* manifest_head = "batch-kit build manifest 1";
+// A readable start of a folder's name, short enough that the name stays far from NAME_MAX.
+constexpr size_t stem_bytes = 64;
+// A change to a file at most this long before a build's start may have come after the compiler read it: a file's
+// change time is taken from a clock that ticks every few milliseconds.
+constexpr long long recent_ns = 20'000'000;
+// The compiler's messages kept, from their start (the first error is the one a reader needs).
+constexpr size_t build_messages_kept = 1 << 20;
 
 kit::ProcessResult run(const std::vector<std::string>& command, double timeout) {
     kit::ProcessOptions options;
@@ -55,13 +75,398 @@ std::string hex(uint64_t v) {
     return text;
 }
 
-bool digest_of(const fs::path& binary, Built& built) {
+std::string sha256_hex(std::string_view bytes) {
+    sha256_ctx context;
+    sha256_init(&context);
+    sha256_update(&context, bytes.size(), reinterpret_cast<const uint8_t*>(bytes.data()));
+    uint8_t digest[SHA256_DIGEST_SIZE];
+    sha256_digest(&context, sizeof digest, digest);
+    std::string text;
+    for (uint8_t b : digest) {
+        static const char digits[] = "0123456789abcdef";
+        text += digits[b >> 4];
+        text += digits[b & 15];
+    }
+    return text;
+}
+
+long long ns_of(const timespec& t) {
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
+}
+
+// A file the build read, as it was when the build was recorded: a lookup that finds it with the same size, times
+// and inode trusts the digest without reading it (no process can set a change time back), else reads it again.
+struct Dependency {
+    std::string path;
+    long long size = -1, mtime = 0, ctime = 0;
+    unsigned long long ino = 0, dev = 0;
+    std::string sha;  // "-": never matches (the file changed while it was built, or could not be read)
+};
+
+bool same_stat(const Dependency& d, const struct stat& st) {
+    return d.size == static_cast<long long>(st.st_size) && d.mtime == ns_of(st.st_mtim) &&
+           d.ctime == ns_of(st.st_ctim) && d.ino == st.st_ino && d.dev == st.st_dev;
+}
+
+bool dependency_holds(const Dependency& d) {
+    if (d.sha == "-") return false;
+    struct stat st {};
+    if (stat(d.path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
+    if (same_stat(d, st)) return true;
     std::string bytes;
-    if (read_input(binary.string(), bytes)) return false;
-    built.ok = true;
-    built.binary = binary.string();
-    built.digest = kit::fnv1a(bytes);
+    return !read_input(d.path, bytes) && sha256_hex(bytes) == d.sha;
+}
+
+// The record of one file after a build that started at start_ns; "-" for one that may have changed since the
+// compiler read it. before: its digest read before the build (a plan's own file), or empty.
+Dependency record(const std::string& path, long long start_ns, const std::string& before) {
+    Dependency d;
+    d.path = path;
+    d.sha = "-";
+    struct stat st {};
+    std::string bytes;
+    if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || read_input(path, bytes)) return d;
+    d.size = static_cast<long long>(st.st_size);
+    d.mtime = ns_of(st.st_mtim);
+    d.ctime = ns_of(st.st_ctim);
+    d.ino = st.st_ino;
+    d.dev = st.st_dev;
+    const std::string sha = sha256_hex(bytes);
+    if (before.empty() ? d.ctime < start_ns - recent_ns : sha == before) d.sha = sha;
+    return d;
+}
+
+std::string escaped_path(const std::string& path) {
+    std::string out;
+    for (char c : path) out += c == '\\' ? std::string("\\\\") : c == '\n' ? std::string("\\n") : std::string(1, c);
+    return out;
+}
+
+std::string unescaped_path(const std::string& text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\\' && i + 1 < text.size()) {
+            ++i;
+            out += text[i] == 'n' ? '\n' : text[i];
+        } else {
+            out += text[i];
+        }
+    }
+    return out;
+}
+
+// A build's record: "program SHA" (the binary's digest) or "refused" (its messages kept beside it), then its files.
+struct Manifest {
+    bool refused = false;
+    std::string program_sha;
+    std::vector<Dependency> files;
+};
+
+std::string manifest_text(const Manifest& m) {
+    std::string text = std::string(manifest_head) + '\n' + (m.refused ? "refused" : "program " + m.program_sha) + '\n';
+    for (const Dependency& d : m.files)
+        text += "file " + std::to_string(d.size) + ' ' + std::to_string(d.mtime) + ' ' + std::to_string(d.ctime) +
+                ' ' + std::to_string(d.ino) + ' ' + std::to_string(d.dev) + ' ' + d.sha + ' ' + escaped_path(d.path) +
+                '\n';
+    return text;
+}
+
+bool read_manifest(const fs::path& path, Manifest& m) {
+    std::string text;
+    if (read_input(path.string(), text)) return false;
+    std::istringstream in(text);
+    std::string line;
+    if (!std::getline(in, line) || line != manifest_head || !std::getline(in, line)) return false;
+    if (line == "refused") {
+        m.refused = true;
+    } else if (line.rfind("program ", 0) == 0) {
+        m.program_sha = line.substr(8);
+    } else {
+        return false;
+    }
+    while (std::getline(in, line)) {
+        std::istringstream fields(line);
+        std::string word;
+        Dependency d;
+        if (!(fields >> word >> d.size >> d.mtime >> d.ctime >> d.ino >> d.dev >> d.sha) || word != "file" ||
+            fields.get() != ' ')
+            return false;
+        std::getline(fields, word);
+        d.path = unescaped_path(word);
+        m.files.push_back(std::move(d));
+    }
+    return !m.files.empty();
+}
+
+// The files a make rule from the compiler's -MD names after its target, relative paths taken from the working
+// folder (the compiler's). Spaces, tabs and # come escaped with a backslash, $ doubled.
+std::vector<std::string> rule_prerequisites(const std::string& rule) {
+    std::vector<std::string> words;
+    std::string word;
+    bool target = true;
+    auto end_word = [&] {
+        if (!word.empty() && !target) words.push_back(fs::absolute(word).lexically_normal().string());
+        word.clear();
+    };
+    for (size_t i = 0; i < rule.size(); ++i) {
+        const char c = rule[i];
+        const char next = i + 1 < rule.size() ? rule[i + 1] : '\0';
+        if (c == '\\' && (next == ' ' || next == '\t' || next == '#' || next == '\\')) {
+            word += next;
+            ++i;
+        } else if (c == '\\' && next == '\n') {
+            end_word();
+            ++i;
+        } else if (c == '$' && next == '$') {
+            word += '$';
+            ++i;
+        } else if (target && c == ':' && (next == ' ' || next == '\n' || next == '\0')) {
+            word.clear();
+            target = false;
+        } else if (c == ' ' || c == '\t' || c == '\n') {
+            end_word();
+        } else {
+            word += c;
+        }
+    }
+    end_word();
+    return words;
+}
+
+// Messages that tell of the compiler's own trouble, not of the source: such a build is never kept as refused.
+bool compiler_in_trouble(const std::string& messages) {
+    for (const char* sign : {"internal compiler error", "terminated program", "No space left on device",
+                             "Disk quota exceeded", "out of memory", "Cannot allocate memory", "memory exhausted",
+                             "cannot execute", "Input/output error", "Too many open files", "error writing to",
+                             "Read-only file system", "Permission denied", "No such file or directory",
+                             "frontend command failed", "PLEASE submit a bug report", "due to signal",
+                             "Resource temporarily unavailable"})
+        if (messages.find(sign) != std::string::npos) return true;
+    return false;
+}
+
+// The compiler's messages: the first bytes kept, the rest counted.
+struct HeadSink : kit::OutputSink {
+    std::string head;
+    size_t dropped = 0;
+    void take(const char* data, size_t size) override {
+        const size_t room = build_messages_kept - std::min(build_messages_kept, head.size());
+        head.append(data, std::min(size, room));
+        dropped += size - std::min(size, room);
+    }
+};
+
+// The one reader of every build's standard input: a pipe whose writing end only this process holds, so that the
+// guard beside each compiler sees its end of file when this process dies, however it dies.
+std::string guard_pipe() {
+    static const std::string path = [] {
+        int fds[2];
+        if (pipe2(fds, O_CLOEXEC) != 0) return std::string();
+        return "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fds[0]);
+    }();
+    return path;
+}
+
+// The compiler under sh: its messages (both streams) on standard output, its end (an exit status, or the signal
+// that killed it) as the run's. Beside it a guard, reading the guard pipe, that should this process die mid-build
+// ends the compiler's whole group (cc1plus, as, ld: the death signal reaches the first process alone) and removes
+// the work folder. $1 the work folder, $2 1 for a guard, then the command.
+const char* const wrapper =
+    "w=$1; g=$2; shift 2\n"
+    "if [ \"$g\" = 1 ]; then\n"
+    "  exec 3<&0\n"
+    "  (trap '' TERM; read -r _ <&3; kill -TERM 0; rm -rf -- \"$w\"; kill -KILL 0) </dev/null >/dev/null 2>&1 &\n"
+    "  g=$!\n"
+    "  exec 3<&-\n"
+    "fi\n"
+    "\"$@\" </dev/null 2>&1\n"
+    "s=$?\n"
+    "if [ \"$g\" != 0 ]; then kill -KILL $g; wait $g; fi\n"
+    "if [ $s -gt 128 ]; then kill -$((s - 128)) $$; fi\n"
+    "exit $s\n";
+
+// The work folders of builds under way, removed when a signal stops the tool (before its farewell ends it).
+std::mutex work_lock;
+std::set<std::string> works;
+bool closing = false;
+
+void remove_works() {
+    std::lock_guard<std::mutex> guard(work_lock);
+    closing = true;
+    std::error_code ec;
+    for (const std::string& w : works) fs::remove_all(w, ec);
+    works.clear();
+}
+
+bool open_work(const fs::path& work, std::string& error) {
+    static std::once_flag hook;
+    std::call_once(hook, [] { SignalWatch::on_stop(remove_works); });
+    std::lock_guard<std::mutex> guard(work_lock);
+    if (closing) {
+        error = "stopped";
+        return false;
+    }
+    std::error_code ec;
+    fs::create_directories(work, ec);
+    if (ec) {
+        error = "cannot make " + work.string() + ": " + ec.message();
+        return false;
+    }
+    works.insert(work.string());
     return true;
+}
+
+// Ends a build's work folder: renamed to `to` when not empty, else removed. False when the tool is stopping (the
+// folder is gone then).
+bool close_work(const fs::path& work, const fs::path& to) {
+    std::lock_guard<std::mutex> guard(work_lock);
+    if (closing) return false;
+    works.erase(work.string());
+    std::error_code ec;
+    if (!to.empty()) fs::rename(work, to, ec);
+    if (to.empty() || ec) fs::remove_all(work, ec);
+    return true;
+}
+
+// A work folder named for its process (tmp-PID-N) whose process is gone: left by a tool killed mid-build.
+bool abandoned(const std::string& name) {
+    if (name.rfind("tmp-", 0) != 0) return false;
+    const long pid = std::strtol(name.c_str() + 4, nullptr, 10);
+    return pid > 0 && pid != getpid() && kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+}
+
+// A kept build of this key whose files are as recorded, and whose binary has the recorded digest: filled into
+// built. A binary that is not what was built is removed with its record.
+bool lookup(const fs::path& folder, Built& built) {
+    std::error_code ec;
+    std::vector<fs::path> entries;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) entries.push_back(it->path());
+    std::sort(entries.begin(), entries.end());
+    for (const fs::path& entry : entries) {
+        const std::string name = entry.filename().string();
+        if (abandoned(name)) fs::remove_all(entry, ec);
+        Manifest m;
+        if (name.rfind("v-", 0) != 0 || !read_manifest(entry / "manifest", m)) continue;
+        if (!std::all_of(m.files.begin(), m.files.end(), dependency_holds)) continue;
+        if (m.refused) {
+            if (read_input((entry / "failed").string(), built.messages)) continue;
+            built.error = first_error(built.messages);
+            return true;
+        }
+        std::string bytes;
+        const fs::path binary = entry / "program";
+        if (access(binary.c_str(), X_OK) != 0 || read_input(binary.string(), bytes)) continue;
+        if (sha256_hex(bytes) != m.program_sha) {
+            fs::remove_all(entry, ec);
+            continue;
+        }
+        built.ok = true;
+        built.binary = binary.string();
+        built.digest = kit::fnv1a(bytes);
+        return true;
+    }
+    return false;
+}
+
+// The start of name, cut at a UTF-8 character's start.
+std::string short_stem(const std::string& name) {
+    if (name.size() <= stem_bytes) return name;
+    size_t end = stem_bytes;
+    while (end > 0 && (static_cast<unsigned char>(name[end]) & 0xC0) == 0x80) --end;
+    return name.substr(0, end);
+}
+
+// One build into work: its messages, its end, and when it built (or was refused for the source's sake), the record
+// of every file it read. retry: a file changed while it was built.
+struct Attempt {
+    kit::ProcessResult run;
+    std::string messages;
+    size_t dropped = 0;
+    bool recorded = false;
+    bool changed = false;
+    Manifest manifest;
+};
+
+long long now_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_REALTIME, &t);
+    return ns_of(t);
+}
+
+Attempt attempt(const BuildPlan& plan, const fs::path& work, const std::map<std::string, std::string>& read_before) {
+    Attempt a;
+    std::vector<std::string> command = {"-c", wrapper, "kit-build", work.string()};
+    const std::string pipe = guard_pipe();
+    command.push_back(pipe.empty() ? "0" : "1");
+    command.insert(command.end(), plan.compiler.begin(), plan.compiler.end());
+    command.insert(command.end(), plan.flags.begin(), plan.flags.end());
+    // One source: its rule beside the binary (program.d). Several: each source's rule is asked for after the build.
+    if (plan.sources.size() == 1) command.push_back("-MD");
+    for (const BuildSource& s : plan.sources) command.push_back(s.path);
+    command.insert(command.end(), plan.after.begin(), plan.after.end());
+    for (const std::string& w : {std::string("-o"), (work / "program").string()}) command.push_back(w);
+    kit::ProcessOptions options;
+    options.args = command;
+    options.stdin_path = pipe;
+    options.timeout_seconds = plan.timeout_seconds;
+    options.address_limit = plan.memory_bytes;
+    HeadSink sink;
+    options.out_sink = &sink;
+    const long long start = now_ns();
+    a.run = kit::run_process("sh", "", options);
+    a.messages = std::move(sink.head);
+    a.dropped = sink.dropped;
+    SignalWatch::hold_if_stopping(a.run.end == kit::RunEnd::stopped);
+    if (a.run.end != kit::RunEnd::exited) return a;
+    const bool built = a.run.status == 0;
+    // A refusal is the source's only when the compiler said why, of the source, and ended as it ends on an error.
+    if (!built && (a.run.status != 1 || first_error(a.messages).empty() || compiler_in_trouble(a.messages))) return a;
+    std::vector<std::string> files;
+    if (plan.sources.size() == 1) {
+        // A compiler that writes no rule: its files are the plan's alone, as a key of one file's bytes had them.
+        std::string rule;
+        if (read_input((work / "program.d").string(), rule)) {
+            if (!built) return a;
+            files.push_back(fs::absolute(plan.sources[0].path).lexically_normal().string());
+        } else {
+            files = rule_prerequisites(rule);
+        }
+    } else {
+        if (!built) return a;
+        for (size_t i = 0; i < plan.sources.size(); ++i) {
+            const fs::path rule_file = work / ("rule-" + std::to_string(i) + ".d");
+            std::vector<std::string> ask = plan.compiler;
+            ask.insert(ask.end(), plan.flags.begin(), plan.flags.end());
+            for (const std::string& w : {std::string("-M"), std::string("-MF"), rule_file.string(), plan.sources[i].path})
+                ask.push_back(w);
+            kit::ProcessOptions o;
+            o.args.assign(ask.begin() + 1, ask.end());
+            o.timeout_seconds = plan.timeout_seconds;
+            o.address_limit = plan.memory_bytes;
+            const kit::ProcessResult r = kit::run_process(ask.front(), "", o);
+            SignalWatch::hold_if_stopping(r.end == kit::RunEnd::stopped);
+            std::string rule;
+            if (r.end == kit::RunEnd::exited && r.status == 0 && !read_input(rule_file.string(), rule)) {
+                for (std::string& f : rule_prerequisites(rule)) files.push_back(std::move(f));
+            } else {
+                files.push_back(fs::absolute(plan.sources[i].path).lexically_normal().string());
+            }
+        }
+    }
+    // The plan's headers are in the key whether the compiler read them or not.
+    for (const BuildSource& h : plan.headers) files.push_back(fs::absolute(h.path).lexically_normal().string());
+    std::sort(files.begin(), files.end());
+    files.erase(std::unique(files.begin(), files.end()), files.end());
+    if (files.empty()) return a;
+    for (const std::string& f : files) {
+        auto before = read_before.find(f);
+        Dependency d = record(f, start, before == read_before.end() ? "" : before->second);
+        if (d.sha == "-") a.changed = true;
+        a.manifest.files.push_back(std::move(d));
+    }
+    a.manifest.refused = !built;
+    a.recorded = true;
+    return a;
 }
 
 }  // namespace
@@ -102,11 +507,13 @@ Built build_cached(const BuildPlan& plan) {
         built.error = "no cache folder for builds: set XDG_CACHE_HOME or HOME";
         return built;
     }
-    // What the binary depends on, each part ended by a NUL so that no two keys run together.
-    std::string key = identity + '\0';
+    // What the binary depends on, each part ended by a NUL so that no two keys run together. The files the
+    // compiler reads besides (headers beside the source, the system's) are in each kept build's manifest.
+    std::string key = std::string(layout) + '\0' + identity + '\0';
     for (const std::string& w : plan.compiler) key += w + '\0';
     for (const std::string& f : plan.flags) key += f + '\0';
     for (const std::string& f : plan.after) key += f + '\0';
+    std::map<std::string, std::string> read_before;  // each plan file's digest, by its absolute path
     for (const std::vector<BuildSource>* list : {&plan.sources, &plan.headers}) {
         key += '\0';
         for (const BuildSource& s : *list) {
@@ -115,52 +522,78 @@ Built build_cached(const BuildPlan& plan) {
                 built.error = *why;
                 return built;
             }
+            read_before[fs::absolute(s.path).lexically_normal().string()] = sha256_hex(bytes);
             key += (s.key_name.empty() ? s.path : s.key_name) + '\0' + std::to_string(bytes.size()) + '\0' + bytes;
         }
     }
-    const fs::path folder = fs::path(cache) / (plan.stem + "-" + hex(kit::fnv1a(key)) + "-" + std::to_string(key.size()));
-    const fs::path binary = folder / "program";
-    const fs::path failed = folder / "failed";
-    std::error_code ec;
-    if (fs::is_regular_file(binary, ec) && access(binary.c_str(), X_OK) == 0 && digest_of(binary, built)) return built;
-    if (fs::is_regular_file(failed, ec) && !read_input(failed.string(), built.messages)) {
-        built.error = first_error(built.messages);
-        return built;
-    }
+    const fs::path folder =
+        fs::path(cache) / (short_stem(plan.stem) + "-" + hex(kit::fnv1a(key)) + "-" + std::to_string(key.size()));
+    if (lookup(folder, built) && (built.ok || plan.keep_refusals)) return built;
+    built = Built{};
 
-    // Built in a folder of its own, renamed into place whole: a reader sees no half-written program.
+    // Built in a folder of its own, renamed into place whole: a reader sees no half-written program. Built again
+    // when a file it read changed meanwhile, once; after that the build is used but never found again.
     static std::atomic<unsigned> serial{0};
-    const fs::path work = folder.string() + ".tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++);
-    fs::create_directories(work, ec);
-    if (ec) {
-        built.error = "cannot make " + work.string() + ": " + ec.message();
-        return built;
-    }
-    std::vector<std::string> command = plan.compiler;
-    command.insert(command.end(), plan.flags.begin(), plan.flags.end());
-    for (const BuildSource& s : plan.sources) command.push_back(s.path);
-    command.insert(command.end(), plan.after.begin(), plan.after.end());
-    for (const std::string& w : {std::string("-o"), (work / "program").string()}) command.push_back(w);
-    const kit::ProcessResult r = run(command, plan.timeout_seconds);
-    built.messages = r.err;
-    built.fresh = true;
-    if (r.end == kit::RunEnd::not_started) {
-        built.error = "cannot run " + plan.compiler.front() + ": " + r.start_error;
-    } else if (r.end != kit::RunEnd::exited) {
-        // Killed or timed out: nothing to keep, the next call builds again.
-        built.error = plan.compiler.front() + " did not finish";
-    } else if (r.status != 0) {
-        built.error = first_error(r.err);
-        if (plan.keep_refusals && !write_file(work / "failed", r.err)) {
-            fs::rename(work, folder, ec);
-            if (!ec) return built;
+    for (int round = 0;; ++round) {
+        const fs::path work = folder / ("tmp-" + std::to_string(getpid()) + "-" + std::to_string(serial++));
+        if (!open_work(work, built.error)) {
+            SignalWatch::hold_if_stopping(true);
+            return built;
         }
-    } else if (fs::rename(work, folder, ec); !ec || fs::is_regular_file(binary)) {
-        // Renamed, or another build of the same content got there first: the same binary either way.
-        fs::remove_all(work, ec);
-        if (!digest_of(binary, built)) built.error = "cannot read " + binary.string();
+        Attempt a = attempt(plan, work, read_before);
+        built.messages = std::move(a.messages);
+        built.messages_dropped = a.dropped;
+        built.fresh = true;
+        const kit::ProcessResult& r = a.run;
+        const std::string name = plan.compiler.front();
+        fs::path keep;
+        if (r.end == kit::RunEnd::not_started) {
+            built.error = "cannot run " + name + ": " + r.start_error;
+        } else if (r.end == kit::RunEnd::timed_out) {
+            built.error = name + " did not finish within " + std::to_string(static_cast<long>(plan.timeout_seconds)) + " s";
+        } else if (r.end != kit::RunEnd::exited) {
+            built.error = name + " was killed (" + kit::signal_name(r.signal) + ")" +
+                          (plan.memory_bytes ? ", with memory limited to " +
+                                                   std::to_string(plan.memory_bytes >> 20) + " MiB" : "");
+        } else if (r.status != 0) {
+            built.error = first_error(built.messages);
+            if (built.error.empty()) built.error = name + " failed with status " + std::to_string(r.status);
+            if (plan.keep_refusals && a.recorded && !a.changed &&
+                !write_file(work / "failed", built.messages) &&
+                !write_file(work / "manifest", manifest_text(a.manifest)))
+                keep = folder / ("v-" + hex(kit::fnv1a(manifest_text(a.manifest))));
+        } else if (!a.recorded) {
+            built.error = "cannot tell which files " + name + " read";
+        } else if (a.changed && round == 0) {
+            if (!close_work(work, {})) SignalWatch::hold_if_stopping(true);
+            built = Built{};
+            continue;
+        } else {
+            std::string bytes;
+            const fs::path binary = work / "program";
+            if (read_input(binary.string(), bytes)) {
+                built.error = "cannot read " + binary.string();
+            } else {
+                a.manifest.program_sha = sha256_hex(bytes);
+                const fs::path to = folder / ("v-" + hex(kit::fnv1a(manifest_text(a.manifest))));
+                if (std::optional<std::string> why = write_file(work / "manifest", manifest_text(a.manifest))) {
+                    built.error = *why;
+                } else {
+                    // Renamed, or another build of the same bytes got there first: the same binary either way.
+                    if (!close_work(work, to)) SignalWatch::hold_if_stopping(true);
+                    bytes.clear();
+                    if (read_input((to / "program").string(), bytes) || sha256_hex(bytes) != a.manifest.program_sha) {
+                        built.error = "cannot keep " + to.string();
+                        return built;
+                    }
+                    built.ok = true;
+                    built.binary = (to / "program").string();
+                    built.digest = kit::fnv1a(bytes);
+                    return built;
+                }
+            }
+        }
+        if (!close_work(work, keep)) SignalWatch::hold_if_stopping(true);
         return built;
     }
-    fs::remove_all(work, ec);
-    return built;
 }

@@ -15,6 +15,8 @@ using namespace kit;
 namespace {
 
 std::atomic<int> caught{0};
+std::atomic<void (*)()> cleanups[4] = {};
+std::atomic<bool> has_farewell{false};
 
 // The signals that stop the tool, and SIGTSTP, which pauses it with its runs.
 sigset_t stop_signals() {
@@ -32,6 +34,7 @@ SignalWatch::SignalWatch() {
 }
 
 void SignalWatch::watch(Farewell farewell) {
+    if (farewell) has_farewell = true;
     std::thread([farewell = std::move(farewell)] {
         const sigset_t set = stop_signals();
         for (;;) {
@@ -44,11 +47,20 @@ void SignalWatch::watch(Farewell farewell) {
             int none = 0;
             caught.compare_exchange_strong(none, sig);
             kill_all_runs();
+            for (auto& c : cleanups)
+                if (void (*cleanup)() = c.exchange(nullptr)) cleanup();
             if (!farewell) continue;
             farewell(sig);
             std::_Exit(128 + sig);
         }
     }).detach();
+}
+
+void SignalWatch::on_stop(void (*cleanup)()) {
+    for (auto& c : cleanups) {
+        void (*none)() = nullptr;
+        if (c.compare_exchange_strong(none, cleanup)) return;
+    }
 }
 
 bool SignalWatch::stopping() {
@@ -60,6 +72,7 @@ int SignalWatch::signal() {
 }
 
 void SignalWatch::hold_if_stopping(bool run_stopped) {
-    if (run_stopped || stopping())
+    // Without a farewell the tool's own threads end it: holding one would hang the tool.
+    if (has_farewell && (run_stopped || stopping()))
         for (;;) pause();
 }

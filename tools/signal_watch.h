@@ -23,7 +23,11 @@ public:
     static bool stopping();
     static int signal();
 
+    // cleanup runs on the watch's thread once every run has ended on the first signal, before the farewell (a
+    // builder's work folders). At most four; call before the signal may come.
+    static void on_stop(void (*cleanup)());
+
     // For a tool with a farewell: a run that ended as stopped, or while stopping, waits here for the farewell
-    // to end the tool, so that nothing reports it as a result.
+    // to end the tool, so that nothing reports it as a result. Without one it returns: the caller sees stopping().
     static void hold_if_stopping(bool run_stopped);
 };

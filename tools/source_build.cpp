@@ -5,6 +5,8 @@
 #include <filesystem>
 
 #include "build_cache.h"
+#include "process.h"
+#include "signal_watch.h"
 #include "tool_support.h"
 
 namespace fs = std::filesystem;
@@ -31,6 +33,9 @@ std::string built_source(const char* tool, const std::string& path, BuildKind ki
     plan.stem = fs::path(path).stem().string() + (kind == BuildKind::sanitized ? "-san" : "");
     plan.timeout_seconds = 600;
     const Built built = build_cached(plan);
+    if (!built.ok && SignalWatch::stopping())
+        stop(tool, ended_by_signal(SignalWatch::signal()),
+             "stopped by " + kit::signal_name(SignalWatch::signal()) + " while building " + path);
     if (!built.ok) stop(tool, ExitStatus::usage, "cannot build " + path + ": " + built.error);
     // Warnings once: the sanitized build of the same source would only repeat them.
     if (built.fresh && !built.messages.empty() && kind == BuildKind::plain) std::fputs(built.messages.c_str(), stderr);
