@@ -306,8 +306,9 @@ bool open_work(const fs::path& work, std::string& error) {
         error = "stopped";
         return false;
     }
+    // Again when another build removed the folder as it emptied it, between our making the folder and the work's.
     std::error_code ec;
-    fs::create_directories(work, ec);
+    for (int tries = 0; tries < 3 && (tries == 0 || ec); ++tries) fs::create_directories(work, ec);
     if (ec) {
         error = "cannot make " + work.string() + ": " + ec.message();
         return false;
@@ -325,6 +326,8 @@ bool close_work(const fs::path& work, const fs::path& to) {
     std::error_code ec;
     if (!to.empty()) fs::rename(work, to, ec);
     if (to.empty() || ec) fs::remove_all(work, ec);
+    // A key's folder that holds nothing more goes too: a failed build leaves nothing.
+    if (to.empty()) fs::remove(work.parent_path(), ec);
     return true;
 }
 

@@ -31,7 +31,6 @@ std::string built_source(const char* tool, const std::string& path, BuildKind ki
         for (const char* f : {"-fsanitize=address,undefined", "-fno-sanitize-recover=all", "-g"}) plan.flags.push_back(f);
     plan.sources = {{path, ""}};
     plan.stem = fs::path(path).stem().string() + (kind == BuildKind::sanitized ? "-san" : "");
-    plan.timeout_seconds = 600;
     const Built built = build_cached(plan);
     if (!built.ok && SignalWatch::stopping())
         stop(tool, ended_by_signal(SignalWatch::signal()),
