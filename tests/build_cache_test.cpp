@@ -243,7 +243,8 @@ TEST_F(BuildCacheTest, ABuildEndsWithTheToolHoweverItEnds) {
             if (tool_pid > 1) kill(tool_pid, sig);
             tool.join();
             EXPECT_TRUE(r.signal == sig || r.status == 128 + sig) << r.status << " " << r.signal << " " << r.err;
-            for (int i = 0; i < 1000 && (alive(compiler) || alive(child)); ++i)
+            // After SIGKILL the guard beside the compiler ends it and removes the work: a moment later.
+            for (int i = 0; i < 1000 && (alive(compiler) || alive(child) || !under_cache("tmp-").empty()); ++i)
                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
             EXPECT_FALSE(alive(compiler));
             EXPECT_FALSE(alive(child)) << "the compiler's second process outlived the tool";
