@@ -1,9 +1,10 @@
 // Runs a program as a child process on a given standard input, for the tests and the checking kit.
 // The child gets its own process group, every signal at its default disposition whatever this process
-// ignores, and optionally an address-space limit; it is started from a small process made when this one was
-// loaded (so its peak memory is its own, see spawner.h) and is killed should this process die first. What it starts ends with its run: its group is killed when
-// the run ends, and a tool that calls become_subreaper() also ends every process that escapes the group.
-// Safe to call from many threads at once.
+// ignores, and optionally an address-space limit; it is started from a small process made from one forked when
+// this one was loaded (so its peak memory is its own, see spawner.h) and is killed should this process die first.
+// What it starts ends with its run: its group is killed when the run ends, and a tool that calls become_subreaper()
+// also ends every process that escapes the group. Safe to call from many threads at once; starts on several
+// threads go on at once.
 #pragma once
 #include <cstddef>
 #include <iosfwd>

@@ -57,21 +57,26 @@ void append_pids(const std::string& text, std::vector<pid_t>& pids) {
     }
 }
 
-std::vector<pid_t> list_children() {
+std::vector<pid_t> list_children(const std::vector<pid_t>& threads) {
     std::vector<pid_t> children;
-    bool have_lists = false;
-    for (pid_t task : numbered_entries("/proc/self/task")) {
-        const std::string path = "/proc/self/task/" + std::to_string(task) + "/children";
-        if (access(path.c_str(), R_OK) != 0) continue;
-        have_lists = true;
-        append_pids(read_small_file(path), children);
-    }
+    static const bool have_lists = access("/proc/thread-self/children", R_OK) == 0;
     if (!have_lists) {  // a kernel without CONFIG_PROC_CHILDREN
         const pid_t self = getpid();
         for (pid_t p : numbered_entries("/proc")) {
             ProcStat st;
             if (read_stat(p, st) && st.ppid == self) children.push_back(p);
         }
+        return children;
+    }
+    for (pid_t task : threads) {
+        // A thread that is gone has no list, and no children.
+        const int fd = open(("/proc/self/task/" + std::to_string(task) + "/children").c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) continue;
+        char buffer[4096];
+        std::string text;
+        for (ssize_t r; (r = read(fd, buffer, sizeof buffer)) > 0;) text.append(buffer, static_cast<size_t>(r));
+        close(fd);
+        append_pids(text, children);
     }
     return children;
 }

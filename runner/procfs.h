@@ -29,9 +29,9 @@ bool read_stat(pid_t pid, ProcStat& st);
 // Appends the numbers of a list such as /proc/.../children ("12 34 ").
 void append_pids(const std::string& text, std::vector<pid_t>& pids);
 
-// Every child of this process: each thread's list, as any thread may be handed an orphan. One file per thread,
-// or, on a kernel without the lists, a look at every process.
-std::vector<pid_t> list_children();
+// Every child of these threads of this process: one file per thread, or, on a kernel without the lists, a look at
+// every process (for every child of this process).
+std::vector<pid_t> list_children(const std::vector<pid_t>& threads);
 
 // The pipes that pid holds open, by inode. One readlink per descriptor.
 std::vector<ino_t> pipes_held(pid_t pid);

@@ -151,9 +151,11 @@ bool start_child(const std::string& exe, const ProcessOptions& options, Child& c
         request.address_limit = options.address_limit;
         request.ignore_sigpipe = options.ignore_sigpipe;
         bool unavailable = false;
-        pid = spawn_through_helper(request, error, unavailable);
+        int spawner = -1;
+        pid = spawn_through_helper(request, error, unavailable, spawner);
         if (unavailable) pid = fork_directly(request, error);
         if (pid > 0) register_leader(pid, entry);
+        spawn_registered(spawner);
     }
     streams.close_childs_ends();
     if (pid < 0) {

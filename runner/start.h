@@ -41,7 +41,7 @@ void set_signals_here();
 
 // Starts exe with options (args, stdin_path, stdout_path, address_limit, ignore_sigpipe) as run_process says.
 // False, with why in `error` and nothing left open or registered, when it did not start: every run is being
-// stopped, no program of that name, a file that cannot be opened, or exec refused. One start through the spawner
+// stopped, no program of that name, a file that cannot be opened, or exec refused. One start through a spawner
 // (spawner.h), or one fork of this process when there is none; holds `starting` shared meanwhile.
 bool start_child(const std::string& exe, const ProcessOptions& options, Child& child, std::string& error);
 

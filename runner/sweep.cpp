@@ -44,16 +44,23 @@ Leader* owner_of(Registry& reg, pid_t orphan, const ProcStat& st) {
 
 }  // namespace
 
-// Every thread's list, not only main's: an orphan is handed to our main thread, but a process that a solution
-// made with clone(CLONE_PARENT) is a child of the thread that started the solution, and is listed there alone.
-// A child being started counts as unknown (the caller then looks closer, exactly).
+// The lists of the main thread and of any that forked a child itself (parent_threads): an orphan is handed to the
+// main thread, and so is a solution a spawner made, with any sibling it makes with clone(CLONE_PARENT). A child
+// being started is told by its number (in_flight) where it can be, and else counts as unknown (the caller then
+// looks closer, exactly).
 bool unknown_children() {
-    const std::vector<pid_t> children = list_children();
-    if (children.empty()) return false;
+    std::vector<pid_t> others;
+    for (pid_t child : list_children(parent_threads())) {
+        if (is_spawner(child)) continue;
+        const InFlight starting = in_flight(child);
+        if (starting == InFlight::unsure) return true;
+        if (starting == InFlight::no) others.push_back(child);
+    }
+    if (others.empty()) return false;
     Registry& reg = registry();
     LeadersLocked locked;
-    for (pid_t child : children) {
-        if (reg.leaders.count(child) || is_spawner(child)) continue;
+    for (pid_t child : others) {
+        if (reg.leaders.count(child)) continue;
         // Reaped since the list was read (reaping happens under `lock`): not ours any more.
         siginfo_t info{};
         if (waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT) != 0 && errno == ECHILD)
@@ -67,7 +74,7 @@ size_t sweep_orphans_locked(const Leader* run, size_t* of_run) {
     assert(holds_starts() && holds_leaders_lock());
     Registry& reg = registry();
     size_t acted = 0;
-    for (pid_t child : list_children()) {
+    for (pid_t child : list_children(parent_threads())) {
         if (reg.leaders.count(child) || is_spawner(child)) continue;
         ProcStat st;
         if (!read_stat(child, st)) continue;  // reaped meanwhile, or not ours any more
@@ -107,6 +114,8 @@ void sweep_now_and_then() {
     int64_t now = now_ns();
     int64_t due = next_sweep_ns.load();
     if (now < due || !next_sweep_ns.compare_exchange_strong(due, now + 100'000'000)) return;
+    // Most of the time there is nothing to sweep, and a sweep holds every start up.
+    if (!unknown_children()) return;
     StartsHeld starts(true);
     if (!starts.owns()) return;
     LeadersLocked locked;
@@ -132,7 +141,7 @@ std::vector<pollfd> children_of_run(pid_t leader) {
     LeadersLocked locked;
     assert(reg.leaders.count(leader));
     const Leader* mine = &reg.leaders[leader];
-    for (pid_t child : list_children()) {
+    for (pid_t child : list_children(parent_threads())) {
         ProcStat st;
         if (reg.leaders.count(child) || is_spawner(child) || !read_stat(child, st) || st.state == 'Z' || st.state == 'X' ||
             owner_of(reg, child, st) != mine)
