@@ -1,5 +1,5 @@
 // judge PROGRAM DIR [--timeout S] [--memory MB] [-j JOBS] [--results FILE] [--report DIR] -- COMMAND [ARGS...]: runs a
-// solution on every NAME.in of DIR, in natural order, and judges each run as stress does: against NAME.ans
+// solution on every NAME.in of DIR (lines in natural order), and judges each run as stress does: against NAME.ans
 // token by token, or where there is none against our program's answer. One line per test, a summary line, and
 // with --results one JSON object per test for other programs; with --report a page per failing test.
 #include <fcntl.h>
@@ -220,6 +220,23 @@ std::optional<std::string> write_report(const Settings& s, const fs::path& pages
     return write_file(folder / "report.html", page);
 }
 
+// The order in which the tests are taken up: with several jobs the largest inputs first (a stable sort, natural
+// order among equals), so that the longest runs do not start last with every other job idle; with one, natural
+// order, so that each line is printed as soon as its run ends. The lines are printed in natural order either way.
+std::vector<size_t> run_order(const std::vector<Test>& tests, size_t workers) {
+    std::vector<size_t> order(tests.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    if (workers <= 1) return order;
+    std::vector<uintmax_t> size(tests.size(), 0);
+    for (size_t i = 0; i < tests.size(); ++i) {
+        std::error_code ec;
+        if (tests[i].refused.empty()) size[i] = fs::file_size(tests[i].input, ec);
+        if (ec) size[i] = 0;
+    }
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return size[a] > size[b]; });
+    return order;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -365,11 +382,15 @@ int main(int argc, char** argv) {
         return r;
     };
 
+    const size_t workers = std::min<size_t>(tests.size(), settings.jobs > 0 ? static_cast<size_t>(settings.jobs)
+                                                                    : std::max(1u, std::thread::hardware_concurrency()));
+    const std::vector<size_t> order = run_order(tests, workers);
     std::atomic<size_t> next{0};
     auto worker = [&] {
         std::string input;
         std::string expected;
-        for (size_t i; (i = next++) < tests.size();) {
+        for (size_t k; (k = next++) < tests.size();) {
+            const size_t i = order[k];
             Result r = run_test(i, input, expected);
             if (!r.done) return;  // interrupted: the watcher ends the tool
             std::lock_guard<std::mutex> guard(lock);
@@ -388,8 +409,6 @@ int main(int argc, char** argv) {
             show_progress();
         }
     };
-    const size_t workers = std::min<size_t>(tests.size(), settings.jobs > 0 ? static_cast<size_t>(settings.jobs)
-                                                                    : std::max(1u, std::thread::hardware_concurrency()));
     std::vector<std::thread> threads;
     for (size_t i = 0; i < workers; ++i) threads.emplace_back(worker);
     std::atomic<bool> all_done{false};
