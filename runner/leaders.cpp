@@ -47,6 +47,42 @@ double paused_seconds() {
 
 std::atomic<bool> stopping_now{false};
 
+namespace {
+
+// The leaders' numbers for is_leader_unlocked, changed under `lock`: 0 for a free place, those in use below
+// `leader_places`. A tool with more leaders at once than the table holds keeps the rest in the map alone.
+constexpr int max_leader_places = 1024;
+std::atomic<pid_t> leader_numbers[max_leader_places];
+std::atomic<int> leader_places{0};
+
+void note_leader_locked(pid_t pid) {
+    const int used = leader_places;
+    for (int i = 0; i < used; ++i)
+        if (leader_numbers[i] == 0) {
+            leader_numbers[i] = pid;
+            return;
+        }
+    if (used < max_leader_places) {
+        leader_numbers[used] = pid;
+        leader_places = used + 1;
+    }
+}
+
+void forget_leader_locked(pid_t pid) {
+    const int used = leader_places;
+    for (int i = 0; i < used; ++i)
+        if (leader_numbers[i] == pid) leader_numbers[i] = 0;
+}
+
+}  // namespace
+
+bool is_leader_unlocked(pid_t pid) {
+    const int used = leader_places;
+    for (int i = 0; i < used; ++i)
+        if (leader_numbers[i] == pid) return true;
+    return false;
+}
+
 Registry& registry() {
     static Registry r;
     return r;
@@ -114,6 +150,7 @@ void register_leader(pid_t pid, Leader entry) {
         kill(pid, SIGKILL);
     }
     reg.leaders[pid] = entry;
+    note_leader_locked(pid);
 }
 
 // The leader is not reaped yet (only its own run reaps it, after this), so neither number can be another's.
@@ -149,6 +186,8 @@ Reaped reap_leader(pid_t pid, bool lost) {
     LeadersLocked locked;
     const auto it = reg.leaders.find(pid);
     assert(it != reg.leaders.end());
+    // Out of the table first: from the reap on, the number may be another's.
+    forget_leader_locked(pid);
     r.reaped = !lost && wait4(pid, &r.wstatus, 0, &r.usage) == pid;
     r.stopped = it->second.stopped;
     reg.leaders.erase(it);

@@ -33,6 +33,11 @@ struct Registry {
 
 Registry& registry();
 
+// Whether pid is a registered leader, without `lock`: a number found is one (it stays registered until its reap,
+// which takes it out first); one being registered or reaped meanwhile may be missed, so a number not found is
+// looked up again under `lock` where it matters. Scans the numbers of the leaders there are.
+bool is_leader_unlocked(pid_t pid);
+
 extern std::atomic<bool> subreaper_on;  // become_subreaper succeeded: orphans are ours to end
 extern std::atomic<bool> stopping_now;  // as Registry::stopping, read without a lock
 

@@ -81,7 +81,7 @@ ProcessResult run_process(const std::string& exe, const std::string& input, cons
     runner::set_signals_here();
     ProcessResult result;
     runner::Child child;
-    if (!runner::start_child(exe, options, child, result.start_error)) return result;
+    if (!runner::start_child(exe, options, input, child, result.start_error)) return result;
     runner::Pump pump(child, options, result);
     pump.until_exit(input);
     const bool left_something = runner::end_what_is_left(child, pump);

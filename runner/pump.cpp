@@ -26,7 +26,7 @@ void append_tail(std::string& sink, const char* data, size_t size, size_t tail, 
 }
 
 Pump::Pump(Child& child, const ProcessOptions& options, ProcessResult& result)
-    : child_(child), options_(options), result_(result) {
+    : child_(child), options_(options), result_(result), written_(child.input_written) {
     assert(child.pid > 0);
 }
 
@@ -95,7 +95,7 @@ void Pump::until_exit(const std::string& input) {
     // Polled with the pipes, so the child's exit wakes this loop at once; without it, short sleeps.
     int exit_fd = static_cast<int>(syscall(SYS_pidfd_open, child_.pid, 0));
     if (child_.in >= 0) fcntl(child_.in, F_SETFL, fcntl(child_.in, F_GETFL) | O_NONBLOCK);
-    if (input.empty()) close_fd(child_.in);
+    if (written_ == input.size()) close_fd(child_.in);
     while (true) {
         const bool exited = see_exit();
         const double now = child_.elapsed();

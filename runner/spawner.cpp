@@ -558,7 +558,7 @@ InFlight in_flight(pid_t pid) {
     const Shared* shared = pool.shared;
     if (!shared || pool.owner != getpid()) return InFlight::no;
     // A slot at -1 may be this child's, in the moment between its clone and the kernel writing its number.
-    for (int round = 0; round < 1000; ++round) {
+    for (int round = 0; round < 100; ++round) {
         bool cloning = false;
         for (const int32_t& slot : shared->in_flight) {
             const int32_t v = __atomic_load_n(&slot, __ATOMIC_SEQ_CST);

@@ -109,7 +109,8 @@ void set_signals_here() {
     if (reaped_by_kernel) signal(SIGCHLD, SIG_DFL);
 }
 
-bool start_child(const std::string& exe, const ProcessOptions& options, Child& child, std::string& error) {
+bool start_child(const std::string& exe, const ProcessOptions& options, const std::string& input, Child& child,
+                 std::string& error) {
     assert(child.pid < 0 && child.in < 0 && child.out < 0 && child.err < 0);
     if (stopping_now) {
         error = "every run is being stopped";
@@ -136,6 +137,11 @@ bool start_child(const std::string& exe, const ProcessOptions& options, Child& c
         struct stat st;
         const int fd = i == 0 ? streams.in.read_end : i == 1 ? streams.out.read_end : streams.err.read_end;
         if (fd >= 0 && fstat(fd, &st) == 0) entry.pipes[i] = st.st_ino;
+    }
+    if (streams.in.write_end >= 0 && !input.empty() &&
+        fcntl(streams.in.write_end, F_SETFL, fcntl(streams.in.write_end, F_GETFL) | O_NONBLOCK) == 0) {
+        const ssize_t w = write(streams.in.write_end, input.data(), input.size());
+        if (w > 0) child.input_written = static_cast<size_t>(w);
     }
     child.start = std::chrono::steady_clock::now();
     child.paused_before = paused_seconds();

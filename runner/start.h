@@ -21,6 +21,7 @@ struct Child {
     int out = -1;  // the read end of its standard output
     int err = -1;  // the read end of its standard error
     ino_t pipes[3] = {0, 0, 0};  // the three pipes by inode, as registered
+    size_t input_written = 0;    // bytes of the input already in its standard input's pipe
     std::chrono::steady_clock::time_point start;
     double paused_before = paused_seconds();  // job control's pauses before its start, which are not its time
 
@@ -43,7 +44,10 @@ void set_signals_here();
 // False, with why in `error` and nothing left open or registered, when it did not start: every run is being
 // stopped, no program of that name, a file that cannot be opened, or exec refused. One start through a spawner
 // (spawner.h), or one fork of this process when there is none; holds `starting` shared meanwhile.
-bool start_child(const std::string& exe, const ProcessOptions& options, Child& child, std::string& error);
+// What of `input` the pipe takes at once goes into it before the start, so that a child reading a small input
+// never waits for us to have heard of its start.
+bool start_child(const std::string& exe, const ProcessOptions& options, const std::string& input, Child& child,
+                 std::string& error);
 
 }  // namespace runner
 

@@ -45,16 +45,18 @@ Leader* owner_of(Registry& reg, pid_t orphan, const ProcStat& st) {
 }  // namespace
 
 // The lists of the main thread and of any that forked a child itself (parent_threads): an orphan is handed to the
-// main thread, and so is a solution a spawner made, with any sibling it makes with clone(CLONE_PARENT). A child
-// being started is told by its number (in_flight) where it can be, and else counts as unknown (the caller then
-// looks closer, exactly).
+// main thread, and so is a solution a spawner made, with any sibling it makes with clone(CLONE_PARENT). The
+// leaders and a child being started are told by their numbers, without a lock, where they can be (in_flight); a
+// child that cannot be told counts as unknown (the caller then looks closer, exactly). `lock` only for a child
+// that is none of those.
 bool unknown_children() {
     std::vector<pid_t> others;
     for (pid_t child : list_children(parent_threads())) {
-        if (is_spawner(child)) continue;
+        if (is_spawner(child) || is_leader_unlocked(child)) continue;
         const InFlight starting = in_flight(child);
         if (starting == InFlight::unsure) return true;
-        if (starting == InFlight::no) others.push_back(child);
+        // Registered, and out of flight, since the first look.
+        if (starting == InFlight::no && !is_leader_unlocked(child)) others.push_back(child);
     }
     if (others.empty()) return false;
     Registry& reg = registry();

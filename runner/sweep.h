@@ -14,9 +14,9 @@ namespace kit {
 
 namespace runner {
 
-// Whether a child of ours is not a leader, that is, whether some run left a process behind. One read of each
-// thread's list of children, then `lock` only if a list is not empty; no exclusive lock, so runs ending never
-// hold up runs starting.
+// Whether a child of ours is not a leader, that is, whether some run left a process behind. One read of the main
+// thread's list of children (and of any thread's that forked one itself), then `lock` only for a child that is
+// neither a leader nor one being started; no exclusive lock, so runs ending never hold up runs starting.
 bool unknown_children();
 
 // Kills and reaps (by pid: another thread's leader is never waited for here) every child that is not a leader,
