@@ -44,8 +44,11 @@ public:
     // Over a text in memory, which the caller keeps alive while reading.
     explicit TokenReader(std::string_view text) : pos_(text.data()), end_(text.data() + text.size()) {}
     // Over an open descriptor, read in blocks of `block` bytes as the tokens are asked for; the caller closes it.
-    explicit TokenReader(int fd, size_t block = 1 << 16)
-        : fd_(fd), block_size_(block > 0 ? block : 1), block_(new char[block_size_]), pos_(block_.get()), end_(pos_) {}
+    // With kept, every block read is appended there too: a caller that wants the text of a valid input reads it
+    // once, and one that meets a fault has read no further than it.
+    explicit TokenReader(int fd, size_t block = 1 << 16, std::string* kept = nullptr)
+        : fd_(fd), block_size_(block > 0 ? block : 1), block_(new char[block_size_]), pos_(block_.get()), end_(pos_),
+          kept_(kept) {}
     TokenReader(const TokenReader&) = delete;
     TokenReader& operator=(const TokenReader&) = delete;
 
@@ -67,6 +70,7 @@ private:
     std::unique_ptr<char[]> block_;
     const char* pos_;
     const char* end_;
+    std::string* kept_ = nullptr;
     bool ended_ = false;
     bool in_cut_token_ = false;  // the rest of a cut token is still to be skipped
     int read_errno_ = 0;
@@ -84,6 +88,7 @@ inline bool TokenReader::more() {
         if (got > 0) {
             pos_ = block_.get();
             end_ = pos_ + got;
+            if (kept_) kept_->append(pos_, static_cast<size_t>(got));
             return true;
         }
         if (got < 0 && errno == EINTR) continue;

@@ -362,6 +362,23 @@ TEST(Judge, InvalidInputIsNotJudgedEvenWithAnAnswer) {
     EXPECT_EQ(trusting.status, 0) << trusting.out << trusting.err;
 }
 
+// A 2 GiB input wrong at its first byte (a sparse file of zeros) is refused there: judge reads no more of it
+// than the validator needs, so its memory stays small.
+TEST(Judge, HugeInputIsRefusedAtItsFirstFault) {
+    ScratchDir scratch;
+    {
+        std::ofstream(scratch.path / "big.in");
+    }
+    fs::resize_file(scratch.path / "big.in", 2ull << 30);
+    ProcessResult r = judge({"exitorder", scratch.path.string()}, {program_bin("exitorder")});
+    EXPECT_EQ(r.status, 2) << r.out << r.err;
+    const std::vector<TestLine> tests = test_lines(r.out);
+    ASSERT_EQ(tests.size(), 1u) << r.out;
+    EXPECT_EQ(tests[0].verdict.rfind("not judged: " + (scratch.path / "big.in").string() + ":1:1: not a decimal integer", 0), 0u)
+        << tests[0].verdict;
+    EXPECT_LT(r.peak_rss_kib, 256 << 10) << "judge's peak";
+}
+
 // Every NAME.in is judged or named, whatever it is; an answer that is no regular file is refused, never read
 // (a FIFO would block, /dev/zero never ends) nor taken as missing.
 TEST(Judge, TestsItCannotReadAreNamed) {

@@ -496,6 +496,23 @@ TEST(Stress, OwnInputIsJudgedShrunkAndSaved) {
     EXPECT_EQ(refused.out, "");
 }
 
+// An input that is wrong at its first byte is refused there, however much follows: /dev/zero never ends, so a
+// stress that read it whole before validating it would grow until the limit set here ends it.
+TEST(Stress, EndlessInputIsRefusedAtItsFirstFault) {
+    ProcessOptions options;
+    options.args = {"exitorder", "--input", "/dev/zero", "--", program_bin("exitorder")};
+    options.timeout_seconds = 120;
+#if !defined(SOLVERS_SANITIZE)
+    options.address_limit = 4ul << 30;
+#endif
+    const ProcessResult r = run_process(STRESS_BIN, "", options);
+    EXPECT_EQ(r.end, RunEnd::exited);
+    EXPECT_EQ(r.status, 2) << r.err;
+    EXPECT_EQ(r.err.rfind("stress: --input is not a valid input of exitorder: /dev/zero:1:1: not a decimal integer", 0), 0u)
+        << r.err;
+    EXPECT_LT(r.peak_rss_kib, 256 << 10);
+}
+
 // A solution built with the sanitizers, reading past its table: its crash's verdict is the sanitizer's summary
 // naming the source line, not the last line of its report, and the report page shows that standard error,
 // escaped. Any input shows it: the shrunk one has one point.

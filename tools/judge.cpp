@@ -330,9 +330,14 @@ int main(int argc, char** argv) {
         // since the folder was read (by a FIFO, say) is refused, and cannot hang the tool.
         HeldFile input_file, answer_file;
         if (std::optional<std::string> error = input_file.open(t.input)) return refuse(*error);
-        if (std::optional<std::string> error = input_file.read(input)) return refuse(*error);
-        if (settings.validate)
-            if (std::optional<Fault> fault = problem.validate(input, t.input.string())) return refuse(fault->text());
+        // Validated as it is read: a huge input wrong near its start is refused there, not read whole first.
+        if (settings.validate) {
+            const ValidatedInput v = input_file.read_validated(problem, input);
+            if (v.error) return refuse(*v.error);
+            if (v.fault) return refuse(v.fault->text());
+        } else if (std::optional<std::string> error = input_file.read(input)) {
+            return refuse(*error);
+        }
         // NAME.ans is read as the comparison goes, never whole; ours is kept, as our program wrote it.
         std::optional<ExpectedAnswers> answers;
         if (!t.answer.empty()) {

@@ -118,6 +118,10 @@ std::optional<std::string> HeldFile::read(std::string& text) const {
     return read_open_input(fd_, path_.string(), text);
 }
 
+ValidatedInput HeldFile::read_validated(const Problem& problem, std::string& text) const {
+    return ::read_validated(problem, fd_, path_.string(), path_.string(), text);
+}
+
 std::string HeldFile::again() const {
     return "/proc/self/fd/" + std::to_string(fd_);
 }

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "tool_support.h"
+
 struct Test {
     std::string name;  // NAME of NAME.in
     std::filesystem::path input;
@@ -46,6 +48,8 @@ public:
     std::optional<std::string> open(const std::filesystem::path& path);
     // The whole file appended to text, or why not. Moves this descriptor's offset only.
     std::optional<std::string> read(std::string& text) const;
+    // read_validated (tool_support.h) of the whole file, from its start.
+    ValidatedInput read_validated(const Problem& problem, std::string& text) const;
     // A path that opens this very file again with an offset of its own: a run's standard input.
     std::string again() const;
     // Its mark when it was opened.

@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "token_reader.h"
+
 void stop(const char* tool, ExitStatus status, const std::string& message) {
     std::fflush(stdout);
     std::fprintf(stderr, "%s: %s\n", tool, message.c_str());
@@ -28,6 +30,24 @@ std::optional<std::string> read_input(const std::string& path, std::string& text
     std::optional<std::string> fault = read_open_input(fd, name, text);
     if (!standard) close(fd);
     return fault;
+}
+
+ValidatedInput read_validated(const Problem& problem, int fd, const std::string& name, const std::string& file,
+                              std::string& text) {
+    struct stat st {};
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        text.reserve(text.size() + static_cast<size_t>(st.st_size));
+    ValidatedInput v;
+    TokenReader in(fd, 1 << 16, &text);
+    v.fault = problem.validate_stream(in, file, false);
+    if (in.read_errno() != 0) {
+        v.fault.reset();
+        v.error = "cannot read " + name + ": " + std::strerror(in.read_errno());
+    } else if (!v.fault) {
+        // What follows the last case is the input's too, though no case reads it.
+        v.error = read_open_input(fd, name, text);
+    }
+    return v;
 }
 
 std::optional<std::string> read_open_input(int fd, const std::string& name, std::string& text) {

@@ -20,6 +20,17 @@
 // The same from fd (open, read from where it stands, left open), `name` in the reason.
 [[nodiscard]] std::optional<std::string> read_open_input(int fd, const std::string& name, std::string& text);
 
+// An input read as it is validated (validate_stream, not strict): the text of fd appended to text, none of it
+// past what the validator read. So an input wrong at its first byte costs one block whatever its size (a 2 GiB
+// file, /dev/zero), and a valid one is read once. error: it could not be read, `name` in the reason; else fault,
+// none when the input is valid and text holds all of it.
+struct ValidatedInput {
+    std::optional<std::string> error;
+    std::optional<Fault> fault;
+};
+[[nodiscard]] ValidatedInput read_validated(const Problem& problem, int fd, const std::string& name,
+                                            const std::string& file, std::string& text);
+
 // text into path, written under a temporary name in the same folder and renamed, so a reader sees the old file
 // or the whole new one; on failure the reason, "cannot write FILE: WHY", and nothing left behind.
 [[nodiscard]] std::optional<std::string> write_file(const std::filesystem::path& path, const std::string& text);

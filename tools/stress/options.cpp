@@ -1,5 +1,6 @@
 #include "options.h"
 
+#include <fcntl.h>
 #include <stdlib.h>
 #include <unistd.h>
 
@@ -103,9 +104,14 @@ void take_input(const CLI::App& app, Settings& s) {
     for (const char* generated : {"--seed", "--kind", "--size", "--tests", "--time", "--test"})
         if (app.count(generated)) die(ExitStatus::usage, std::string("--input takes no ") + generated);
     if (s.input_file.empty()) die(ExitStatus::usage, "--input takes a file");
-    if (std::optional<std::string> error = read_input(s.input_file, s.input)) die(ExitStatus::usage, "--input: " + *error);
-    if (std::optional<Fault> fault = s.problem->validate(s.input, s.input_file))
-        die(ExitStatus::usage, "--input is not a valid input of " + s.program + ": " + fault->text());
+    // Validated as it is read: an endless input (/dev/zero) wrong at its first byte is refused there.
+    const bool standard = s.input_file == "-";
+    const int fd = standard ? 0 : open(s.input_file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) die(ExitStatus::usage, "--input: cannot open " + s.input_file + ": " + std::strerror(errno));
+    const ValidatedInput v = read_validated(*s.problem, fd, standard ? "standard input" : s.input_file, s.input_file, s.input);
+    if (!standard) close(fd);
+    if (v.error) die(ExitStatus::usage, "--input: " + *v.error);
+    if (v.fault) die(ExitStatus::usage, "--input is not a valid input of " + s.program + ": " + v.fault->text());
 }
 
 }  // namespace
