@@ -496,6 +496,22 @@ TEST(Stress, OwnInputIsJudgedShrunkAndSaved) {
     EXPECT_EQ(refused.out, "");
 }
 
+// A solution may map its standard input, as judges give it a file: stress's runs, its shrinking's among them,
+// give it one too. A right one passes; a wrong one fails as it would read through a pipe, and shrinks as far.
+TEST(Stress, SolutionThatMapsItsInputIsGivenAFile) {
+    ScratchDir out;
+    ProcessResult right = stress({"exitorder", "--seed", "1", "--tests", "40", "--out", out.path.string(), "--", HOSTILE_BIN,
+                                  "mapped", program_bin("exitorder")});
+    EXPECT_EQ(right.status, 0) << right.out << right.err;
+    ProcessResult wrong = stress({"exitorder", "--seed", "20261222", "--tests", "300", "--shrink-time", "60", "--out",
+                                  out.path.string(), "--", HOSTILE_BIN, "mapped", planted("exitorder_no_tie")});
+    ASSERT_EQ(wrong.status, 1) << wrong.out << wrong.err;
+    const Folder f = only_folder(out);
+    EXPECT_EQ(parse_test_line(first_line(f.file("verdict.txt"))).verdict, "wrong answer") << wrong.out;
+    EXPECT_NE(line_after(f.file("verdict.txt"), "shrunk ").find(", 1-minimal"), std::string::npos) << wrong.out;
+    EXPECT_EQ(size_of("exitorder", f.file("input.txt")).items, 2u) << wrong.out;
+}
+
 // An input that is wrong at its first byte is refused there, however much follows: /dev/zero never ends, so a
 // stress that read it whole before validating it would grow until the limit set here ends it.
 TEST(Stress, EndlessInputIsRefusedAtItsFirstFault) {

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -48,6 +49,29 @@ ValidatedInput read_validated(const Problem& problem, int fd, const std::string&
         v.error = read_open_input(fd, name, text);
     }
     return v;
+}
+
+InputAsFile::InputAsFile(std::string_view text) {
+    fd_ = memfd_create("input", MFD_CLOEXEC);
+    if (fd_ < 0) {
+        error_ = std::string("cannot make a file of an input: ") + std::strerror(errno);
+        return;
+    }
+    for (size_t done = 0; done < text.size();) {
+        const ssize_t put = write(fd_, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            error_ = std::string("cannot write a file of an input: ") + std::strerror(put < 0 ? errno : ENOSPC);
+            return;
+        }
+        done += static_cast<size_t>(put);
+    }
+    // By our pid, not "self": the path means this file whichever process opens it.
+    path_ = "/proc/" + std::to_string(getpid()) + "/fd/" + std::to_string(fd_);
+}
+
+InputAsFile::~InputAsFile() {
+    if (fd_ >= 0) close(fd_);
 }
 
 std::optional<std::string> read_open_input(int fd, const std::string& name, std::string& text) {

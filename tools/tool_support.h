@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "exit_status.h"
 #include "problem.h"
@@ -30,6 +31,25 @@ struct ValidatedInput {
 };
 [[nodiscard]] ValidatedInput read_validated(const Problem& problem, int fd, const std::string& name,
                                             const std::string& file, std::string& text);
+
+// A text given to a run as a file, as judge's tests are and judges give them: a solution may map its standard
+// input or seek in it, which a pipe refuses. An anonymous file in memory (memfd), gone with this object; path()
+// opens it again with an offset of its own, from any process. Costs one copy of the text.
+class InputAsFile {
+public:
+    // On failure path() is empty and error() says why.
+    explicit InputAsFile(std::string_view text);
+    ~InputAsFile();
+    InputAsFile(const InputAsFile&) = delete;
+    InputAsFile& operator=(const InputAsFile&) = delete;
+    const std::string& path() const { return path_; }
+    const std::string& error() const { return error_; }
+
+private:
+    int fd_ = -1;
+    std::string path_;
+    std::string error_;
+};
 
 // text into path, written under a temporary name in the same folder and renamed, so a reader sees the old file
 // or the whole new one; on failure the reason, "cannot write FILE: WHY", and nothing left behind.

@@ -16,12 +16,16 @@
 //                                     closes every output and sleeps; then the leader runs PROGRAM (or exits 0)
 //   flaky PROGRAM [ARGS...]           one run in four (by /dev/urandom) answers 0 and exits 0; the others run
 //                                     PROGRAM, so a right PROGRAM makes a solution that is wrong now and then
+//   mapped PROGRAM [ARGS...]          maps its standard input, as a solution reading a judge's file may (on a pipe
+//                                     that fails: it says so and exits 1), then runs PROGRAM on that same file
 //   sighting N CASES DIR PROGRAM [ARGS...]
 //                                     answers 0 on every run of an input of more than CASES cases, and on the Nth
 //                                     run of any other (its runs counted in DIR); else gives the input to PROGRAM
 #include <fcntl.h>
 #include <signal.h>
 #include <sched.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -250,6 +254,24 @@ int sighting(long wrong_run, long cases, const std::string& dir, char** program)
 
 }  // namespace
 
+int mapped(char** program) {
+    struct stat st {};
+    if (fstat(0, &st) != 0 || !S_ISREG(st.st_mode)) {
+        std::fprintf(stderr, "hostile: standard input is no file to map\n");
+        return 1;
+    }
+    if (st.st_size > 0) {
+        void* at = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, 0, 0);
+        if (at == MAP_FAILED) {
+            std::fprintf(stderr, "hostile: cannot map standard input: %s\n", std::strerror(errno));
+            return 1;
+        }
+        munmap(at, static_cast<size_t>(st.st_size));
+    }
+    execvp(program[0], program);
+    return 3;
+}
+
 int main(int argc, char** argv) {
     const std::vector<std::string> a(argv + 1, argv + argc);
     if (a.size() == 5 && a[0] == "escape") return escape(a[1], a[2], a[3]);
@@ -257,6 +279,7 @@ int main(int argc, char** argv) {
     if (a.size() == 3 && a[0] == "spin") return spin_leader(a[1]);
     if (a.size() >= 2 && a[0] == "sibling") return sibling(argv + 3);
     if (a.size() >= 2 && a[0] == "flaky") return flaky(argv + 2);
+    if (a.size() >= 2 && a[0] == "mapped") return mapped(argv + 2);
     if (a.size() >= 5 && a[0] == "sighting") return sighting(std::atol(argv[2]), std::atol(argv[3]), a[3], argv + 5);
     if (a.size() >= 4 && a[0] == "flood") return flood(std::atol(a[1].c_str()), a[2], argv + 4);
     if (a.size() == 2 && a[0] == "memory") return touch_memory(std::atol(a[1].c_str()));

@@ -8,6 +8,7 @@
 #include "process.h"
 #include "shrink.h"
 #include "signal_watch.h"
+#include "tool_support.h"
 
 using namespace kit;
 
@@ -115,8 +116,10 @@ size_t case_of_token(const std::vector<size_t>& lines, size_t token) {
 }
 
 Verdict confirmed(const Settings& s, const Outcome& o) {
-    return stopping() ? o.verdict
-                      : confirm_memory_limit(command_of(s, o.sanitized), o.input, limits_of(s, o.sanitized), o.run, o.verdict);
+    if (stopping()) return o.verdict;
+    const InputAsFile file(o.input);
+    if (!file.error().empty()) die(ExitStatus::fault_of_ours, file.error());
+    return confirm_memory_limit(command_of(s, o.sanitized), "", limits_of(s, o.sanitized), o.run, o.verdict, file.path());
 }
 
 Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput& original) {
@@ -145,7 +148,9 @@ Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput
         });
         const Limits limits = limits_of(s, first.sanitized);
         AgainstOursWhenReady output(o.expected, limits.strict_output, ready);
-        o.run = run_solution(command_of(s, first.sanitized), text, limits, output);
+        const InputAsFile file(text);
+        if (!file.error().empty()) die(ExitStatus::fault_of_ours, file.error());
+        o.run = run_solution(command_of(s, first.sanitized), "", limits, output, file.path());
         ours.join();
         if (!answered) return false;
         o.check = output.finish(o.run.out);

@@ -71,7 +71,9 @@ Limits limits_of(const Settings& s, bool sanitized) {
 ProcessResult run_checked(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
                           const std::string& expected, OutputCheck& check) {
     ExpectedAnswers answers(expected);
-    return run_solution(command, input, limits, answers, check);
+    const InputAsFile file(input);
+    if (!file.error().empty()) die(ExitStatus::fault_of_ours, file.error());
+    return run_solution(command, "", limits, answers, check, file.path());
 }
 
 Verdict sanitized_verdict(const Settings& s, const std::string& input, const std::string& expected, ProcessResult& run,
