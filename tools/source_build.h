@@ -11,7 +11,7 @@ enum class BuildKind { plain, sanitized };
 bool is_cpp_source(const std::string& word);
 
 // The binary of the C++ source at path, built with $CXX (or g++) -O2 -std=c++20, plus, when sanitized,
-// -fsanitize=address,undefined -fno-sanitize-recover=all -g. Kept under $XDG_CACHE_HOME (or ~/.cache)/batch-kit/
+// -fsanitize=address,undefined -fno-sanitize-recover=all -g and no leak check at exit. Kept under $XDG_CACHE_HOME (or ~/.cache)/batch-kit/
 // by a hash of the source's bytes, the flags and the compiler's identity, and found again only while every file
 // the compiler read is unchanged (build_cache.h). A fresh build's warnings go to standard error; a source that does
 // not build stops the tool (exit 2) with the compiler's first error line, a signal while building with 128 + N.

@@ -1,5 +1,6 @@
 #include "verdict.h"
 
+#include <csignal>
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
@@ -356,6 +357,32 @@ Verdict run_and_judge(const std::vector<std::string>& command, const std::string
                       size_t head_bytes) {
     run = run_solution(command, input, limits, expected, check, input_file, head_bytes);
     return confirm_memory_limit(command, input, limits, run, judge(run, check, limits), input_file);
+}
+
+Limits sanitized_limits(const Limits& plain) {
+    Limits l = plain;
+    l.timeout_seconds *= 5;
+    l.memory_bytes = 0;
+    return l;
+}
+
+Verdict sanitized_verdict(const ProcessResult& run, const OutputCheck& check, const Limits& sanitized) {
+    Verdict v = judge(run, check, sanitized);
+    if (v.kind != VerdictKind::crash && v.kind != VerdictKind::wrong_answer) return {};
+    if (v.kind == VerdictKind::crash && run.err.find("AddressSanitizer: stack-overflow") != std::string::npos) return {};
+    v.detail = "in the sanitized build: " + v.detail;
+    return v;
+}
+
+bool bare_crash(const ProcessResult& run) {
+    if (run.end != RunEnd::signaled || (run.signal != SIGSEGV && run.signal != SIGBUS)) return false;
+    return telling_line(run.err).empty();
+}
+
+void add_sanitized_cause(Verdict& v, const ProcessResult& sanitized) {
+    if (sanitized.end == RunEnd::stopped || sanitized.end == RunEnd::not_started) return;
+    const std::string said = telling_line(sanitized.err);
+    if (!said.empty()) v.detail += "; in the sanitized build: " + said;
 }
 
 }  // namespace kit

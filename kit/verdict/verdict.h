@@ -78,6 +78,21 @@ Verdict run_and_judge(const std::vector<std::string>& command, const std::string
                       const Limits& limits, ProcessResult& run, OutputCheck& check, const std::string& input_file = "",
                       size_t head_bytes = 0);
 
+// A C++ source runs in two builds: the plain one, judged and timed, and where that passed, one with the address
+// and undefined-behaviour sanitizers, which finds what a right answer hid. The sanitized run's limits: five times
+// the time, and no address-space limit (the sanitizers reserve terabytes of it).
+Limits sanitized_limits(const Limits& plain);
+// The sanitized build's verdict on an input the plain build passed: a crash or a wrong answer is a failure, its
+// detail "in the sanitized build: ..."; a time-out is none (that build is only slower), nor a stack overflow (its
+// frames are larger, and the plain build's stack held).
+Verdict sanitized_verdict(const ProcessResult& run, const OutputCheck& check, const Limits& sanitized);
+// A plain build's crash that tells nothing of itself: ended by SIGSEGV or SIGBUS, nothing on standard error.
+// The sanitized build's run of the same input is then worth one start, for the line it quotes.
+bool bare_crash(const ProcessResult& run);
+// v's detail with the telling line of the sanitized build's run of the same input, when it has one:
+// "SIGSEGV; in the sanitized build: SUMMARY: AddressSanitizer: stack-overflow x.cpp:21 in insert(int)".
+void add_sanitized_cause(Verdict& v, const ProcessResult& sanitized);
+
 // Whether standard error shows an allocation that failed: `std::bad_alloc`, `Cannot allocate memory`, and
 // the like of a few other runtimes. An assertion or a message that merely says "memory" is not one.
 bool failed_allocation(const std::string& err);

@@ -75,8 +75,9 @@ struct Outcome {
     Repeats repeats;
 };
 
-// One run of a test as the loop takes it: the plain build, and where that passed, the sanitized one. A run
-// stopped by a signal comes back as it was stopped (run.end), for the caller to see.
+// One run of a test as the loop takes it: the plain build, and where that passed, the sanitized one; where the
+// plain build crashed telling nothing (kit::bare_crash), its verdict with what the sanitized build's run says. A
+// run stopped by a signal comes back as it was stopped (run.end), for the caller to see.
 struct TestRun {
     kit::ProcessResult run;  // its out only the head of the output: check says how much there was
     kit::OutputCheck check;
@@ -103,12 +104,10 @@ struct BelowFailure {
     std::optional<PassedTest> largest_of_kind;  // of the failure's kind, the one of most items (the first of equals)
 };
 
-// The command of the plain build or of the sanitized one, and the limits it runs under: the sanitized build
-// gets five times the time and no address-space limit (the sanitizers reserve terabytes of it).
+// The command of the plain build or of the sanitized one, and the limits it runs under (kit::sanitized_limits).
 const std::vector<std::string>& command_of(const Settings& s, bool sanitized);
 kit::Limits limits_of(const Settings& s, bool sanitized);
-// The sanitized build's verdict on a test the plain build passed: a crash or a wrong answer is a failure, said to
-// be that build's; its time-out is no failure (it is only slower) and comes back ok.
+// The sanitized build's verdict on a test the plain build passed (kit::sanitized_verdict).
 kit::Verdict sanitized_verdict(const Settings& s, const std::string& input, const std::string& expected,
                                kit::ProcessResult& run, kit::OutputCheck& check);
 // The same verdict of a run of the sanitized build already taken.

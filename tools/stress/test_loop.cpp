@@ -61,11 +61,7 @@ const std::vector<std::string>& command_of(const Settings& s, bool sanitized) {
 }
 
 Limits limits_of(const Settings& s, bool sanitized) {
-    Limits l = s.limits;
-    if (!sanitized) return l;
-    l.timeout_seconds *= 5;
-    l.memory_bytes = 0;
-    return l;
+    return sanitized ? sanitized_limits(s.limits) : s.limits;
 }
 
 ProcessResult run_checked(const std::vector<std::string>& command, const std::string& input, const Limits& limits,
@@ -83,10 +79,7 @@ Verdict sanitized_verdict(const Settings& s, const std::string& input, const std
 }
 
 Verdict sanitized_judge(const Settings& s, const ProcessResult& run, const OutputCheck& check) {
-    Verdict v = judge(run, check, limits_of(s, true));
-    if (v.kind != VerdictKind::crash && v.kind != VerdictKind::wrong_answer) return {};
-    v.detail = "in the sanitized build: " + v.detail;
-    return v;
+    return kit::sanitized_verdict(run, check, limits_of(s, true));
 }
 
 std::string verdict_text(const Verdict& v) {
@@ -102,7 +95,16 @@ TestRun run_test(const Settings& s, const std::string& input, const std::string&
     TestRun t;
     t.run = run_checked(s.command, input, s.limits, expected, t.check);
     t.verdict = judge(t.run, t.check, s.limits);
-    if (!t.verdict.ok() || s.sanitized.empty() || t.run.end == RunEnd::stopped || stopping()) return t;
+    if (s.sanitized.empty() || t.run.end == RunEnd::stopped || stopping()) return t;
+    if (bare_crash(t.run)) {
+        // Once, for the line the sanitized build can quote; the verdict stays the plain build's.
+        ProcessResult run;
+        OutputCheck check;
+        run = run_checked(s.sanitized, input, limits_of(s, true), expected, check);
+        add_sanitized_cause(t.verdict, run);
+        return t;
+    }
+    if (!t.verdict.ok()) return t;
     // The plain build's run is the one timed; the sanitized one only finds what a right answer hid.
     ProcessResult run;
     OutputCheck check;
