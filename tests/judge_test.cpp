@@ -296,7 +296,7 @@ TEST(Judge, ResultsAreJsonLines) {
                "for line in open(sys.argv[1], encoding='utf-8'):\n"
                "    r = json.loads(line)\n"
                "    assert set(r) == {'test', 'input', 'expected', 'verdict', 'detail', 'seconds', 'cpu_seconds', "
-               "'peak_kib', 'exit_status', 'signal'}, r\n"
+               "'peak_kib', 'exit_status', 'signal', 'build'}, r\n"
                "    print(r['test'], r['verdict'].replace(' ', '_'), r['expected'], r['signal'], r['detail'])\n",
                results.string()};
     ProcessResult read = run_process("python3", "", py);

@@ -3,6 +3,7 @@
 // stress's sanitized build, which finds the overrun a plain build passes; profile times a source's build.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -86,7 +87,9 @@ struct SourceTest : ::testing::Test {
     }
     std::vector<fs::path> cached() const {
         std::vector<fs::path> found;
-        for (const auto& e : fs::directory_iterator(cache / "batch-kit")) found.push_back(e.path());
+        // The builds, not the source every sanitized build links in beside the solution's.
+        for (const auto& e : fs::directory_iterator(cache / "batch-kit"))
+            if (e.path().filename().string().rfind("sanitized-defaults", 0) != 0) found.push_back(e.path());
         return found;
     }
 };
@@ -254,6 +257,74 @@ TEST_F(SourceTest, ClearingWholeTablesPerCaseTimesOutOnTheMostCases) {
         EXPECT_EQ(slurp(set / (name + ".in")).rfind("100000\n", 0), 0u) << name;
     }
     EXPECT_EQ(timed_out, 1u) << r.out;
+}
+
+// A sweeptour input of one case with `points` points, every gap 1.
+std::string points_input(int points) {
+    std::string text = "1\n" + std::to_string(points) + " 1\n";
+    for (int i = 1; i < points; ++i) text += i == 1 ? "1" : " 1";
+    return text + "\n";
+}
+
+// judge runs a source as stress does: where the plain build passes, the sanitized one, whose failure is the
+// test's, said to be that build's, in the line and the results. The overrun's plain build passes the same set.
+TEST_F(SourceTest, JudgeFindsAnOverrunThroughTheSanitizedBuild) {
+    const fs::path set = dir.path / "set";
+    fs::create_directories(set);
+    put(set / "1.in", points_input(3));
+    put(set / "2.in", points_input(104));
+    const fs::path results = dir.path / "results.jsonl";
+    const std::string source = std::string(PLANTED_SOURCES) + "/sweeptour_sentinel.cpp";
+    ProcessResult plain = tool(JUDGE_BIN, {"sweeptour", set.string(), "--timeout", "10", "--", PLANTED_DIR "/planted_sweeptour_sentinel"});
+    EXPECT_EQ(plain.status, 0) << plain.out << plain.err;
+    ProcessResult r = tool(JUDGE_BIN, {"sweeptour", set.string(), "--timeout", "10", "--results", results.string(), "--", source});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    static const std::regex line(R"(\n2  crash +[0-9.]+ s .* in the sanitized build: exit status \d+: \S)");
+    EXPECT_TRUE(std::regex_search(r.out, line)) << r.out;
+    EXPECT_EQ(r.out.find("1  ok"), 0u) << r.out;
+    const std::string json = slurp(results);
+    EXPECT_NE(json.find("\"build\":\"plain\"}\n"), std::string::npos) << json;
+    EXPECT_NE(json.find("\"build\":\"sanitized\"}\n"), std::string::npos) << json;
+}
+
+// What only the sanitized build calls a fault is none: a recursion that the plain build's stack holds, and a block
+// never freed at exit. stress and judge pass the right source that does both.
+TEST_F(SourceTest, SanitizedBuildFaultsNoRightRun) {
+    const std::string source = std::string(PLANTED_SOURCES) + "/sweeptour_deep_leaky.cpp";
+    ProcessResult r = tool(STRESS_BIN, {"sweeptour", "--seed", "5", "--tests", "20", "--out", (dir.path / "f").string(),
+                                        "--", source});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    const fs::path set = dir.path / "set";
+    fs::create_directories(set);
+    put(set / "1.in", points_input(5));
+    put(set / "2.in", points_input(104));
+    r = tool(JUDGE_BIN, {"sweeptour", set.string(), "--timeout", "10", "--", source});
+    EXPECT_EQ(r.status, 0) << r.out << r.err;
+    EXPECT_EQ(r.out.rfind("1  ok", 0), 0u) << r.out;
+    EXPECT_NE(r.out.find("\n2  ok"), std::string::npos) << r.out;
+}
+
+// A plain build's bare SIGSEGV (its stack overflowed: nothing on standard error) is run once in the sanitized
+// build, and its verdict quotes the line that build names, in judge and in stress alike.
+TEST_F(SourceTest, BareCrashQuotesTheSanitizedBuildsLine) {
+    struct rlimit stack {};
+    getrlimit(RLIMIT_STACK, &stack);
+    if (stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur > (12u << 20))
+        GTEST_SKIP() << "a stack limit above 12 MiB holds what overflows a common 8 MiB";
+    const std::string source = std::string(PLANTED_SOURCES) + "/sweeptour_deep_insert.cpp";
+    const fs::path set = dir.path / "set";
+    fs::create_directories(set);
+    put(set / "1.in", points_input(104));
+    static const std::regex quoted(
+        R"(crash: SIGSEGV; in the sanitized build: SUMMARY: AddressSanitizer: stack-overflow \S*sweeptour_deep_insert\.cpp:\d+ in insert)");
+    ProcessResult r = tool(JUDGE_BIN, {"sweeptour", set.string(), "--timeout", "10", "--", source});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(1  crash +[0-9.]+ s .* SIGSEGV; in the sanitized build: SUMMARY: AddressSanitizer: stack-overflow \S*sweeptour_deep_insert\.cpp:\d+ in insert)")))
+        << r.out;
+    r = tool(STRESS_BIN, {"sweeptour", "--input", (set / "1.in").string(), "--timeout", "10", "--no-shrink", "--out",
+                          (dir.path / "f").string(), "--", source});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(std::regex_search(r.out, quoted)) << r.out;
 }
 
 }  // namespace

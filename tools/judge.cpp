@@ -50,7 +50,8 @@ struct Result {
     bool done = false;
     bool judged = false;  // false: not run, or nothing to judge against (detail says why)
     Verdict verdict;
-    ProcessResult run;
+    ProcessResult run;     // the plain build's: its figures are the solution's own
+    bool sanitized = false;  // the verdict is the sanitized build's (the plain one passed)
 };
 
 std::string mib(long kib) {
@@ -116,7 +117,8 @@ void write_results(const std::string& path, const std::vector<Test>& tests, cons
                 ",\"verdict\":" + json_string(r.judged ? r.verdict.name() : "not judged") +
                 ",\"detail\":" + json_string(r.verdict.detail) + "," + numbers + "\"exit_status\":" +
                 (r.run.status >= 0 ? std::to_string(r.run.status) : "null") + ",\"signal\":" +
-                (r.run.signal != 0 ? json_string(signal_name(r.run.signal)) : "null") + "}\n";
+                (r.run.signal != 0 ? json_string(signal_name(r.run.signal)) : "null") +
+                ",\"build\":" + json_string(r.sanitized ? "sanitized" : "plain") + "}\n";
     }
     if (std::optional<std::string> error = write_output(path, text)) die(ExitStatus::usage, *error);
 }
@@ -126,6 +128,7 @@ struct Settings {
     std::string program;
     std::string dir;
     std::vector<std::string> command;  // as it runs: a source's build
+    std::vector<std::string> sanitized;  // a C++ source's sanitized build, run where the plain one passed; else empty
     std::vector<std::string> given;    // as given, for the replay line
     std::string stress = "stress";     // the stress beside this tool, for the replay line
     std::string limit_options;         // --timeout, --memory and --strict-output as given, for the replay line
@@ -167,6 +170,10 @@ Settings parse_settings(int argc, char** argv) {
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
     s.given = s.command;
     s.command = resolve_command("judge", s.command);
+    if (is_cpp_source(s.given.front())) {
+        s.sanitized = s.given;
+        s.sanitized.front() = built_source("judge", s.given.front(), BuildKind::sanitized);
+    }
     if (const std::string self = argc > 0 ? argv[0] : ""; self.find('/') != std::string::npos)
         s.stress = self.substr(0, self.rfind('/') + 1) + "stress";
     if (app.count("--timeout")) s.limit_options += " --timeout " + shell_word(timeout_text);
@@ -185,7 +192,7 @@ Settings parse_settings(int argc, char** argv) {
 // The report page of a failing test, DIR/NAME/report.html under --report; on failure why. Ours is expected, or
 // where the test has NAME.ans, that file (at answer_path, which opens it again), read for the lines the page shows.
 std::optional<std::string> write_report(const Settings& s, const fs::path& pages, const Test& t, const Result& r,
-                                        const std::string& input, const std::string& expected, const OutputCheck& check,
+                                        const ProcessResult& failed_run, const std::string& input, const std::string& expected, const OutputCheck& check,
                                         const std::string& answer_path) {
     // stress judges the one input as judge did and shrinks a failure; the command as given, a source and not
     // its cached build.
@@ -210,8 +217,8 @@ std::optional<std::string> write_report(const Settings& s, const fs::path& pages
             return "cannot read " + t.answer.string() + ": " + std::strerror(errno);
     }
     const std::string page = failure_report(*s.problem, t.name, verdict, replay, input,
-                                            answer_path.empty() ? expected : answers, r.run.out, r.run.err,
-                                            r.run.err_dropped, time_out ? &*time_out : nullptr, &check,
+                                            answer_path.empty() ? expected : answers, failed_run.out, failed_run.err,
+                                            failed_run.err_dropped, time_out ? &*time_out : nullptr, &check,
                                             answer_lines ? &*answer_lines : nullptr);
     // A test named "." or ".." (from "..in") must not land beside the others.
     const fs::path folder = pages / (t.name == "." || t.name == ".." ? "test" + t.name : t.name);
@@ -369,6 +376,33 @@ int main(int argc, char** argv) {
         // large the answers: many jobs at once each keep only that.
         r.verdict = run_and_judge(command, "", *answers, limits, r.run, check, input_file.again(), KEPT_HEAD_BYTES);
         if (answers->error() != 0) return refuse("cannot read " + t.answer.string() + ": " + std::strerror(answers->error()));
+        // The sanitized build where the plain one passed, as stress runs it; and once where the plain one crashed
+        // telling nothing, for the line it quotes. Its time and memory are not the solution's: the line keeps the
+        // plain run's.
+        ProcessResult sanitized;
+        const bool bare = bare_crash(r.run);
+        if (!settings.sanitized.empty() && r.run.end != RunEnd::stopped && (r.verdict.ok() || bare)) {
+            std::optional<ExpectedAnswers> again;
+            if (!t.answer.empty()) {
+                const int fd = open(answer_file.again().c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+                if (fd < 0) return refuse("cannot open " + t.answer.string() + ": " + std::strerror(errno));
+                again.emplace(fd);
+            } else {
+                again.emplace(expected);
+            }
+            const Limits slower = sanitized_limits(limits);
+            OutputCheck sanitized_check;
+            sanitized = run_solution(settings.sanitized, "", slower, *again, sanitized_check, input_file.again(), KEPT_HEAD_BYTES);
+            if (sanitized.end == RunEnd::stopped) return r;
+            if (again->error() != 0) return refuse("cannot read " + t.answer.string() + ": " + std::strerror(again->error()));
+            if (bare) {
+                add_sanitized_cause(r.verdict, sanitized);
+            } else if (Verdict v = sanitized_verdict(sanitized, sanitized_check, slower); !v.ok()) {
+                r.verdict = std::move(v);
+                r.sanitized = true;
+                check = std::move(sanitized_check);
+            }
+        }
         // A solution can reach its files (its input's path is in /proc): a verdict against a file it rewrote is none.
         if (r.run.end != RunEnd::stopped) {
             if (mark_of(t.input) != input_file.mark()) return refuse(t.name + ".in changed while the solution ran");
@@ -376,7 +410,8 @@ int main(int argc, char** argv) {
                 return refuse(t.name + ".ans changed while the solution ran");
         }
         if (!r.verdict.ok() && r.run.end != RunEnd::stopped && report.wanted()) {
-            if (std::optional<std::string> error = write_report(settings, report.pages(), t, r, input, expected, check,
+            if (std::optional<std::string> error = write_report(settings, report.pages(), t, r, r.sanitized ? sanitized : r.run,
+                                                                input, expected, check,
                                                                           t.answer.empty() ? "" : answer_file.again()))
                 abandon(ExitStatus::usage, *error);
         }
