@@ -164,8 +164,8 @@ TEST_F(SourceTest, ASourceThatDoesNotBuildIsRefusedWithTheFirstError) {
     EXPECT_TRUE(!fs::exists(cache / "batch-kit") || cached().empty()) << "a failed build leaves nothing";
 }
 
-// profile builds a source as the other tools do (its plain build alone: the sanitized one would not be what is
-// timed) and profiles that build: a quadratic exitorder's source reaches the time limit where ours does not.
+// profile builds a source as the other tools do (the plain build timed, the sanitized one run untimed) and
+// profiles the plain build: a quadratic exitorder's source reaches the time limit where ours does not.
 TEST_F(SourceTest, ProfileProfilesTheBuildOfASource) {
     const std::string source = std::string(PLANTED_SOURCES) + "/exitorder_quadratic.cpp";
     const ProcessResult r = tool(PROFILE_BIN, {"exitorder", "--timeout", "1", "--", source});
@@ -176,9 +176,29 @@ TEST_F(SourceTest, ProfileProfilesTheBuildOfASource) {
     // At the largest size ours is timed; the solution stopped there or before.
     EXPECT_TRUE(std::regex_search(r.out, std::regex("\n +100,000  N = 100,000 +[0-9.]+ m?s\\*? +(-|time-out)\n"))) << r.out;
     EXPECT_TRUE(std::regex_search(r.out, std::regex("\nexponent: solution \\d+\\.\\d\\d, ours "))) << r.out;
-    const std::vector<fs::path> builds = cached();
-    ASSERT_EQ(builds.size(), 1u);
-    EXPECT_EQ(builds[0].filename().string().rfind("exitorder_quadratic-", 0), 0u) << builds[0];
+    std::vector<fs::path> builds = cached();
+    std::sort(builds.begin(), builds.end());
+    ASSERT_EQ(builds.size(), 2u);
+    EXPECT_TRUE(std::regex_match(builds[0].filename().string(), std::regex("exitorder_quadratic-[0-9a-f]+-[0-9]+"))) << builds[0];
+    EXPECT_EQ(builds[1].filename().string().rfind("exitorder_quadratic-san-", 0), 0u) << builds[1];
+}
+
+// profile takes a source's verdicts as judge and stress do: the overrun that only the sanitized build shows fails
+// it, said to be that build's, and a bare SIGSEGV of the plain build quotes the sanitized build's line.
+TEST_F(SourceTest, ProfileJudgesASourceAsJudgeDoes) {
+    const std::string overrun = std::string(PLANTED_SOURCES) + "/sweeptour_sentinel.cpp";
+    ProcessResult r = tool(PROFILE_BIN, {"sweeptour", "--timeout", "10", "--", overrun});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("\nthe solution failed: "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(": crash: in the sanitized build: "), std::string::npos) << r.out;
+    struct rlimit stack {};
+    getrlimit(RLIMIT_STACK, &stack);
+    if (stack.rlim_cur == RLIM_INFINITY || stack.rlim_cur > (12u << 20)) return;
+    const std::string deep = std::string(PLANTED_SOURCES) + "/sweeptour_deep_insert.cpp";
+    r = tool(PROFILE_BIN, {"sweeptour", "--timeout", "10", "--", deep});
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_TRUE(std::regex_search(r.out, std::regex(R"(\nthe solution failed: .*: crash: SIGSEGV; in the sanitized build: SUMMARY: AddressSanitizer: stack-overflow \S*sweeptour_deep_insert\.cpp:\d+ in insert\n)")))
+        << r.out;
 }
 
 TEST_F(SourceTest, APythonSolutionRunsWithPython3) {

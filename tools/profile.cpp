@@ -17,6 +17,7 @@
 #include "plot.h"
 #include "signal_watch.h"
 #include "tool_support.h"
+#include "answer_stream.h"
 #include "verdict.h"
 
 using namespace kit;
@@ -46,6 +47,7 @@ struct Settings {
     Limits limits;
     std::vector<std::string> command;
     std::vector<std::string> shown_command;  // as given: a source, not its build
+    std::vector<std::string> sanitized;      // a C++ source's sanitized build (judge's and stress's rule); else empty
     std::string ours;
 };
 
@@ -80,6 +82,10 @@ Settings parse_settings(int argc, char** argv) {
     if (s.command.empty()) die(ExitStatus::usage, "no command after `--`");
     s.shown_command = s.command;
     s.command = resolve_command("profile", s.command);
+    if (is_cpp_source(s.shown_command.front())) {
+        s.sanitized = s.shown_command;
+        s.sanitized.front() = built_source("profile", s.shown_command.front(), BuildKind::sanitized);
+    }
     s.ours = our_program_path(s.program);
     if (s.ours.empty()) die(ExitStatus::usage, "cannot find our " + s.program + " beside this tool");
     return s;
@@ -157,6 +163,24 @@ ProcessResult run_theirs(const Settings& s, const std::string& input) {
     ProcessResult r = run_solution(s.command, input, s.limits);
     SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
     return r;
+}
+
+// v of a plain run of input, judged against expected, as judge and stress take a source: where it passed, the
+// sanitized build's verdict (untimed); where it crashed telling nothing, with the line the sanitized build quotes.
+// Nothing for any other command.
+Verdict with_sanitized(const Settings& s, const std::string& input, const std::string& expected, const ProcessResult& plain,
+                       Verdict v) {
+    if (s.sanitized.empty() || !(v.ok() || bare_crash(plain))) return v;
+    const Limits slower = sanitized_limits(s.limits);
+    ExpectedAnswers answers(expected);
+    OutputCheck check;
+    const ProcessResult r = run_solution(s.sanitized, input, slower, answers, check);
+    SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
+    if (!v.ok()) {
+        add_sanitized_cause(v, r);
+        return v;
+    }
+    return sanitized_verdict(r, check, slower);
 }
 
 // What a run cost: CPU time, user and system, of the program and what it waited for. Wall time would count the
@@ -255,6 +279,7 @@ std::optional<Startup> measure_startup(const Settings& s) {
         if (i % 2 == 1) ours = run_ours(s, tiny);
         ours_startup.push_back(cpu_time(ours));
         Verdict v = judge(theirs, tiny_expected, s.limits);
+        if (i == 0) v = with_sanitized(s, tiny, tiny_expected, theirs, v);
         if (!v.ok()) {
             progress("");
             std::printf("smallest input (one item): %s\n", verdict_text(v).c_str());
@@ -342,6 +367,9 @@ int main(int argc, char** argv) {
             row.ours.passed(seed, cpu_time(ours));
             if (!solution_runs) continue;
             Verdict v = judge(theirs, ours.out, s.limits);
+            // The sanitized build once a size, on its first input's first run (one more start per size, not per
+            // run), and once on a failure that tells nothing of itself.
+            if (round == 1 || !v.ok()) v = with_sanitized(s, input, ours.out, theirs, v);
             if (v.ok()) {
                 row.solution.passed(seed, cpu_time(theirs));
                 continue;
