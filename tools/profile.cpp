@@ -171,7 +171,10 @@ ProcessResult run_theirs(const Settings& s, const std::string& input) {
 Verdict with_sanitized(const Settings& s, const std::string& input, const std::string& expected, const ProcessResult& plain,
                        Verdict v) {
     if (s.sanitized.empty() || !(v.ok() || bare_crash(plain))) return v;
-    const Limits slower = sanitized_limits(s.limits);
+    // Under the plain build's time limit, not five times it: near the limit a size would cost six limits, and that
+    // build's time-out is no failure anyway.
+    Limits slower = sanitized_limits(s.limits);
+    slower.timeout_seconds = s.limits.timeout_seconds;
     ExpectedAnswers answers(expected);
     OutputCheck check;
     const ProcessResult r = run_solution(s.sanitized, input, slower, answers, check);
