@@ -97,9 +97,10 @@ struct SourceTest : ::testing::Test {
 TEST_F(SourceTest, StressAndJudgeBuildASourceOnceAndJudgeIt) {
     const fs::path right = dir.path / "right.cpp";
     put(right, RIGHT);
-    // A compiler that notes every build (not its --version): the cache is seen by what was compiled.
+    // A compiler that notes every build (not its --version, nor the -M listing of what each source of several
+    // reads): the cache is seen by what was compiled.
     const fs::path log = dir.path / "builds.log", cxx = dir.path / "cxx.sh";
-    put(cxx, "#!/bin/sh\ncase \" $* \" in *\" --version \"*) ;; *) echo build >> '" + log.string() +
+    put(cxx, "#!/bin/sh\ncase \" $* \" in *\" --version \"*|*\" -M \"*) ;; *) echo build >> '" + log.string() +
                  "' ;; esac\nexec g++ -I" PROBLEMS_DIR " \"$@\"\n");
     fs::permissions(cxx, fs::perms::owner_all);
     setenv("CXX", cxx.c_str(), 1);
