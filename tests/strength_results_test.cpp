@@ -267,11 +267,13 @@ TEST(StrengthResults, ResultsAreJsonLinesOfTheLines) {
     const std::string script = R"(import json, sys
 keys = {'mutant', 'file', 'line', 'column', 'class', 'from', 'to', 'status', 'killed_by', 'same_binary_as', 'binary',
         'program', 'source', 'tests', 'original', 'shard', 'search', 'search_seconds'}
+budget = {'search_draws', 'search_drawn', 'search_capped'}
 found = {'found_input', 'found_cases', 'found_items', 'found_verdict', 'found_saved'}
 for line in open(sys.argv[1], encoding='utf-8'):
     r = json.loads(line)
     extra = set(r) - keys
-    assert extra <= {'kills', 'killed_by_bytes'} | found, extra
+    assert extra <= {'kills', 'killed_by_bytes'} | found | budget, extra
+    assert (r['search'] in ('found', 'none_found')) == (extra >= budget), r
     assert ('kills' in r) == (sys.argv[2] == 'matrix'), r
     assert (r['search'] is None) == (r['status'] != 'survived'), r
     by = ''
@@ -281,13 +283,14 @@ for line in open(sys.argv[1], encoding='utf-8'):
     elif r['search'] == 'not_searched':
         by = '; not searched'
     elif r['search'] == 'none_found':
-        by = '; no killing input found in %s s' % r['search_seconds']
+        assert not r['search_capped'] and r['search_drawn'] == r['search_draws'], r
+        by = '; no killing input found in %d draws' % r['search_draws']
     elif r['search'] == 'found':
         assert extra >= found and open(r['found_saved']).read() == r['found_input'], r
         assert r['found_verdict'].startswith('wrong answer'), r
         items = '%d item%s' % (r['found_items'], '' if r['found_items'] == 1 else 's')
         size = items if r['found_cases'] == 1 else '%d cases, %s' % (r['found_cases'], items)
-        by = '; killed by a found input (%s), saved to %s' % (size, r['found_saved'])
+        by = '; killed by a found input (%s, draw %d of %d), saved to %s' % (size, r['search_drawn'], r['search_draws'], r['found_saved'])
     where = '%s:%d:%d' % (r['file'], r['line'], r['column'])
     print("%s %s '%s' -> '%s': %s%s %s" % (r['mutant'], where, r['from'], r['to'], r['status'], by, r.get('kills', '')))
 )";
@@ -327,7 +330,7 @@ TEST(StrengthResults, SearchedShardsMergeWithTheirFoundInputs) {
     Fixture f;
     const std::string source = f.source("two.cpp", two_numbers).string();
     const std::string weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}}).string();
-    const std::vector<std::string> run{"exitorder", weak, "--source", source, "-j", "4", "--search", "2", "--found",
+    const std::vector<std::string> run{"exitorder", weak, "--source", source, "-j", "4", "--search-draws", "20", "--found",
                                        (f.scratch.path / "found").string()};
     std::vector<std::string> parts, lines, results;
     for (const char* shard : {"1/2", "2/2"}) {
@@ -345,14 +348,14 @@ TEST(StrengthResults, SearchedShardsMergeWithTheirFoundInputs) {
     size_t found = 0, in_vain = 0;
     for (const std::string& line : lines) {
         found += line.find(": survived; killed by a found input (") != std::string::npos;
-        in_vain += line.find(": survived; no killing input found in 2 s") != std::string::npos;
+        in_vain += line.find(": survived; no killing input found in 20 draws") != std::string::npos;
     }
     ASSERT_GT(found, 0u) << "the search found no input for a survivor";
     ASSERT_GT(in_vain, 0u) << "the narrowed type has no killing input";
 
-    // Merged where --search says otherwise: the shards' seconds are what the lines say.
+    // Merged where --search-draws says otherwise: the shards' budget is what the lines say.
     const fs::path page = f.scratch.path / "merged.html", merged_results = f.scratch.path / "merged.jsonl";
-    const ProcessResult merged = f.strength({"exitorder", weak, "--source", source, "--search", "7", "--report", page.string(),
+    const ProcessResult merged = f.strength({"exitorder", weak, "--source", source, "--search-draws", "7", "--report", page.string(),
                                              "--results", merged_results.string(), "--merge", parts[1], parts[0]});
     EXPECT_EQ(merged.status, 1) << merged.out << merged.err;
     EXPECT_EQ(mutant_lines(merged.out), lines);
@@ -378,6 +381,33 @@ TEST(StrengthResults, SearchedShardsMergeWithTheirFoundInputs) {
     const ProcessResult refused = f.strength({"exitorder", weak, "--source", source, "--merge", bare, parts[1]});
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find(" survived, but no search's outcome is given\n"), std::string::npos) << refused.err;
+    // An older run's shards, budgeted in seconds alone, merge with their seconds; shards of two budgets do not, nor
+    // a budget given in part.
+    const std::regex budget(",\"search_draws\":[0-9]+,\"search_drawn\":[0-9]+,\"search_capped\":(true|false)");
+    std::vector<std::string> old;
+    for (size_t i = 0; i < 2; ++i) {
+        old.push_back((f.scratch.path / ("old" + std::to_string(i) + ".jsonl")).string());
+        put(old.back(), std::regex_replace(slurp(parts[i]), budget, ""));
+    }
+    const ProcessResult older = f.strength({"exitorder", weak, "--source", source, "--merge", old[0], old[1]});
+    EXPECT_EQ(older.status, 1) << older.out << older.err;
+    for (const std::string& line : mutant_lines(older.out)) {
+        EXPECT_EQ(line.find(" draws"), std::string::npos) << line;
+        EXPECT_EQ(line.find(", draw "), std::string::npos) << line;
+    }
+    EXPECT_NE(older.out.find(": survived; no killing input found in 30 s\n"), std::string::npos) << older.out;
+    const std::string other = (f.scratch.path / "other.jsonl").string(), part = (f.scratch.path / "part.jsonl").string();
+    put(other, std::regex_replace(slurp(parts[1]), std::regex("\"search_draws\":20"), "\"search_draws\":21"));
+    put(part, std::regex_replace(slurp(parts[1]), std::regex(",\"search_capped\":(true|false)"), ""));
+    const std::pair<std::string, std::string> mixed[] = {
+        {other, ": searched with 21 draws, 30 s, not 20 draws, 30 s as "},
+        {part, "'s search is not given whole (draws, drawn, capped)\n"},
+        {old[1], ": searched with 30 s, not 20 draws, 30 s as "}};
+    for (const auto& [file, why] : mixed) {
+        const ProcessResult r = f.strength({"exitorder", weak, "--source", source, "--merge", parts[0], file});
+        EXPECT_EQ(r.status, 2) << r.out;
+        EXPECT_NE(r.err.find(why), std::string::npos) << r.err;
+    }
 }
 
 // Each refusal is one line on standard error, exit 2, and nothing on standard output: a shard that is none, a

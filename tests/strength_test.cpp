@@ -225,6 +225,8 @@ TEST(Strength, BadUsageIsOneLineAndExit2) {
         {{"exitorder", good.string(), "--source", source.string(), "--search", "-1"},
          "strength: --search takes seconds from 0 up to 86400, not '-1'"},
         {{"exitorder", good.string(), "--source", source.string(), "--search", "nan"}, "strength: --search takes seconds"},
+        {{"exitorder", good.string(), "--source", source.string(), "--search-draws", "-1"}, "strength: --search-draws takes draws"},
+        {{"exitorder", good.string(), "--source", source.string(), "--search-draws", "2.5"}, "strength: --search-draws takes draws"},
         {{"exitorder", good.string(), "--source", source.string(), "--found", (f.scratch.path / "no" / "such").string()},
          "strength: --found " + (f.scratch.path / "no" / "such").string() + ": cannot write in"},
     };
@@ -249,7 +251,7 @@ TEST(Strength, SurvivorsAreSearchedShrunkAndSavedApartFromEarlierRuns) {
     ProcessResult r = f.strength(args);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(line_with(r.out, "two.cpp:4:5", "'long long' -> 'int'"),
-              "m001 two.cpp:4:5 'long long' -> 'int': survived; no killing input found in 5 s") << r.out;
+              "m001 two.cpp:4:5 'long long' -> 'int': survived; no killing input found in 64 draws") << r.out;
     struct Gap {
         const char* mutant;
         const char* change;
@@ -271,7 +273,7 @@ TEST(Strength, SurvivorsAreSearchedShrunkAndSavedApartFromEarlierRuns) {
         EXPECT_EQ(slurp(found / (std::string(g.mutant) + ".ans")), std::to_string(count < n) + " " + std::to_string(count * n) + "\n");
     }
     // Shrunk to the least that kills it: two cases, the first of one item.
-    EXPECT_NE(line_with(r.out, "two.cpp:6:32", "'<' -> '!='").find("found input (2 cases, 2 items)"), std::string::npos) << r.out;
+    EXPECT_NE(line_with(r.out, "two.cpp:6:32", "'<' -> '!='").find("found input (2 cases, 2 items, draw 13 of 64)"), std::string::npos) << r.out;
     EXPECT_EQ(lines_of(r.out).back(),
               "score: 9 of 12 killable mutants killed (75%); 1 with no killing input found; 0 equivalent; 0 did not build");
 
@@ -292,24 +294,66 @@ TEST(Strength, ExitSaysWhetherAGapWasFound) {
     const fs::path no_gap = f.folder("no_gap", {{"1", "1 2\n", "1 2\n"}, {"2", "3 3\n", "0 9\n"}, {"3", "2 1\n", "0 2\n"}});
     struct Row {
         fs::path dir;
-        const char* search;
+        std::vector<std::string> search;
         int status;
         std::string line;
     };
     const Row rows[] = {
-        {weak, "0", 1, "m004 two.cpp:6:32 '<' -> '<=': survived; not searched"},
-        {weak, "0", 1, "m001 two.cpp:4:5 'long long' -> 'int': survived; not searched"},
-        {no_gap, "1", 0, "m001 two.cpp:4:5 'long long' -> 'int': survived; no killing input found in 1 s"},
+        {weak, {"--search", "0"}, 1, "m004 two.cpp:6:32 '<' -> '<=': survived; not searched"},
+        {weak, {"--search-draws", "0"}, 1, "m001 two.cpp:4:5 'long long' -> 'int': survived; not searched"},
+        {no_gap, {"--search-draws", "5"}, 0, "m001 two.cpp:4:5 'long long' -> 'int': survived; no killing input found in 5 draws"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.line);
         const fs::path found = f.scratch.path / "found";
-        const ProcessResult r = f.strength({"exitorder", row.dir.string(), "--source", source.string(), "-j", "4",
-                                            "--search", row.search, "--found", found.string()});
+        std::vector<std::string> args{"exitorder", row.dir.string(), "--source", source.string(), "-j", "4", "--found", found.string()};
+        args.insert(args.end(), row.search.begin(), row.search.end());
+        const ProcessResult r = f.strength(args);
         EXPECT_EQ(r.status, row.status) << r.out << r.err;
         EXPECT_NE(r.out.find(row.line + "\n"), std::string::npos) << r.out;
         EXPECT_FALSE(fs::exists(found));
     }
+}
+
+// The search is budgeted in draws: the same run on a machine as slow again as itself (every run of the source
+// 30 ms late) draws as many inputs for each survivor and says the same; only a cap on the clock small enough to
+// be hit ends it sooner, and its line says so, with how many of the draws it made.
+TEST(Strength, SearchIsBudgetedInDrawsAndTheClockIsOnlyACap) {
+    Fixture f;
+    const fs::path source = f.source("slow.cpp", R"(#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+int main() {
+    if (std::getenv("STRENGTH_TEST_LATE")) usleep(30000);
+    long long a, b;
+    std::scanf("%lld %lld", &a, &b);
+    std::printf("%d %lld\n", a < b, a * b);
+}
+)");
+    const fs::path weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}});
+    auto run = [&](const std::string& found, std::vector<std::string> more) {
+        std::vector<std::string> args{"exitorder", weak.string(), "--source", source.string(), "-j", "4",
+                                      "--found", (f.scratch.path / found).string(), "--results", "-"};
+        args.insert(args.end(), more.begin(), more.end());
+        ProcessResult r = f.strength(args);
+        EXPECT_LE(r.status, 1) << r.out << r.err;
+        return std::regex_replace(r.out, std::regex(f.scratch.path.string() + "/" + found), "FOUND");
+    };
+    const std::string quick = run("quick", {"--search-draws", "12"});
+    setenv("STRENGTH_TEST_LATE", "1", 1);
+    const std::string late = run("late", {"--search-draws", "12"});
+    const std::string capped = run("capped", {"--search-draws", "100000", "--search", "0.05"});
+    unsetenv("STRENGTH_TEST_LATE");
+    EXPECT_EQ(late, quick);
+    EXPECT_NE(quick.find("'long long' -> 'int': survived; no killing input found in 12 draws\n"), std::string::npos) << quick;
+    EXPECT_NE(quick.find("\"search\":\"none_found\",\"search_seconds\":\"30\",\"search_draws\":12,\"search_drawn\":12,"
+                         "\"search_capped\":false"), std::string::npos) << quick;
+    EXPECT_TRUE(std::regex_search(quick, std::regex(": survived; killed by a found input \\([^)]*, draw [0-9]+ of 12\\), saved to FOUND/m0")))
+        << quick;
+    EXPECT_TRUE(std::regex_search(capped, std::regex("'long long' -> 'int': survived; no killing input found: the 0.05 s cap "
+                                                     "ended the search after [0-9]+ of 100000 draws\n"))) << capped;
+    EXPECT_NE(capped.find("\"search_capped\":true"), std::string::npos) << capped;
 }
 
 // A solution of linestrike (ours, its answers written by a sign and a magnitude) over a set whose only answer is
@@ -410,7 +454,7 @@ TEST(Strength, SignalInTheSearchesSaysWhatWasFound) {
     setenv("XDG_CACHE_HOME", (f.scratch.path / "cache").c_str(), 1);
     // m001 is searched in vain for as long as the test could wait.
     AsyncRun run(STRENGTH_BIN, {"exitorder", weak.string(), "--source", source.string(), "-j", "4", "--search", "600",
-                                "--found", found.string()},
+                                "--search-draws", "1000000", "--found", found.string()},
                  (f.scratch.path / "log").string());
     ASSERT_GT(run.pid, 0);
     ASSERT_TRUE(wait_until([&] { return fs::exists(found / "m004.in") && fs::exists(found / "m008.in"); }, 300));

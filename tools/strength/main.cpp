@@ -1,4 +1,4 @@
-// strength PROGRAM DIR [--source FILE] [-j N] [--search S] [--add] [--matrix] [--minimal] [--results FILE]
+// strength PROGRAM DIR [--source FILE] [-j N] [--search-draws N] [--search S] [--add] [--matrix] [--minimal] [--results FILE]
 // [--report FILE.html] [--schemata] [--shard K/N | --merge FILE...]: how strong a test set is, on first-order mutants of a
 // solution (our program's own source by default). Each mutant is built and run over DIR's tests, as judge runs a
 // solution, until a test kills it (or over every test, for the kill matrix and the page); each survivor is
@@ -50,8 +50,8 @@ struct Settings {
     std::string report_path;
     Shard shard;
     std::vector<std::string> merge;  // the shards' results files
-    double search = 5;
-    std::string search_text = "5";
+    double search = 30;  // the clock's cap on each survivor's search; 0: no search
+    SearchBudget budget{DEFAULT_SEARCH_DRAWS, "30"};
     std::string found = "strength-found";
     bool add = false;
     bool force = false;
@@ -64,7 +64,7 @@ Settings parse_settings(int argc, char** argv) {
     Settings s;
     std::string jobs_text, shard_text;
     CLI::App app{"Measures a test set on one-token mutants of a solution: which tests kill which mutants.", "strength"};
-    app.footer("Usage: strength PROGRAM DIR [--source FILE] [-j N] [--search S] [--found DIR] [--add [--force]]\n"
+    app.footer("Usage: strength PROGRAM DIR [--source FILE] [-j N] [--search-draws N] [--search S] [--found DIR] [--add [--force]]\n"
                "       [--matrix] [--minimal] [--results FILE] [--report FILE.html] [--schemata] [--shard K/N | --merge FILE...]\n"
                "Exit status: 0 no gap found (every killable mutant killed, or no killing input found for a survivor), "
                "1 a survivor killed by a found input (with --search 0, a survivor), 2 bad usage.");
@@ -79,8 +79,11 @@ Settings parse_settings(int argc, char** argv) {
         ->type_name("FILE");
     app.add_option("--shard", shard_text, "run the K-th of N parts of the mutants (needs --results)")->type_name("K/N");
     app.add_option("--merge", s.merge, "the shards' --results files: print what the whole run would")->type_name("FILE")->expected(1, -1);
-    app.add_option("--search", s.search_text, "seconds to search for an input that kills each survivor, as much "
-                   "again to shrink it; 0: no search")->capture_default_str();
+    std::string draws_text = std::to_string(DEFAULT_SEARCH_DRAWS);
+    app.add_option("--search-draws", draws_text, "inputs drawn for each survivor in search of one that kills it, "
+                   "what the result depends on; 0: no search")->capture_default_str()->type_name("INT");
+    app.add_option("--search", s.budget.seconds, "the clock's cap in seconds on each survivor's search, and again on "
+                   "the shrinking of what it found (a line says when it was hit); 0: no search")->capture_default_str();
     app.add_option("--found", s.found, "folder the found inputs go to (the first free of DIR, DIR-2, ...)")
         ->capture_default_str();
     app.add_flag("--add", s.add, "add each found input to DIR as a new test, with our answer");
@@ -89,7 +92,9 @@ Settings parse_settings(int argc, char** argv) {
                  "them behind a switch (a cold cache builds far less; none killed from it is found equivalent by its bytes)");
     parse_command_line(app, argc, argv, "strength");
     problem_or_stop("strength", s.program);
-    s.search = decimal_option("strength", "--search", s.search_text, false, 86400, decimal_range("seconds", false, 86400));
+    s.search = decimal_option("strength", "--search", s.budget.seconds, false, 86400, decimal_range("seconds", false, 86400));
+    s.budget.draws = whole_option("strength", "--search-draws", draws_text, 0, 1000000, whole_range("draws", 0, 1000000));
+    if (s.budget.draws == 0) s.search = 0;
     if (s.force && !s.add) die(ExitStatus::usage, "--force goes with --add");
     if (s.add && s.search == 0) die(ExitStatus::usage, "--add takes the inputs a search finds: not with --search 0");
     if (s.found.empty()) die(ExitStatus::usage, "--found takes a folder");
@@ -113,22 +118,17 @@ std::string name_of(const std::string& file, size_t i, const Mutant& m) {
            m.site.from + "' -> '" + m.site.to + "'";
 }
 
-std::string survivor_text(const Search& found, const std::string& seconds) {
-    switch (found.end) {
-    case SearchEnd::found:
-        return "survived; killed by a found input (" + size_text(found.size) + "), " +
-               (found.saved.empty() ? "not saved (" + found.not_saved + ")" : "saved to " + found.saved);
-    case SearchEnd::none_found: return "survived; no killing input found in " + seconds + " s";
-    case SearchEnd::not_searched: break;
-    }
-    return "survived; not searched";
+std::string survivor_text(const Search& found, const SearchBudget& budget) {
+    const std::string line = "survived; " + search_outcome(found, budget);
+    if (found.end != SearchEnd::found) return line;
+    return line + ", " + (found.saved.empty() ? "not saved (" + found.not_saved + ")" : "saved to " + found.saved);
 }
 
-std::string line_of(const std::string& file, size_t i, const Mutant& m, const Search& found, const std::string& seconds) {
+std::string line_of(const std::string& file, size_t i, const Mutant& m, const Search& found, const SearchBudget& budget) {
     const std::string line = name_of(file, i, m) + ": ";
     switch (m.status) {
     case Status::killed: return line + "killed by " + terminal_text(m.killer);
-    case Status::survived: return line + survivor_text(found, seconds);
+    case Status::survived: return line + survivor_text(found, budget);
     case Status::equivalent: return line + "equivalent (same binary" + (m.killer.empty() ? "" : " as " + m.killer) + ")";
     case Status::unbuilt: return line + "did not build";
     case Status::pending: break;
@@ -215,7 +215,7 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
     page.mutants = ran.mutants;
     page.places = ran.places;
     for (size_t i = 0; i < ran.mutants.size(); ++i)
-        page.lines.push_back(line_of(ran.file, ran.places[i], ran.mutants[i], searches[i], s.search_text));
+        page.lines.push_back(line_of(ran.file, ran.places[i], ran.mutants[i], searches[i], s.budget));
     page.tests = ran.tests;
     // The survivors' found inputs, once any was searched for.
     if (std::any_of(searches.begin(), searches.end(), [](const Search& f) { return f.end != SearchEnd::not_searched; }))
@@ -238,13 +238,14 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
     std::printf("%s\n", score.c_str());
     std::fflush(stdout);
     if (!s.results_path.empty())
-        if (std::optional<std::string> error = write_output(s.results_path, results_lines(ran, Searched{searches, s.search_text}, mark, every_test)))
+        if (std::optional<std::string> error = write_output(s.results_path, results_lines(ran, Searched{searches, s.budget}, mark, every_test)))
             die(ExitStatus::usage, *error);
     if (!s.report_path.empty()) write_page(s, text, ran, score, every_test, searches);
     if (added.failure != ExitStatus::ok) die(added.failure, added.error);
     bool finding = false;
     for (size_t i = 0; i < ran.mutants.size(); ++i)
-        finding = finding || (ran.mutants[i].status == Status::survived && searches[i].end != SearchEnd::none_found);
+        finding = finding || (ran.mutants[i].status == Status::survived &&
+                              (searches[i].end == SearchEnd::found || searches[i].end == SearchEnd::not_searched));
     std::_Exit(exit_code(finding ? ExitStatus::finding : ExitStatus::ok));
 }
 
@@ -252,15 +253,16 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
 [[noreturn]] void merged(const Settings& given, const std::string& text, const MergeWant& want) {
     uint64_t original = 0, schema = 0;
     std::vector<Search> searches;
-    std::string seconds, why;
-    const std::optional<std::vector<Mutant>> mutants = merge_results(given.merge, want, original, schema, searches, seconds, why);
+    std::optional<SearchBudget> budget;
+    std::string why;
+    const std::optional<std::vector<Mutant>> mutants = merge_results(given.merge, want, original, schema, searches, budget, why);
     if (!mutants) die(ExitStatus::usage, why);
     Settings s = given;
-    if (!seconds.empty()) s.search_text = seconds;
+    if (budget) s.budget = *budget;
     std::vector<size_t> places(mutants->size());
     for (size_t i = 0; i < places.size(); ++i) {
         places[i] = i;
-        std::printf("%s\n", line_of(want.file, i, (*mutants)[i], searches[i], s.search_text).c_str());
+        std::printf("%s\n", line_of(want.file, i, (*mutants)[i], searches[i], s.budget).c_str());
     }
     RunMark mark = want.mark;
     mark.original = original;
@@ -346,7 +348,7 @@ int main(int argc, char** argv) {
             if (m.status == Status::pending) continue;
             const bool cut = searching && m.status == Status::survived && searches[i].end == SearchEnd::not_searched;
             std::printf("%s\n", cut ? (name_of(file, places[i], m) + ": survived; search interrupted").c_str()
-                                    : line_of(file, places[i], m, searches[i], s.search_text).c_str());
+                                    : line_of(file, places[i], m, searches[i], s.budget).c_str());
         }
         std::printf("%s (interrupted)\n", score_of(mutants, searches).c_str());
         std::fflush(stdout);
@@ -382,7 +384,7 @@ int main(int argc, char** argv) {
             const Mutant& m = mutants[printed];
             if (m.status == Status::pending) break;
             if (m.status == Status::survived && s.search > 0 && searches[printed].end == SearchEnd::not_searched) break;
-            std::printf("%s\n", line_of(file, places[printed], m, searches[printed], s.search_text).c_str());
+            std::printf("%s\n", line_of(file, places[printed], m, searches[printed], s.budget).c_str());
         }
         std::fflush(stdout);
     };
@@ -400,7 +402,7 @@ int main(int argc, char** argv) {
         searching = s.search > 0;
     }
     if (searching)
-        search_survivors(subject, mutants, places, SearchPlan{find_problem(s.program), s.search, s.jobs}, searches, lock, [&](size_t i) {
+        search_survivors(subject, mutants, places, SearchPlan{find_problem(s.program), s.budget.draws, s.search, s.jobs}, searches, lock, [&](size_t i) {
             Search& f = searches[i];
             const std::string name = mutant_name(places[i]);
             if (f.end == SearchEnd::found)

@@ -42,7 +42,8 @@ public:
     bool complete(size_t files);
     std::vector<Mutant>& mutants() { return mutants_; }
     std::vector<Search>& searches() { return searches_; }
-    const std::string& seconds() const { return seconds_; }
+    // The searches' budget, when any survivor was searched.
+    std::optional<SearchBudget> budget() const { return budget_; }
     uint64_t original() const { return original_.value_or(0); }
     uint64_t schema() const { return schema_ ? *digest_of(schema_text_) : 0; }
     std::string why;
@@ -60,7 +61,8 @@ private:
     std::map<std::string, size_t> test_of_;
     std::vector<Mutant> mutants_;
     std::vector<Search> searches_;
-    std::string seconds_, seconds_at_;  // the first searched line's seconds, and its place
+    std::optional<SearchBudget> budget_;  // the first searched line's budget
+    std::string budget_at_;               // and its place
     std::vector<std::string> where_;  // "FILE:LINE" of each mutant's line, empty while none was read
     std::optional<uint64_t> original_;
     bool schema_ = false;      // the first line's run had a schema, this one
@@ -128,15 +130,34 @@ bool Merge::outcome_fits(const JsonObject& o, const std::string& at, Mutant& m) 
 bool Merge::search_fits(const JsonObject& o, const std::string& at, Search& found) {
     const std::string& name = *string_at(o, "mutant");
     const std::string* end = string_at(o, "search");
-    if (!end || (*end != "found" && *end != "none_found" && *end != "not_searched"))
+    if (!end || (*end != "found" && *end != "none_found" && *end != "not_searched" && *end != "unreached"))
         return fail(at + ": " + name + " survived, but no search's outcome is given");
     if (*end == "not_searched") return true;
-    found.end = *end == "found" ? SearchEnd::found : SearchEnd::none_found;
+    found.end = *end == "found" ? SearchEnd::found : *end == "none_found" ? SearchEnd::none_found : SearchEnd::unreached;
+    if (found.end == SearchEnd::unreached) return true;
+    // An older run's line has its seconds alone, which were its budget: it reads as draws 0.
     const std::string* seconds = string_at(o, "search_seconds");
     if (!seconds || seconds->empty()) return fail(at + ": " + name + " was searched for no given time");
-    if (seconds_at_.empty()) seconds_ = *seconds, seconds_at_ = at;
-    if (*seconds != seconds_)
-        return fail(at + ": searched for " + printable(*seconds) + " s, not " + printable(seconds_) + " s as " + seconds_at_);
+    SearchBudget budget{0, *seconds};
+    const auto number = [&](const char* key) -> const JsonValue* {
+        const auto it = o.find(key);
+        return it == o.end() ? nullptr : &it->second;
+    };
+    if (const JsonValue* draws = number("search_draws")) {
+        const JsonValue *drawn = number("search_drawn"), *capped = number("search_capped");
+        if (draws->kind != JsonValue::Kind::number || draws->number < 1 || !drawn || drawn->kind != JsonValue::Kind::number ||
+            drawn->number < 0 || drawn->number > draws->number || !capped || capped->kind != JsonValue::Kind::boolean)
+            return fail(at + ": " + name + "'s search is not given whole (draws, drawn, capped)");
+        budget.draws = static_cast<uint64_t>(draws->number);
+        found.drawn = static_cast<uint64_t>(drawn->number);
+        found.capped = capped->number != 0;
+    }
+    const auto text = [](const SearchBudget& b) {
+        return (b.draws ? std::to_string(b.draws) + " draws, " : std::string()) + printable(b.seconds) + " s";
+    };
+    if (!budget_) budget_ = budget, budget_at_ = at;
+    if (budget.draws != budget_->draws || budget.seconds != budget_->seconds)
+        return fail(at + ": searched with " + text(budget) + ", not " + text(*budget_) + " as " + budget_at_);
     if (found.end == SearchEnd::none_found) return true;
     const std::optional<std::string> input = name_in(o, "found_input"), verdict = name_in(o, "found_verdict"),
                                      saved = name_in(o, "found_saved"), not_saved = name_in(o, "found_not_saved");
@@ -230,7 +251,7 @@ bool Merge::complete(size_t files) {
 
 std::optional<std::vector<Mutant>> merge_results(const std::vector<std::string>& files, const MergeWant& want,
                                                  uint64_t& original, uint64_t& schema, std::vector<Search>& searches,
-                                                 std::string& seconds, std::string& why) {
+                                                 std::optional<SearchBudget>& budget, std::string& why) {
     Merge merge(want);
     std::set<std::string> given;
     for (const std::string& file : files) {
@@ -252,7 +273,7 @@ std::optional<std::vector<Mutant>> merge_results(const std::vector<std::string>&
     original = merge.original();
     schema = merge.schema();
     searches = std::move(merge.searches());
-    seconds = merge.seconds();
+    budget = merge.budget();
     return std::move(merge.mutants());
 }
 

@@ -27,9 +27,10 @@ struct MergeWant {
 // the shards, by their binaries' digests; a schema mutant has none of its own), original set to the unmutated
 // binary's digest and schema to the schema's (0: none; shards with another, or none, refused); or nothing and why
 // (one line: "FILE:LINE: ..." where a line is at fault). searches: by mutant, what its search came to (with
-// the found input), and seconds the time each search had ("" when none ran). Cost: one read of each file.
+// the found input), and budget what each search had (none when none ran; draws 0 from an older run's files,
+// budgeted in seconds alone). Cost: one read of each file.
 std::optional<std::vector<Mutant>> merge_results(const std::vector<std::string>& files, const MergeWant& want,
                                                  uint64_t& original, uint64_t& schema, std::vector<Search>& searches,
-                                                 std::string& seconds, std::string& why);
+                                                 std::optional<SearchBudget>& budget, std::string& why);
 
 }  // namespace kit

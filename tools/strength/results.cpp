@@ -63,15 +63,20 @@ const char* search_word(SearchEnd end) {
     switch (end) {
     case SearchEnd::found: return "found";
     case SearchEnd::none_found: return "none_found";
+    case SearchEnd::unreached: return "unreached";
     case SearchEnd::not_searched: break;
     }
     return "not_searched";
 }
 
-// A survivor's search: its outcome, the seconds it had, and what it found.
-std::string search_fields(const Search& found, const std::string& seconds) {
-    std::string text = ",\"search\":\"" + std::string(search_word(found.end)) + "\",\"search_seconds\":" +
-                       (found.end == SearchEnd::not_searched ? "null" : json_string(seconds));
+// A survivor's search: its outcome, the budget it had and how much of it it took, and what it found.
+std::string search_fields(const Search& found, const SearchBudget& budget) {
+    std::string text = ",\"search\":\"" + std::string(search_word(found.end)) + "\"";
+    if (found.end == SearchEnd::not_searched || found.end == SearchEnd::unreached) return text + ",\"search_seconds\":null";
+    text += ",\"search_seconds\":" + json_string(budget.seconds);
+    if (budget.draws)
+        text += ",\"search_draws\":" + std::to_string(budget.draws) + ",\"search_drawn\":" + std::to_string(found.drawn) +
+                ",\"search_capped\":" + (found.capped ? "true" : "false");
     if (found.end != SearchEnd::found) return text;
     text += "," + json_name("found_input", found.input) + ",\"found_cases\":" + std::to_string(found.size.cases) +
             ",\"found_items\":" + std::to_string(found.size.items) + "," + json_name("found_verdict", found.verdict) + ",";
@@ -111,7 +116,7 @@ std::string results_lines(const Ran& ran, const Searched& searched, const RunMar
         text += m.status == Status::killed ? json_name("killed_by", m.killer) : "\"killed_by\":null";
         text += ",\"same_binary_as\":" + (m.status == Status::equivalent && !m.killer.empty() ? json_string(m.killer) : "null");
         if (m.status == Status::survived)
-            text += search_fields(i < searched.searches.size() ? searched.searches[i] : Search{}, searched.seconds);
+            text += search_fields(i < searched.searches.size() ? searched.searches[i] : Search{}, searched.budget);
         else text += ",\"search\":null,\"search_seconds\":null";
         if (matrix && was_run(m)) {
             text += ",\"kills\":[";

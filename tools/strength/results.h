@@ -50,15 +50,15 @@ struct Ran {
     const std::vector<std::string>& tests;   // the tests' names, in order: the matrix's columns
 };
 
-// What became of the survivors' searches: by mutant (empty: none ran), and the seconds each was given as the
-// command line wrote them.
+// What became of the survivors' searches: by mutant (empty: none ran), and the budget each was given.
 struct Searched {
     const std::vector<Search>& searches;
-    const std::string& seconds;
+    const SearchBudget& budget;
 };
 
 // One JSON object a line per mutant: its name, site, change, status, killing test or the mutant it is the same
-// binary as, for a survivor its search's outcome (with a found input: the input, its size, the mutant's verdict
+// binary as, for a survivor its search's outcome and budget (draws, the clock's cap in seconds, how many were
+// drawn and whether the cap ended it; with a found input: the input, its size, the mutant's verdict
 // on it and where it was saved), with matrix its kills row (0 or 1 per test, when it ran), its binary's digest
 // (a schema mutant's: the schema's, and its switch) and the run's mark (its schema's only when it has one).
 std::string results_lines(const Ran& ran, const Searched& searched, const RunMark& mark, bool matrix);

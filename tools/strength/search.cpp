@@ -32,13 +32,19 @@ Verdict mutant_verdict(const Mutant& m, const std::string& input, const std::str
 
 std::string verdict_text(const Verdict& v) { return v.name() + (v.detail.empty() ? "" : ": " + v.detail); }
 
-// The first input drawn for mutant index that kills it, within seconds; none when none did.
+// The first of plan.draws inputs drawn for mutant index that kills it; none when none did. drawn: how many were
+// drawn; capped: the clock's cap ended the draws first.
 std::optional<Search> draw(const Subject& subject, const Mutant& m, size_t index, const SearchPlan& plan,
-                           VerdictKind& kind) {
+                           VerdictKind& kind, uint64_t& drawn, bool& capped) {
     const Problem& problem = *plan.problem;
     const uint64_t seed = index + 1;
     const Clock::time_point start = Clock::now();
-    for (uint64_t test = 1; since(start) < plan.seconds && !SignalWatch::stopping(); ++test) {
+    for (uint64_t test = 1; test <= plan.draws && !SignalWatch::stopping(); ++test) {
+        if (since(start) >= plan.seconds) {
+            capped = true;
+            break;
+        }
+        drawn = test;
         const auto [k, size] = search_draw(problem, test);
         std::string input = problem.generate(k, size, seed, test);
         std::optional<std::string> expected = original_answers(subject, input);
@@ -58,10 +64,11 @@ std::optional<Search> draw(const Subject& subject, const Mutant& m, size_t index
     return std::nullopt;
 }
 
-// found made smaller while the mutant still fails on it the same way (the same verdict), within seconds.
-void shrink_found(const Subject& subject, const Mutant& m, const SearchPlan& plan, VerdictKind kind, Search& found) {
+// found made smaller while the mutant still fails on it the same way (the same verdict), within the shrinker's
+// budget of runs; true when the clock's cap (plan.seconds) ended it first.
+bool shrink_found(const Subject& subject, const Mutant& m, const SearchPlan& plan, VerdictKind kind, Search& found) {
     Problem::Parsed parsed = plan.problem->parse(found.input, "-");
-    if (!parsed.input) return;  // a generator's input that its validator refuses: kept as drawn
+    if (!parsed.input) return false;  // a generator's input that its validator refuses: kept as drawn
     ShrinkGoal goal;
     goal.seconds = plan.seconds;
     goal.stop = [] { return SignalWatch::stopping(); };
@@ -75,7 +82,7 @@ void shrink_found(const Subject& subject, const Mutant& m, const SearchPlan& pla
         found.verdict = verdict_text(v);
         return true;
     };
-    parsed.input->shrink(goal);
+    return parsed.input->shrink(goal).out_of_time;
 }
 
 }  // namespace
@@ -85,22 +92,44 @@ std::string size_text(const InputSize& size) {
     return size.cases == 1 ? items : std::to_string(size.cases) + " cases, " + items;
 }
 
+std::string search_outcome(const Search& s, const SearchBudget& b) {
+    const std::string cap = "the " + b.seconds + " s cap";
+    const std::string draws = std::to_string(b.draws) + (b.draws == 1 ? " draw" : " draws");
+    switch (s.end) {
+    case SearchEnd::found:
+        return "killed by a found input (" + size_text(s.size) +
+               (b.draws == 0 ? "" : ", draw " + std::to_string(s.drawn) + " of " + std::to_string(b.draws)) +
+               (s.capped ? "; " + cap + " ended its shrinking" : "") + ")";
+    case SearchEnd::none_found:
+        if (b.draws == 0) return "no killing input found in " + b.seconds + " s";
+        if (s.capped) return "no killing input found: " + cap + " ended the search after " + std::to_string(s.drawn) + " of " + draws;
+        return "no killing input found in " + draws;
+    case SearchEnd::unreached: return "not searched: no valid input we ran reaches its line";
+    case SearchEnd::not_searched: break;
+    }
+    return "not searched";
+}
+
 void search_survivors(const Subject& subject, const std::vector<Mutant>& mutants, const std::vector<size_t>& places,
                       const SearchPlan& plan,
                       std::vector<Search>& searches, std::mutex& lock, const std::function<void(size_t)>& done) {
     std::vector<size_t> survivors;
     for (size_t i = 0; i < mutants.size(); ++i)
-        if (mutants[i].status == Status::survived) survivors.push_back(i);
+        if (mutants[i].status == Status::survived && searches[i].end != SearchEnd::unreached) survivors.push_back(i);
     in_parallel(survivors.size(), plan.jobs, [&](size_t n) {
         const size_t i = survivors[n];
         VerdictKind kind = VerdictKind::ok;
         Search s;
         s.end = SearchEnd::none_found;
-        if (std::optional<Search> found = draw(subject, mutants[i], places[i], plan, kind)) {
+        uint64_t drawn = 0;
+        bool capped = false;
+        if (std::optional<Search> found = draw(subject, mutants[i], places[i], plan, kind, drawn, capped)) {
             s = std::move(*found);
-            shrink_found(subject, mutants[i], plan, kind, s);
+            capped = shrink_found(subject, mutants[i], plan, kind, s);
             if (Problem::Parsed p = plan.problem->parse(s.input, "-"); p.input) s.size = p.input->size();
         }
+        s.drawn = drawn;
+        s.capped = capped;
         if (SignalWatch::stopping()) return;  // half searched: the farewell says the score so far
         std::lock_guard<std::mutex> guard(lock);
         searches[i] = std::move(s);

@@ -17,7 +17,8 @@
 
 namespace kit {
 
-enum class SearchEnd { not_searched, found, none_found };
+// unreached: not searched, since no valid input we ran reaches the mutant's line (reach.h); counted apart.
+enum class SearchEnd { not_searched, found, none_found, unreached };
 
 // What the search of one mutant came to; for a mutant that is no survivor, not_searched.
 struct Search {
@@ -29,6 +30,8 @@ struct Search {
     std::string origin;    // "test T (KIND, SIZE) of seed S", as it was drawn before shrinking
     std::string saved;     // the file it was saved to; empty when it was not
     std::string not_saved; // why not
+    uint64_t drawn = 0;    // inputs drawn (the last one the killer, when found)
+    bool capped = false;   // the clock's cap ended the draws (none_found) or the shrinking (found)
 };
 
 // The folder a run's found inputs go to, made at the first one: name, or the first free of name-2, name-3, ...,
@@ -59,16 +62,31 @@ inline SearchDraw search_draw(const Problem& problem, uint64_t test) {
     return {kinds[(test - 1) % kinds.size()], default_size_of_round(static_cast<int64_t>((test - 1) / kinds.size()))};
 }
 
+// The draws each survivor is given unless the command line says otherwise: a few hundred runs, which keeps a
+// whole run of a default set within two minutes at -j 6 (docs/strength.md has the figures).
+inline constexpr uint64_t DEFAULT_SEARCH_DRAWS = 64;
+
+// A search's budget as the command line gave it: draws for each survivor (0: a results file of an older run,
+// whose search was budgeted by the clock alone) and the clock's cap as written.
+struct SearchBudget {
+    uint64_t draws = DEFAULT_SEARCH_DRAWS;
+    std::string seconds = "5";
+};
+
+// What a survivor's line says of its search: "no killing input found in 64 draws", or that the cap ended it.
+std::string search_outcome(const Search& s, const SearchBudget& budget);
+
 struct SearchPlan {
     const Problem* problem = nullptr;
-    double seconds = 5;  // for the search of each survivor, and as much again for the shrinking of what it found
+    uint64_t draws = DEFAULT_SEARCH_DRAWS;  // the budget: inputs drawn for each survivor
+    double seconds = 5;  // the clock's cap on each survivor's draws, and again on the shrinking of what it found
     size_t jobs = 1;
 };
 
 // Every survivor of mutants searched, plan.jobs at a time, mutants[i] seeded by its place in the whole run,
-// places[i]; searches[i] is set under lock, then done(i) is called under it. Deterministic but for time: the
-// inputs are drawn in one order for each mutant, and what decides is how many of them the budget takes (and a
-// time-out, which is a kill).
+// places[i], but those whose searches[i] is already unreached; searches[i] is set under lock, then done(i) is
+// called under it. Deterministic whenever no cap is hit: the inputs are drawn in one order for each mutant, up
+// to plan.draws of them, and what decides is the verdicts (a time-out is a kill, as over the tests).
 void search_survivors(const Subject& subject, const std::vector<Mutant>& mutants, const std::vector<size_t>& places,
                       const SearchPlan& plan,
                       std::vector<Search>& searches, std::mutex& lock, const std::function<void(size_t)>& done);
