@@ -85,6 +85,9 @@ public:
     // one of kinds().
     // Throws std::invalid_argument for a kind that is not one of kinds().
     virtual std::string generate(const std::string& kind, SizeClass size, uint64_t seed, uint64_t test) const = 0;
+    // Inputs a careful setter includes that the draws rarely make (the same for the same seed), for testset's
+    // candidates; none for most problems. Small: each costs a run per mutant.
+    virtual std::vector<std::string> edge_candidates(uint64_t seed) const = 0;
 
     // What profile times the program on (profile_plan.h): the plan's steps, an input of exactly a step's size of
     // that kind (the same text for the same arguments on every machine; an unknown kind throws as generate

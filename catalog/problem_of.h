@@ -6,7 +6,7 @@
 // explain(case, case_no, picture, answers); moves() (CaseMoves<Case>); format(cases) (a whole input);
 // profile_plan(); profile_case(rng, kind, step) (one case of a step's size); startup_case(); gen_usage,
 // gen_least_args and gen_input(args, why) (the command-line generator); optionally slow_kind, one of kinds()
-// (without it, the first). The stream forms call the validator
+// (without it, the first), and edge_candidates(seed) (without it, none). The stream forms call the validator
 // overload validate_cases(TokenReader&, file, strict, KeptCases<Case>*) that P_validate.h declares.
 #pragma once
 #include <algorithm>
@@ -82,6 +82,10 @@ class ProblemOf final : public Problem {
 public:
     const std::string& name() const override { return name_; }
     const std::vector<std::string>& kinds() const override { return T::kinds(); }
+    std::vector<std::string> edge_candidates(uint64_t seed) const override {
+        if constexpr (requires { T::edge_candidates(seed); }) return T::edge_candidates(seed);
+        else return {};
+    }
     const std::string& slow_kind() const override {
         static const std::string kind = [] {
             if constexpr (requires { T::slow_kind; }) return std::string(T::slow_kind);

@@ -237,4 +237,42 @@ inline std::string linestrike_generate_input(const std::string& kind, SizeClass 
     return linestrike_format(cases);
 }
 
+// Inputs a careful setter writes that the draws rarely make: in each case, lines at each axis's least and
+// greatest coordinate (of every value on that axis in the case) and next to them, rectangles whose range ends
+// exactly there (a degenerate one at an end too), on small dense cases. `count` inputs of 3 cases each.
+inline std::vector<std::string> linestrike_axis_end_inputs(uint64_t seed, uint64_t count) {
+    std::vector<std::string> inputs;
+    for (uint64_t k = 0; k < count; ++k) {
+        Rng rng = test_rng(seed, 1000000 + k);
+        std::vector<LinestrikeCase> cases;
+        for (int t = 0; t < 3; ++t) {
+            LinestrikeCase c = linestrike_random_case(rng, draw_int(rng, 2, 5), draw_int(rng, 0, 3), LinestrikeShape::dense, 3);
+            // Each axis's least and greatest value in the case: x holds the lines of a nonzero axis.
+            int32_t lo[2] = {INT32_MAX, INT32_MAX}, hi[2] = {INT32_MIN, INT32_MIN};
+            auto see = [&](int a, int32_t v) { lo[a] = std::min(lo[a], v), hi[a] = std::max(hi[a], v); };
+            for (const LinestrikeRect& r : c.rects) see(1, r.x1), see(1, r.x2), see(0, r.y1), see(0, r.y2);
+            for (const LinestrikeLine& l : c.lines) see(l.axis != 0, l.coord);
+            const int a = static_cast<int>(draw_below(rng, 2));  // the axis whose ends this case tries
+            const bool low = (k + static_cast<uint64_t>(t)) % 2 == 0;
+            const int32_t end = low ? lo[a] : hi[a], next = low ? end + 1 : end - 1;
+            // A rectangle's range ends at the end, another's starts and ends there.
+            LinestrikeRect& r = c.rects[0];
+            int32_t& near = a ? (low ? (r.x1 < r.x2 ? r.x1 : r.x2) : (r.x1 < r.x2 ? r.x2 : r.x1))
+                              : (low ? (r.y1 < r.y2 ? r.y1 : r.y2) : (r.y1 < r.y2 ? r.y2 : r.y1));
+            near = end;
+            LinestrikeRect& d = c.rects[1];
+            (a ? d.x1 : d.y1) = end;
+            (a ? d.x2 : d.y2) = end;
+            const int32_t axis = a ? linestrike_x_axis(rng) : 0;
+            const LinestrikeLine at_end{end, axis}, beside{next, axis}, other_end{low ? hi[a] : lo[a], axis};
+            for (const LinestrikeLine& l : draw_chance(rng, 2) ? std::vector{beside, at_end, other_end}
+                                                               : std::vector{at_end, beside, other_end})
+                c.lines.push_back(l);
+            cases.push_back(std::move(c));
+        }
+        inputs.push_back(linestrike_format(cases));
+    }
+    return inputs;
+}
+
 }  // namespace linestrike

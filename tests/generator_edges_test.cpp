@@ -4,9 +4,11 @@
 // position the validator takes and answers at its cap and just below it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "exitorder_validate.h"
@@ -125,6 +127,50 @@ TEST(GeneratorEdges, LinestrikeReachesTheEdges) {
     std::vector<std::string> wanted = ends("the skipped integer");
     wanted.insert(wanted.end(), {"n = 0", "m = 0", "corners in reverse order", "an axis at an end of 32 bits"});
     expect_all(problem_wide, wanted, "linestrike");
+}
+
+// testset's edge candidates of linestrike: valid, and between them, on both axes, a line at the least and at the
+// greatest coordinate of the case's values on that axis and next to each, with a rectangle whose range ends
+// exactly there and one that is only that value. The other problems have none.
+TEST(GeneratorEdges, LinestrikeEdgeCandidatesHoldEachAxisEnds) {
+    for (const char* other : {"exitorder", "sweeptour"}) EXPECT_TRUE(find_problem(other)->edge_candidates(1).empty()) << other;
+    std::set<std::string> seen;
+    for (uint64_t seed = 1; seed <= 2; ++seed) {
+        const std::vector<std::string> inputs = find_problem("linestrike")->edge_candidates(seed);
+        EXPECT_EQ(inputs, find_problem("linestrike")->edge_candidates(seed)) << "the same for the same seed";
+        for (const std::string& input : inputs) {
+            std::vector<LinestrikeCase> cases;
+            const std::optional<Fault> fault = linestrike::linestrike_validate(input, "edge.in", &cases);
+            ASSERT_FALSE(fault) << fault->text() << "\n" << input;
+            for (const LinestrikeCase& c : cases) {
+                for (int a = 0; a < 2; ++a) {
+                    const char* axis = a ? "x" : "y";
+                    std::vector<int32_t> values, lines;
+                    for (const auto& r : c.rects) for (int32_t v : a ? std::vector{r.x1, r.x2} : std::vector{r.y1, r.y2}) values.push_back(v);
+                    for (const auto& l : c.lines)
+                        if ((l.axis != 0) == (a == 1)) values.push_back(l.coord), lines.push_back(l.coord);
+                    if (values.empty()) continue;
+                    const int32_t lo = *std::min_element(values.begin(), values.end()), hi = *std::max_element(values.begin(), values.end());
+                    for (const auto& [end, name, next] : {std::tuple{lo, "least", lo + 1}, std::tuple{hi, "greatest", hi - 1}}) {
+                        if (std::find(lines.begin(), lines.end(), end) == lines.end()) continue;
+                        seen.insert(std::string("a line at ") + axis + "'s " + name);
+                        if (std::find(lines.begin(), lines.end(), next) != lines.end()) seen.insert(std::string("a line next to ") + axis + "'s " + name);
+                        for (const auto& r : c.rects) {
+                            const int32_t p = a ? r.x1 : r.y1, q = a ? r.x2 : r.y2;
+                            if (p == end && q == end) seen.insert(std::string("a rectangle only at ") + axis + "'s " + name);
+                            else if (std::min(p, q) == end || std::max(p, q) == end) seen.insert(std::string("a range ending at ") + axis + "'s " + name);
+                        }
+                    }
+                }
+            }
+        }
+    }
+    std::vector<std::string> wanted;
+    for (const char* axis : {"x", "y"})
+        for (const char* name : {"least", "greatest"})
+            for (const char* what : {"a line at ", "a line next to ", "a rectangle only at ", "a range ending at "})
+                wanted.push_back(std::string(what) + axis + "'s " + name);
+    expect_all(seen, wanted, "linestrike's edge candidates");
 }
 
 TEST(GeneratorEdges, SweeptourReachesTheTopAndTheCap) {

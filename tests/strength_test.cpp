@@ -356,6 +356,51 @@ int main() {
     EXPECT_NE(capped.find("\"search_capped\":true"), std::string::npos) << capped;
 }
 
+// A survivor on a line that no valid input reaches (the report of a failed read) is counted apart from the score
+// and not searched; the survivors are grouped by their lines, and shards merge to the same.
+TEST(Strength, SurvivorsNoValidInputReachesAreCountedApart) {
+    Fixture f;
+    const fs::path source = f.source("checked.cpp", R"(#include <cstdio>
+
+int main() {
+    long long a, b;
+    if (std::scanf("%lld %lld", &a, &b) != 2) {
+        std::fputs("bad input\n", stderr);
+        return 1;
+    }
+    std::printf("%d %lld\n", a < b, a * b);
+}
+)");
+    const fs::path weak = f.folder("weak", {{"1", "1 2\n", "1 2\n"}});
+    const std::vector<std::string> args{"exitorder", weak.string(), "--source", source.string(), "-j", "4",
+                                        "--search-draws", "8", "--found", (f.scratch.path / "found").string()};
+    const ProcessResult r = f.strength(args);
+    EXPECT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_EQ(r.err, "");
+    const std::string apart = ": survived; not searched: no valid input we ran reaches its line";
+    EXPECT_NE(r.out.find("\nm009 checked.cpp:6:9 'std::fputs(\"bad input\\n\", stderr)' -> ''" + apart + "\n"), std::string::npos) << r.out;
+    size_t unreached = 0;
+    for (const std::string& line : lines_of(r.out)) unreached += line.find(apart) != std::string::npos;
+    EXPECT_EQ(unreached, 3u) << r.out;  // the deletion and the literal's two changes on line 7
+    // Line 5's '<' and '>' are equivalent on valid input (scanf gives 2), but reached: they count.
+    EXPECT_NE(r.out.find("\nsurvivors on reached lines: 4: m001; 5: m002 m004; 9: m013 m017\n"
+                         "survivors on lines no valid input reaches (not in the score): 6: m009; 7: m010 m011\n"
+                         "score: 13 of 18 killable mutants killed (72%); 3 with no killing input found; 3 on lines no valid "
+                         "input reaches; 0 equivalent; 0 did not build\n"), std::string::npos) << r.out;
+    // The shards' results say which were counted apart, and their merge says what the whole run did.
+    std::vector<std::string> parts;
+    for (const char* shard : {"1/2", "2/2"}) {
+        parts.push_back((f.scratch.path / (std::string(shard, 1) + ".jsonl")).string());
+        std::vector<std::string> more = args;
+        more.insert(more.end(), {"--shard", shard, "--results", parts.back()});
+        ASSERT_LE(f.strength(more).status, 1);
+    }
+    EXPECT_NE(slurp(parts[0]).find("\"search\":\"unreached\",\"search_seconds\":null"), std::string::npos) << slurp(parts[0]);
+    const ProcessResult merged = f.strength({"exitorder", weak.string(), "--source", source.string(), "--merge", parts[0], parts[1]});
+    EXPECT_EQ(merged.status, 1) << merged.err;
+    EXPECT_EQ(std::regex_replace(merged.out, std::regex("found-[0-9]/"), "found/"), std::regex_replace(r.out, std::regex("found/"), "found/"));
+}
+
 // A solution of linestrike (ours, its answers written by a sign and a magnitude) over a set whose only answer is
 // positive: '<=' and '==' survive, a found input with an answer of 0 kills both, and one test added is enough.
 TEST(Strength, AddGrowsAWeakSetUntilEveryKillableMutantIsKilled) {

@@ -168,7 +168,7 @@ std::string kills_of(const std::vector<Mutant>& mutants, size_t t) {
 }  // namespace
 
 size_t strong_set_bound(const Problem& problem) {
-    return 1 + problem.kinds().size() * (SMALL_CANDIDATES + MEDIUM_CANDIDATES + 1) + FOUND_MOST;
+    return 1 + problem.kinds().size() * (SMALL_CANDIDATES + MEDIUM_CANDIDATES + 1) + problem.edge_candidates(1).size() + FOUND_MOST;
 }
 
 StrongSet strong_set(const Problem& problem, uint64_t seed, size_t jobs, std::optional<StrongFailure>& failure) {
@@ -210,6 +210,10 @@ StrongSet strong_set(const Problem& problem, uint64_t seed, size_t jobs, std::op
                 else probes.push_back({origin_of(kind, size, seed, test), "", std::move(input), ""});
             }
         }
+    // Then what a careful setter adds: after the draws, so that a tie in the cover goes to a drawn input.
+    const std::vector<std::string> edges = problem.edge_candidates(seed);
+    for (size_t k = 0; k < edges.size(); ++k)
+        probes.push_back({"edge candidate " + std::to_string(k + 1) + " of seed " + std::to_string(seed), "", edges[k], ""});
     if (std::optional<ProbeFailure> f = fill_expected(subject, probes, jobs)) {
         failure = StrongFailure{ExitStatus::fault_of_ours, "internal error: " + program + " fails " + f->probe + ": " + f->verdict};
         return {};

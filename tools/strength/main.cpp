@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <thread>
 
@@ -21,6 +22,7 @@
 #include "merge.h"
 #include "mutants.h"
 #include "page.h"
+#include "reach.h"
 #include "results.h"
 #include "schema_build.h"
 #include "search.h"
@@ -136,20 +138,49 @@ std::string line_of(const std::string& file, size_t i, const Mutant& m, const Se
     return line + "not run";
 }
 
-// A survivor with no found input counts as "no killing input found", searched or not.
+bool unreached(const std::vector<Search>& searches, size_t i) {
+    return i < searches.size() && searches[i].end == SearchEnd::unreached;
+}
+
+// A survivor with no found input counts as "no killing input found", searched or not; one on a line no valid
+// input reaches is counted apart, outside the killable ones.
 std::string score_of(const std::vector<Mutant>& mutants, const std::vector<Search>& searches) {
     size_t count[5] = {};
-    size_t gaps = 0;
+    size_t gaps = 0, apart = 0;
     for (size_t i = 0; i < mutants.size(); ++i) {
         ++count[static_cast<int>(mutants[i].status)];
         gaps += mutants[i].status == Status::survived && i < searches.size() && searches[i].end == SearchEnd::found;
+        apart += mutants[i].status == Status::survived && unreached(searches, i);
     }
     const size_t killed = count[int(Status::killed)];
-    const size_t killable = killed + count[int(Status::survived)];
-    char text[200];
-    std::snprintf(text, sizeof text, "score: %zu of %zu killable mutants killed (%.0f%%); %zu with no killing input found; %zu equivalent; %zu did not build",
+    const size_t killable = killed + count[int(Status::survived)] - apart;
+    char text[300];
+    std::snprintf(text, sizeof text, "score: %zu of %zu killable mutants killed (%.0f%%); %zu with no killing input found; %s%zu equivalent; %zu did not build",
                   killed, killable, killable ? 100.0 * static_cast<double>(killed) / static_cast<double>(killable) : 100.0,
-                  count[int(Status::survived)] - gaps, count[int(Status::equivalent)], count[int(Status::unbuilt)]);
+                  count[int(Status::survived)] - gaps - apart,
+                  apart ? (std::to_string(apart) + " on lines no valid input reaches; ").c_str() : "",
+                  count[int(Status::equivalent)], count[int(Status::unbuilt)]);
+    return text;
+}
+
+// The survivors grouped by their lines, those no valid input reaches apart: "survivors on reached lines: 4: m001;
+// 6: m004 m008", one line for each group that has any.
+std::string survivors_by_line(const Ran& ran, const std::vector<Search>& searches) {
+    std::map<size_t, std::string> groups[2];
+    for (size_t i = 0; i < ran.mutants.size(); ++i) {
+        if (ran.mutants[i].status != Status::survived) continue;
+        std::string& names = groups[unreached(searches, i)][ran.mutants[i].site.line];
+        names += " " + mutant_name(ran.places[i]);
+    }
+    std::string text;
+    const char* heads[2] = {"survivors on reached lines:", "survivors on lines no valid input reaches (not in the score):"};
+    for (int g = 0; g < 2; ++g) {
+        if (groups[g].empty()) continue;
+        text += heads[g];
+        const char* between = " ";
+        for (const auto& [line, names] : groups[g]) text += between + std::to_string(line) + ":" + names, between = "; ";
+        text += "\n";
+    }
     return text;
 }
 
@@ -220,15 +251,17 @@ void write_page(const Settings& s, const std::string& text, const Ran& ran, cons
     // The survivors' found inputs, once any was searched for.
     if (std::any_of(searches.begin(), searches.end(), [](const Search& f) { return f.end != SearchEnd::not_searched; }))
         for (const Search& f : searches) page.found.push_back(f.end == SearchEnd::found ? f.input : "");
+    for (size_t i = 0; i < searches.size(); ++i) page.unreached.push_back(unreached(searches, i));
     page.every_test = every_test;
     page.score = score;
     if (std::optional<std::string> error = write_output(s.report_path, strength_page_html(page))) die(ExitStatus::usage, *error);
 }
 
-// What follows the mutants' lines: the matrix, the smallest set, the score (a shard's says so), the results, the
+// What follows the mutants' lines: the survivors by line, the matrix, the smallest set, the score (a shard's says so), the results, the
 // page; then the exit status: a finding when a gap was found, or a survivor was not searched.
 [[noreturn]] void finish(const Settings& s, const std::string& text, const Ran& ran, const RunMark& mark, size_t whole,
                          bool every_test, const std::vector<Search>& searches, const AddResult& added) {
+    std::printf("%s", survivors_by_line(ran, searches).c_str());
     if (s.matrix) std::printf("%s", matrix_text(ran).c_str());
     if (s.minimal) std::printf("%s", minimal_text(ran).c_str());
     std::string score = score_of(ran.mutants, searches);
@@ -368,6 +401,11 @@ int main(int argc, char** argv) {
     if (std::optional<ProbeFailure> f = fill_expected(subject, probes, s.jobs))
         die(ExitStatus::usage, file + " fails test " + terminal_text(f->probe) + " of " + s.dir + " unmutated: " + f->verdict);
 
+    // Which lines valid inputs reach, for the survivors on the others: counted apart and not searched.
+    std::vector<std::string> input_files;
+    for (const Probe& p : probes) input_files.push_back(p.input_file);
+    const Reach reach = reached_lines(subject, *find_problem(s.program), input_files, s.jobs);
+    if (!reach.measured) std::fprintf(stderr, "strength: every line counts as reached: %s\n", reach.why.c_str());
     {
         SchemaBuild schema;
         std::vector<Mutant> built = s.schemata ? build_with_schema(subject, sites, places, s.jobs, schema)
@@ -378,11 +416,17 @@ int main(int argc, char** argv) {
         mutants = std::move(built);
         searches.resize(mutants.size());
     }
+    // Under lock: a survivor on a line no valid input reaches is not searched.
+    auto settle_reach = [&](size_t i) {
+        if (mutants[i].status == Status::survived && searches[i].end == SearchEnd::not_searched && !reach.reached(mutants[i].site.line))
+            searches[i].end = SearchEnd::unreached;
+    };
     // In order; a survivor's line waits for its search.
     auto print_ready = [&] {
         for (; printed < mutants.size(); ++printed) {
             const Mutant& m = mutants[printed];
             if (m.status == Status::pending) break;
+            settle_reach(printed);
             if (m.status == Status::survived && s.search > 0 && searches[printed].end == SearchEnd::not_searched) break;
             std::printf("%s\n", line_of(file, places[printed], m, searches[printed], s.budget).c_str());
         }
@@ -399,6 +443,7 @@ int main(int argc, char** argv) {
     FoundFolder folder(s.found);
     {
         std::lock_guard<std::mutex> guard(lock);
+        for (size_t i = 0; i < mutants.size(); ++i) settle_reach(i);
         searching = s.search > 0;
     }
     if (searching)

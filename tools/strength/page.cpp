@@ -264,7 +264,9 @@ std::string survivors_section(const StrengthPage& page) {
         ++count;
         out += "<div class=\"survivor\" data-mutant=\"" + name_of(page, i) + "\"><p><code>" + html_text(page.lines[i]) +
                "</code></p>\n";
-        if (page.found.empty()) out += "<p class=\"note\">No search for a killing input was run.</p>\n";
+        if (i < page.unreached.size() && page.unreached[i])
+            out += "<p class=\"note\">Not searched: no valid input reaches its line.</p>\n";
+        else if (page.found.empty()) out += "<p class=\"note\">No search for a killing input was run.</p>\n";
         else if (page.found[i].empty()) out += "<p class=\"note\">No killing input found.</p>\n";
         else out += "<p>A killing input:</p>\n" + input_block(page.found[i]);
         out += "</div>\n";

@@ -2,6 +2,7 @@
 // source with every site marked by what became of its mutants, the kill matrix drawn as SVG, every mutant's line,
 // and the survivors with the killing inputs a search found. Every text is treated as hostile (escape.h).
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -21,6 +22,7 @@ struct StrengthPage {
     std::string score;                // the score line
     // By mutant, a killing input a search found for it ("" none); empty when no search ran.
     std::vector<std::string> found;
+    std::vector<uint8_t> unreached;  // by mutant: a survivor on a line no valid input reaches (empty: none known)
 };
 
 // The whole page. A site's mark takes the colour of its worst mutant (survived, not run, killed, equivalent,
