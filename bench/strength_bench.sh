@@ -44,7 +44,9 @@ for p in $(cat "$build/problems.txt"); do
   equivalent=$(sed -E 's/.*; ([0-9]+) equivalent.*/\1/' <<<"$score")
   unbuilt=$(sed -E 's/.*; ([0-9]+) did not build.*/\1/' <<<"$score")
   killable=$(sed -E 's/^score: [0-9]+ of ([0-9]+) .*/\1/' <<<"$score")
-  mutants=$((killable + equivalent + unbuilt))
+  # Survivors on lines no valid input reaches are counted apart from the killable ones.
+  apart=$(grep -oE '[0-9]+ on lines no valid input reaches' <<<"$score" | cut -d' ' -f1 || true)
+  mutants=$((killable + equivalent + unbuilt + ${apart:-0}))
   plain=$(for i in 1 2 3; do seconds g++ -O2 -std=c++20 -s -o "$scratch/plain" "$source"; echo; done | sort -n | sed -n 2p)
   read -r floor built_in rate share < <(awk -v c="$t_cold" -v w="$t_warm" -v p="$plain" -v m="$mutants" -v j="$jobs" \
     'BEGIN { b = c - w; if (b < 0.1) b = 0.1; printf "%.1f %.1f %.1f %.0f%%\n", p * m / j, b, m / b, 100 * b / c }')

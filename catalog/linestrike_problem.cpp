@@ -62,7 +62,7 @@ struct LinestrikeTraits {
         return linestrike_generate_input(kind, size, seed, test);
     }
     // Lines at each axis's least and greatest coordinate and next to them, and rectangles ending there.
-    static std::vector<std::string> edge_candidates(uint64_t seed) { return linestrike::linestrike_axis_end_inputs(seed, 4); }
+    static std::vector<std::string> edge_candidates(uint64_t seed) { return linestrike::linestrike_axis_end_inputs(seed, 3); }
     static size_t items(const Case& c) { return linestrike_item_count(c); }
     static size_t answer_lines(const Case& c) { return c.lines.size(); }
     static std::string brute(const Case& c) { return linestrike_brute(c); }

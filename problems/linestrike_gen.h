@@ -237,9 +237,10 @@ inline std::string linestrike_generate_input(const std::string& kind, SizeClass 
     return linestrike_format(cases);
 }
 
-// Inputs a careful setter writes that the draws rarely make: in each case, lines at each axis's least and
-// greatest coordinate (of every value on that axis in the case) and next to them, rectangles whose range ends
-// exactly there (a degenerate one at an end too), on small dense cases. `count` inputs of 3 cases each.
+// Inputs a careful setter writes that the draws rarely make: lines at an axis's least and greatest coordinate (of
+// every value on that axis in the case) and next to them, and rectangles whose range ends exactly there, on small
+// dense cases. The three cases of an input put at the end, in turn, a line alone (a value no other holds), a
+// rectangle's range alone with a line next to it, and both with a rectangle only that value wide. `count` inputs.
 inline std::vector<std::string> linestrike_axis_end_inputs(uint64_t seed, uint64_t count) {
     std::vector<std::string> inputs;
     for (uint64_t k = 0; k < count; ++k) {
@@ -254,20 +255,24 @@ inline std::vector<std::string> linestrike_axis_end_inputs(uint64_t seed, uint64
             for (const LinestrikeLine& l : c.lines) see(l.axis != 0, l.coord);
             const int a = static_cast<int>(draw_below(rng, 2));  // the axis whose ends this case tries
             const bool low = (k + static_cast<uint64_t>(t)) % 2 == 0;
-            const int32_t end = low ? lo[a] : hi[a], next = low ? end + 1 : end - 1;
-            // A rectangle's range ends at the end, another's starts and ends there.
-            LinestrikeRect& r = c.rects[0];
-            int32_t& near = a ? (low ? (r.x1 < r.x2 ? r.x1 : r.x2) : (r.x1 < r.x2 ? r.x2 : r.x1))
-                              : (low ? (r.y1 < r.y2 ? r.y1 : r.y2) : (r.y1 < r.y2 ? r.y2 : r.y1));
-            near = end;
-            LinestrikeRect& d = c.rects[1];
-            (a ? d.x1 : d.y1) = end;
-            (a ? d.x2 : d.y2) = end;
+            // One past the values there are, so that the end is a value of its own (dense values are small).
+            const int32_t end = low ? lo[a] - 1 : hi[a] + 1, next = low ? end + 1 : end - 1;
             const int32_t axis = a ? linestrike_x_axis(rng) : 0;
             const LinestrikeLine at_end{end, axis}, beside{next, axis}, other_end{low ? hi[a] : lo[a], axis};
-            for (const LinestrikeLine& l : draw_chance(rng, 2) ? std::vector{beside, at_end, other_end}
-                                                               : std::vector{at_end, beside, other_end})
-                c.lines.push_back(l);
+            auto range_end = [&](LinestrikeRect& r) -> int32_t& {
+                int32_t &p = a ? r.x1 : r.y1, &q = a ? r.x2 : r.y2;
+                return (p < q) == low ? p : q;
+            };
+            std::vector<LinestrikeLine> lines;
+            if (t == 0) {
+                lines = {at_end, other_end};
+            } else {
+                range_end(c.rects[0]) = end;
+                lines = t == 1 ? std::vector{beside, other_end} : std::vector{at_end, beside, other_end};
+                if (t == 2) (a ? c.rects[1].x1 : c.rects[1].y1) = end, (a ? c.rects[1].x2 : c.rects[1].y2) = end;
+            }
+            if (draw_chance(rng, 2)) std::swap(lines.front(), lines.back());
+            c.lines.insert(c.lines.end(), lines.begin(), lines.end());
             cases.push_back(std::move(c));
         }
         inputs.push_back(linestrike_format(cases));

@@ -251,7 +251,7 @@ TEST(Strength, SurvivorsAreSearchedShrunkAndSavedApartFromEarlierRuns) {
     ProcessResult r = f.strength(args);
     EXPECT_EQ(r.status, 1) << r.out << r.err;
     EXPECT_EQ(line_with(r.out, "two.cpp:4:5", "'long long' -> 'int'"),
-              "m001 two.cpp:4:5 'long long' -> 'int': survived; no killing input found in 64 draws") << r.out;
+              "m001 two.cpp:4:5 'long long' -> 'int': survived; no killing input found in 32 draws") << r.out;
     struct Gap {
         const char* mutant;
         const char* change;
@@ -273,7 +273,7 @@ TEST(Strength, SurvivorsAreSearchedShrunkAndSavedApartFromEarlierRuns) {
         EXPECT_EQ(slurp(found / (std::string(g.mutant) + ".ans")), std::to_string(count < n) + " " + std::to_string(count * n) + "\n");
     }
     // Shrunk to the least that kills it: two cases, the first of one item.
-    EXPECT_NE(line_with(r.out, "two.cpp:6:32", "'<' -> '!='").find("found input (2 cases, 2 items, draw 13 of 64)"), std::string::npos) << r.out;
+    EXPECT_NE(line_with(r.out, "two.cpp:6:32", "'<' -> '!='").find("found input (2 cases, 2 items, draw 13 of 32)"), std::string::npos) << r.out;
     EXPECT_EQ(lines_of(r.out).back(),
               "score: 9 of 12 killable mutants killed (75%); 1 with no killing input found; 0 equivalent; 0 did not build");
 

@@ -62,9 +62,10 @@ inline SearchDraw search_draw(const Problem& problem, uint64_t test) {
     return {kinds[(test - 1) % kinds.size()], default_size_of_round(static_cast<int64_t>((test - 1) / kinds.size()))};
 }
 
-// The draws each survivor is given unless the command line says otherwise: a few hundred runs, which keeps a
-// whole run of a default set within two minutes at -j 6 (docs/strength.md has the figures).
-inline constexpr uint64_t DEFAULT_SEARCH_DRAWS = 64;
+// The draws each survivor is given unless the command line says otherwise: 64 runs (a draw runs the original and
+// the mutant), which keeps a whole run of a default set near two minutes at -j 6 on a loaded machine
+// (docs/strength.md has the figures).
+inline constexpr uint64_t DEFAULT_SEARCH_DRAWS = 32;
 
 // A search's budget as the command line gave it: draws for each survivor (0: a results file of an older run,
 // whose search was budgeted by the clock alone) and the clock's cap as written.
@@ -73,7 +74,7 @@ struct SearchBudget {
     std::string seconds = "5";
 };
 
-// What a survivor's line says of its search: "no killing input found in 64 draws", or that the cap ended it.
+// What a survivor's line says of its search: "no killing input found in 32 draws", or that the cap ended it.
 std::string search_outcome(const Search& s, const SearchBudget& budget);
 
 struct SearchPlan {
