@@ -465,6 +465,25 @@ TEST(Stress, ShrinkingIsBudgetedInRunsAndTheClockIsACap) {
         << capped.out;
 }
 
+// --input in a layout of its own: a solution that fails only where the input holds a tab is shrunk in that layout,
+// to one case (written canonically, every smaller input would pass, and two cases were called 1-minimal).
+TEST(Stress, OwnInputShrinksInItsOwnWhiteSpace) {
+    ScratchDir dir;
+    const std::string mine = dir.script("mine.txt", "2\n3\t10\t3\n1\t-1\n4\t2\n5\t-3\n1\t10\t1\n3\t-1\n");
+    const std::string solution = dir.script(
+        "tabs", "#!/bin/sh\nin=$(mktemp)\ncat > \"$in\"\nif grep -q \"$(printf '\\t')\" \"$in\"; then echo 0; else " +
+                    program_bin("exitorder") + " < \"$in\"; fi\nrm -f \"$in\"\n");
+    ScratchDir out;
+    ProcessResult r = stress({"exitorder", "--input", mine, "--out", out.path.string(), "--shrink-time", "300", "--", solution});
+    ASSERT_EQ(r.status, 1) << r.out << r.err;
+    EXPECT_NE(r.out.find("\nshrunk 2 cases, 4 items to 1 case, 1 item in "), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find(", 1-minimal\n"), std::string::npos) << r.out;
+    EXPECT_NE(r.out.find("\nevery smaller input tried was written in the white space of " + mine + "\n"), std::string::npos) << r.out;
+    const std::string shrunk = only_folder(out).file("input.txt");
+    EXPECT_NE(shrunk.find('\t'), std::string::npos) << shrunk;
+    EXPECT_EQ(shrunk.rfind("1\n", 0), 0u) << shrunk;
+}
+
 // --input: an input of one's own is judged as a test is; failing, it is shrunk, saved and replayed by its own
 // line (exit 1); passing, the verdict (exit 0); invalid, refused before any run (exit 2).
 TEST(Stress, OwnInputIsJudgedShrunkAndSaved) {

@@ -3,7 +3,9 @@
 #include <atomic>
 #include <cstdio>
 #include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
 #include "process.h"
 #include "shrink.h"
@@ -47,6 +49,75 @@ private:
     std::optional<ExpectedAnswers> answers_;
     std::optional<AnswerStream> stream_;
 };
+
+// An input's white space and tokens: gaps[0] before the first token, gaps[i] between tokens i - 1 and i, the last
+// after the last token (the white space the programs' reads skip).
+struct Spaced {
+    std::vector<std::string> gaps;
+    std::vector<std::string> tokens;
+};
+
+Spaced spaced(const std::string& text) {
+    static const char* const white = " \t\n\r\v\f";
+    Spaced out;
+    size_t at = 0;
+    while (true) {
+        const size_t token = text.find_first_not_of(white, at);
+        out.gaps.push_back(text.substr(at, (token == std::string::npos ? text.size() : token) - at));
+        if (token == std::string::npos) return out;
+        at = text.find_first_of(white, token);
+        if (at == std::string::npos) at = text.size();
+        out.tokens.push_back(text.substr(token, at - token));
+    }
+}
+
+// The white space of an input given with --input, put back on each candidate, which comes in the canonical form:
+// a failure that needs it (tabs, carriage returns, empty lines, all on one line) shrinks as it is. The
+// candidate's gaps take the input's own in order, of each kind apart (where the canonical form has a space, and
+// where it has a line end), and its white space before the first token and after the last as the input has it.
+class Layout {
+public:
+    // None when `input` is in the canonical form `canonical` (of the same tokens) already.
+    static std::optional<Layout> of(const std::string& input, const std::string& canonical) {
+        if (input == canonical) return std::nullopt;
+        const Spaced own = spaced(input), plain = spaced(canonical);
+        if (own.tokens.size() != plain.tokens.size() || own.tokens.empty()) return std::nullopt;
+        Layout l;
+        l.before_ = own.gaps.front();
+        l.after_ = own.gaps.back();
+        for (size_t i = 1; i + 1 < own.gaps.size(); ++i)
+            (plain.gaps[i].find('\n') != std::string::npos ? l.lines_ : l.spaces_).push_back(own.gaps[i]);
+        return l;
+    }
+    std::string apply(const std::string& canonical) const {
+        const Spaced plain = spaced(canonical);
+        if (plain.tokens.empty()) return canonical;
+        std::string out = before_ + plain.tokens[0];
+        size_t space = 0, line = 0;
+        for (size_t i = 1; i < plain.tokens.size(); ++i) {
+            const bool ends_line = plain.gaps[i].find('\n') != std::string::npos;
+            const std::vector<std::string>& own = ends_line ? lines_ : spaces_;
+            size_t& next = ends_line ? line : space;
+            out += next < own.size() ? own[next++] : plain.gaps[i];
+            out += plain.tokens[i];
+        }
+        return out + after_;
+    }
+
+private:
+    std::string before_, after_;
+    std::vector<std::string> spaces_, lines_;
+};
+
+// The canonical form of a parsed input: its count, then each case as case_alone writes it after its own count.
+std::string canonical_of(const ParsedInput& input) {
+    std::string out = std::to_string(input.size().cases) + "\n";
+    for (size_t c = 0; c < input.size().cases; ++c) {
+        const std::string alone = input.case_alone(c);
+        out += alone.substr(alone.find('\n') + 1);
+    }
+    return out;
+}
 
 // A candidate fails as the original did: the same verdict, and for a crash the same ending (one signal, one
 // exit status), so that shrinking keeps to one fault.
@@ -136,7 +207,10 @@ Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput
     goal.seconds = s.shrink_time;
     goal.stop = stopping;
     goal.suspect_case = case_of_token(original.answer_lines(), first.verdict.first_wrong_token);
-    goal.still_fails = [&](const std::string& text) {
+    // Only an input of one's own can be in a layout of its own: generated ones are canonical.
+    const std::optional<Layout> layout = s.input_file.empty() ? std::nullopt : Layout::of(first.input, canonical_of(original));
+    goal.still_fails = [&](const std::string& candidate) {
+        const std::string text = layout ? layout->apply(candidate) : candidate;
         Outcome o;
         if (stopping()) return false;
         // Ours beside the solution: a candidate takes the longer of the two runs, not their sum.
@@ -168,6 +242,7 @@ Shrunk shrink_failure(const Settings& s, const Outcome& first, const ParsedInput
     if (changed) run_again(s, best);
     shrunk.summary = shrink_summary(s, original.size(), parsed(s, best.input, "-")->size(), changed, r,
                                     first.verdict.kind, best.repeats) + "\n";
+    if (layout) shrunk.summary += "every smaller input tried was written in the white space of " + shell_word(s.input_file) + "\n";
     if (changed) {
         best.verdict = confirmed(s, best);
         shrunk.summary += "shrunk input: " + flaky_text(best.repeats) + verdict_text(best.verdict) + "\n";
