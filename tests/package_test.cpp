@@ -564,6 +564,94 @@ TEST(Package, CheckReadsAPackageOfAnotherKind) {
     EXPECT_NE(broken.out.find(p.string() + "/data/secret: holds both test cases and test groups"), std::string::npos) << broken.out;
 }
 
+// A package of our own making as the field writes them, with one number an input: an input validator in C that
+// takes a line of digits without a leading zero, the answer always 42, two tests. `limits` is the body of
+// problem.yaml's limits (none when empty).
+fs::path answer_package(const fs::path& p, const std::string& limits) {
+    add(p / "problem.yaml", "problem_format_version: 2025-09\nname:\n  en: The Answer\nuuid: 3f0e8a52-9c1d-4c57-8e4b-0d1f2a3b4c5d\n" +
+                                (limits.empty() ? "" : "limits:\n" + limits));
+    add(p / "statement/problem.en.md", "# The Answer\n\nGiven a number, print 42.\n");
+    add(p / "data/sample/1.in", "1\n");
+    add(p / "data/sample/1.ans", "42\n");
+    add(p / "data/secret/2.in", "2\n");
+    add(p / "data/secret/2.ans", "42\n");
+    add(p / "input_validators/digits.c",
+        "#include <stdio.h>\n"
+        "int main(void) {\n"
+        "    int c, n = 0, first = 0;\n"
+        "    while ((c = getchar()) >= '0' && c <= '9') first = n++ ? first : c;\n"
+        "    return n > 0 && first != '0' && c == '\\n' && getchar() == EOF ? 42 : 43;\n"
+        "}\n");
+    add(p / "submissions/accepted/answer.c", "#include <stdio.h>\nint main(void) { puts(\"42\"); return 0; }\n");
+    return p;
+}
+
+// A C submission that prints `answer` after `seconds` of its own CPU time: what it costs is the same on a busy
+// machine as on an idle one.
+std::string spinning(double seconds, int answer) {
+    return "#include <stdio.h>\n#include <time.h>\nint main(void) {\n    while ((double)clock() / CLOCKS_PER_SEC < " +
+           std::to_string(seconds) + ") {}\n    printf(\"%d\\n\", " + std::to_string(answer) + ");\n    return 0;\n}\n";
+}
+
+// A verdict within a factor of 2 of the limit (0.25 s here) could go the other way on another machine or under
+// load: a warning, never a fault; past the factor it is a fault.
+TEST(PackageTimeLimit, VerdictsNearTheLimitAreWarningsAndFarOnesFaults) {
+    const struct {
+        const char* name;
+        std::string path, source;
+        std::string line;  // a part of a line of the check
+        bool fault;
+    } rows[] = {
+        {"accepted just past the limit", "submissions/accepted/late.c", spinning(0.35, 42),
+         "submissions/accepted/late.c: warning: sensitive", false},
+        {"accepted far past the limit", "submissions/accepted/slow.c", spinning(0.8, 42),
+         "submissions/accepted/slow.c: TLE on data/sample/1: past 0.5 s of CPU", true},
+        {"wrong answer just past the limit", "submissions/wrong_answer/late.c", spinning(0.35, 41),
+         "submissions/wrong_answer/late.c: warning: sensitive to the time limit: data/sample/1 takes", false},
+        {"time-out just short of the limit times 1.5", "submissions/time_limit_exceeded/almost.c", spinning(0.3, 42),
+         "submissions/time_limit_exceeded/almost.c: warning: sensitive to the time limit: ", false},
+        {"time-out far short of it", "submissions/time_limit_exceeded/fast.c", spinning(0, 42),
+         "submissions/time_limit_exceeded/fast.c: no test runs past the time limit times 1.5 (0.375 s)", true},
+    };
+    for (const auto& row : rows) {
+        ScratchDir scratch;
+        const fs::path p = answer_package(scratch.path / "answer", "  time_limit: 0.25\n");
+        add(p / row.path, row.source);
+        const ProcessResult check = package({"--check", p.string()});
+        EXPECT_EQ(check.status, row.fault ? 1 : 0) << row.name << "\n" << check.out;
+        EXPECT_NE(check.out.find(p.string() + "/" + row.line), std::string::npos) << row.name << "\n" << check.out;
+    }
+}
+
+// The limit derived from the accepted runs stands on more than one run: a submission whose first run is slow
+// (as a busy machine makes one) and every later one fast gets the limit of its fast runs. One that never ends is
+// stopped at a bound.
+TEST(PackageTimeLimit, DerivedFromRunsMeasuredMoreThanOnce) {
+    ScratchDir scratch;
+    const fs::path p = answer_package(scratch.path / "answer", "");
+    const fs::path mark = scratch.path / "ran";
+    add(p / "submissions/accepted/answer.c",
+        "#include <stdio.h>\n#include <time.h>\n"
+        "int main(void) {\n"
+        "    FILE* f = fopen(\"" + mark.string() + "\", \"r\");\n"
+        "    if (f) fclose(f);\n"
+        "    else if ((f = fopen(\"" + mark.string() + "\", \"w\"))) { fclose(f); while ((double)clock() / CLOCKS_PER_SEC < 1.2) {} }\n"
+        "    puts(\"42\");\n"
+        "    return 0;\n"
+        "}\n");
+    const ProcessResult check = package({"--check", p.string()});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_NE(check.out.find(p.string() + "/problem.yaml: warning: no time limit: 1 s from the slowest accepted run"), std::string::npos)
+        << check.out;
+    ASSERT_TRUE(fs::exists(mark)) << "the slow first run did not happen, so this shows nothing";
+
+    add(p / "submissions/accepted/forever.c", "int main(void) { for (;;) {} }\n");
+    const ProcessResult bounded = package({"--check", p.string()});
+    EXPECT_EQ(bounded.status, 1) << bounded.out;
+    EXPECT_NE(bounded.out.find(p.string() + "/submissions/accepted/forever.c: runs past 10 s on data/sample/1, with no time limit: stopped at that bound"),
+              std::string::npos) << bounded.out;
+}
+
 // $TMPDIR of the tools a test starts (the runner hands them this process's environment) set to a folder of the
 // test, so that their work folders, and anything that would get out of them, stay inside it; put back after.
 struct TmpDirOfTools {

@@ -64,6 +64,13 @@ std::string seconds_text(double s) {
     return o.str();
 }
 
+// A measured time, to the hundredth as a setter reads it.
+std::string cpu_text(double s) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%.2f", s);
+    return text;
+}
+
 void check_input_validators(const fs::path& root, const PackageFiles& files, const Rules& rules,
                             const std::vector<TestCase>& cases, const fs::path& work, Findings& f) {
     std::vector<fs::path> validators = programs_in(files, root, "input_validators");
@@ -120,6 +127,12 @@ void check_input_validators(const fs::path& root, const PackageFiles& files, con
         }
     }
 }
+
+// How often an accepted submission's slowest tests are run, and how many of them: the median of the runs is its
+// time. An accepted run where problem.yaml gives no limit is stopped at NO_LIMIT_SECONDS of CPU.
+constexpr size_t TIMED_RUNS = 3;
+constexpr size_t TIMED_TESTS = 3;
+constexpr double NO_LIMIT_SECONDS = 10;
 
 struct Submission {
     BuiltProgram program;
@@ -199,18 +212,18 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
     bounds.validator_seconds = rules.validation_seconds;
     bounds.validator_memory_mib = static_cast<unsigned long>(rules.validation_memory_mib);
     bounds.validator_output_bytes = static_cast<size_t>(rules.validation_output_mib * (1 << 20));
-    // Each test under `seconds` of CPU time and `wall` of wall time.
+    // Test i under `seconds` of CPU time and `wall` of wall time.
+    auto judge_one = [&](const Submission& s, size_t i, double seconds, double wall) {
+        Comparison here = comparison;
+        here.arguments = tests[i].settings.output_args;
+        return run_test(s.program.command, root / (tests[i].path + ".in"), root / (tests[i].path + ".ans"), seconds, wall,
+                        memory, here, work, bounds);
+    };
     auto judge_all = [&](const Submission& s, double seconds, double wall, int jobs) {
         std::vector<TestRun> runs(tests.size());
         std::atomic<size_t> next{0};
-        Comparison c = comparison;
         auto worker = [&] {
-            for (size_t i; (i = next++) < tests.size();) {
-                Comparison here = c;
-                here.arguments = tests[i].settings.output_args;
-                runs[i] = run_test(s.program.command, root / (tests[i].path + ".in"), root / (tests[i].path + ".ans"),
-                                   seconds, wall, memory, here, work, bounds);
-            }
+            for (size_t i; (i = next++) < tests.size();) runs[i] = judge_one(s, i, seconds, wall);
         };
         std::vector<std::thread> threads;
         for (int j = 1; j < jobs; ++j) threads.emplace_back(worker);
@@ -218,51 +231,112 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
         for (std::thread& t : threads) t.join();
         return runs;
     };
+    auto on = [&](size_t i) { return terminal_text(tests[i].path); };
 
-    // The accepted ones first, one run at a time: their times make the limit when problem.yaml gives none.
+    // The accepted ones first, one run at a time: their times make the limit when problem.yaml gives none. A run
+    // is judged at the limit times TIME_MARGIN, and the slowest tests (and a time-out) are run again: the median
+    // of TIMED_RUNS is the time, so that a run slowed by a busy machine decides nothing.
     double slowest = 0;
+    std::string slowest_run;
+    const double limit_given = rules.time_limit ? *rules.time_limit : INFINITY;
     for (const Submission& s : submissions) {
         if (s.meant != Outcome::accepted) continue;
-        const double seconds = rules.time_limit ? *rules.time_limit : 60;
-        const std::vector<TestRun> runs = judge_all(s, seconds, 2 * seconds + 1, 1);
-        for (size_t i = 0; i < runs.size(); ++i) {
-            if (runs[i].outcome != Outcome::accepted) {
-                f.fault(s.program.name, std::string(outcome_name(runs[i].outcome)) + " on " + terminal_text(tests[i].path) + ": " + runs[i].detail);
+        const double cap = rules.time_limit ? *rules.time_limit * TIME_MARGIN : NO_LIMIT_SECONDS;
+        const std::vector<TestRun> runs = judge_all(s, cap, 2 * cap + 1, 1);
+        std::vector<size_t> order(runs.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return runs[a].seconds > runs[b].seconds; });
+        const auto failed = std::find_if(runs.begin(), runs.end(), [](const TestRun& r) { return r.outcome != Outcome::accepted; });
+        std::vector<size_t> timed(order.begin(), order.begin() + static_cast<long>(std::min(TIMED_TESTS, order.size())));
+        if (failed != runs.end()) {
+            const size_t i = static_cast<size_t>(failed - runs.begin());
+            if (failed->outcome != Outcome::time_limit_exceeded || !rules.time_limit) {
+                f.fault(s.program.name, failed->outcome == Outcome::time_limit_exceeded
+                                            ? "runs past " + seconds_text(NO_LIMIT_SECONDS) + " s on " + on(i) +
+                                                  ", with no time limit: stopped at that bound"
+                                            : std::string(outcome_name(failed->outcome)) + " on " + on(i) + ": " + failed->detail);
+                continue;
+            }
+            timed = {i};  // a time-out past the margin: its own runs decide
+        }
+        bool warned = false;
+        for (const size_t i : timed) {
+            std::vector<double> times{runs[i].outcome == Outcome::accepted ? runs[i].seconds : INFINITY};
+            std::string other;
+            while (times.size() < TIMED_RUNS && other.empty()) {
+                const TestRun again = judge_one(s, i, cap, 2 * cap + 1);
+                times.push_back(again.outcome == Outcome::accepted ? again.seconds : INFINITY);
+                if (again.outcome != Outcome::accepted && again.outcome != Outcome::time_limit_exceeded)
+                    other = std::string(outcome_name(again.outcome)) + " on " + on(i) + " when run again: " + again.detail;
+            }
+            std::sort(times.begin(), times.end());
+            const double median = times[times.size() / 2];
+            if (!other.empty() || !std::isfinite(median)) {
+                f.fault(s.program.name, !other.empty() ? other
+                                                       : "TLE on " + on(i) + ": past " + seconds_text(cap) + " s of CPU (the time limit times " +
+                                                             seconds_text(TIME_MARGIN) + ") in most of " + std::to_string(TIMED_RUNS) + " runs");
                 break;
             }
-            slowest = std::max(slowest, runs[i].seconds);
+            if (median > limit_given && !warned) {
+                f.warn(s.program.name, "sensitive to the time limit: " + on(i) + " takes " + cpu_text(median) + " s of CPU (the median of " +
+                                           std::to_string(TIMED_RUNS) + " runs), within a factor of " + seconds_text(TIME_MARGIN) +
+                                           " above the time limit " + seconds_text(limit_given) + " s");
+                warned = true;
+            }
+            if (median > slowest) {
+                slowest = median;
+                slowest_run = terminal_text(s.program.name) + " on " + on(i);
+            }
         }
     }
     double limit = rules.time_limit ? *rules.time_limit : 0;
+    const std::string measured = cpu_text(slowest) + " s of CPU, the median of " + std::to_string(TIMED_RUNS) + " runs";
     if (!rules.time_limit) {
         limit = std::max(rules.resolution, std::ceil(slowest * rules.ac_factor / rules.resolution) * rules.resolution);
-        f.warn("problem.yaml", "no time limit: " + seconds_text(limit) + " s from the slowest accepted run (" +
-                                   seconds_text(slowest) + " s)");
-    } else if (slowest * rules.ac_factor > limit) {
-        f.fault("problem.yaml", "the slowest accepted run, " + seconds_text(slowest) + " s, times " +
-                                    seconds_text(rules.ac_factor) + " is above the time limit " + seconds_text(limit) + " s");
+        f.warn("problem.yaml", "no time limit: " + seconds_text(limit) + " s from the slowest accepted run (" + measured + ")");
+    } else if (slowest * rules.ac_factor > limit && slowest <= limit) {
+        f.warn("problem.yaml", "sensitive to the time limit: the slowest accepted run, " + slowest_run + ", " + measured +
+                                   ", times " + seconds_text(rules.ac_factor) + " is above the time limit " + seconds_text(limit) + " s");
     }
 
     const int jobs = static_cast<int>(std::clamp(std::thread::hardware_concurrency() / 2, 1u, 4u));
     for (const Submission& s : submissions) {
         if (s.meant == Outcome::accepted) continue;
         const bool slow = s.meant == Outcome::time_limit_exceeded;
-        // A time-out submission runs up to the margin the format wants it to exceed.
-        const double seconds = slow ? limit * rules.tle_factor : limit;
-        const std::vector<TestRun> runs = judge_all(s, seconds, slow ? seconds : 2 * seconds + 1, jobs);
+        // A time-out submission runs up to the margin the format wants it to exceed; any other up to the limit
+        // times TIME_MARGIN, so that a run just past the limit is told from one far past it. The wall clock ends a
+        // run well after that, so that a busy machine does not make a time-out of it.
+        const double seconds = slow ? limit * rules.tle_factor : limit * TIME_MARGIN;
+        const std::vector<TestRun> runs = judge_all(s, seconds, 2 * seconds + 1, jobs);
         bool met = false;
-        std::string other;
+        std::string other, sensitive;
+        double longest = 0;
+        size_t longest_at = 0;
         for (size_t i = 0; i < runs.size(); ++i) {
-            Outcome o = runs[i].outcome;
-            if (slow && o != Outcome::time_limit_exceeded && runs[i].seconds > limit) continue;  // over the limit, not the margin
+            const Outcome o = runs[i].outcome;
+            if (!slow && o != Outcome::time_limit_exceeded && runs[i].seconds > limit) {
+                // Over the limit within the margin: a time-out on a slower machine, not on a faster one.
+                if (sensitive.empty())
+                    sensitive = on(i) + " takes " + cpu_text(runs[i].seconds) + " s of CPU, within a factor of " +
+                                seconds_text(TIME_MARGIN) + " above the time limit " + seconds_text(limit) + " s";
+                met |= o == s.meant;
+                continue;
+            }
+            if (o != Outcome::time_limit_exceeded && runs[i].seconds > longest) longest = runs[i].seconds, longest_at = i;
+            if (slow && o != Outcome::time_limit_exceeded && runs[i].seconds > limit) continue;
             if (o == s.meant) met = true;
             else if (o != Outcome::accepted && other.empty())
-                other = std::string(outcome_name(o)) + " on " + terminal_text(tests[i].path) + (runs[i].detail.empty() ? "" : ": " + runs[i].detail);
+                other = std::string(outcome_name(o)) + " on " + on(i) + (runs[i].detail.empty() ? "" : ": " + runs[i].detail);
         }
+        const std::string past = "the time limit times " + seconds_text(rules.tle_factor) + " (" + seconds_text(limit * rules.tle_factor) + " s)";
+        if (slow && !met && other.empty() && longest * TIME_MARGIN > limit * rules.tle_factor)
+            sensitive = on(longest_at) + " takes " + cpu_text(longest) + " s of CPU, within a factor of " +
+                        seconds_text(TIME_MARGIN) + " below " + past;
         if (!other.empty()) f.fault(s.program.name, "gets " + other);
+        else if (!sensitive.empty() && (met || slow)) f.warn(s.program.name, "sensitive to the time limit: " + sensitive);
         else if (!met)
-            f.fault(s.program.name, slow ? "no test runs past the time limit times " + seconds_text(rules.tle_factor) +
-                                               " (" + seconds_text(limit * rules.tle_factor) + " s)"
-                                         : "gets no " + std::string(outcome_name(s.meant)) + " (it passes every test)");
+            f.fault(s.program.name, slow ? "no test runs past " + past
+                                         : "gets no " + std::string(outcome_name(s.meant)) + " (it passes every test" +
+                                               (sensitive.empty() ? "" : "; " + sensitive) + ")");
     }
 }

@@ -161,10 +161,6 @@ void check_our_validator(const fs::path& root, const std::vector<Test>& tests, c
     }
 }
 
-// How far a run must stand from the limit it is judged by for its verdict to hold on any machine: a factor of 2
-// either way, in CPU time. Inside that band a faster or slower machine could move the run across the limit.
-constexpr double TIME_MARGIN = 2.0;
-
 // Whether the planted solution s gets `meant` on some test and nothing but that or accepted on the others, under
 // `seconds` of CPU time, with margin: a slow one must still be running at TIME_MARGIN times `seconds` on some test,
 // a wrong one must end every test within `seconds` / TIME_MARGIN. So what is kept does not depend on the machine's

@@ -37,6 +37,11 @@ struct BuiltProgram {
 // file or folder is included.
 BuiltProgram build_program(const std::filesystem::path& root, const std::filesystem::path& path);
 
+// How far a run must stand from the limit it is judged by for its verdict to hold on any machine: a factor of 2
+// either way, in CPU time. Inside that band a faster, slower or busier machine could move the run across the limit:
+// package keeps no planted submission there, and --check calls a verdict there a warning, not a fault.
+inline constexpr double TIME_MARGIN = 2.0;
+
 // A submission's result on one test, as the format names results.
 enum class Outcome { accepted, wrong_answer, time_limit_exceeded, run_time_error, judge_error };
 const char* outcome_name(Outcome outcome);  // "AC", "WA", "TLE", "RTE", "JE"
