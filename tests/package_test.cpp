@@ -361,13 +361,14 @@ const std::vector<Breakage>& breakages() {
              add(p / "data/secret/group/test_group.yaml", "{}\n");
          },
          "data/secret: holds both test cases and test groups"},
-        {"GroupWithoutSettings", false,
+        // A folder without test_group.yaml is no group in 2025-09: only where its cases lie.
+        {"FolderWithoutGroupSettings", false,
          [](const fs::path& p) {
              fs::rename(p / "data/secret", p / "group");
              fs::create_directories(p / "data/secret");
              fs::rename(p / "group", p / "data/secret/group");
          },
-         "data/secret/group: a test group without test_group.yaml"},
+         "package: 0 faults, 0 warnings", false},
         {"NoSecretTests", false, [](const fs::path& p) { fs::remove_all(p / "data/secret"); }, "data/secret: no test cases"},
         // limits.memory is enforced: a submission that allocates past it fails at run time.
         {"AllocatesPastTheMemoryLimit", false,
@@ -472,8 +473,11 @@ const std::vector<Breakage>& breakages() {
          "statement/outside.md: a symbolic link that leads out of the package: not followed"},
         {"SymlinkInsideIsReadAsItsFile", false,
          [](const fs::path& p) {
-             fs::create_symlink("../sample/1.in", p / "data/secret/linked.in");
-             fs::create_symlink("../sample/1.ans", p / "data/secret/linked.ans");
+             fs::create_directories(p / "stored");
+             for (const char* ext : {".in", ".ans"}) {
+                 fs::rename(p / "data/secret" / (std::string("small_ties_0") + ext), p / "stored" / (std::string("small_ties_0") + ext));
+                 fs::create_symlink(std::string("../../stored/small_ties_0") + ext, p / "data/secret" / (std::string("linked") + ext));
+             }
          },
          "package: 0 faults, 0 warnings", false},
         // A program's folder holding a link out of the package: the file it leads to is not compiled.
@@ -484,6 +488,25 @@ const std::vector<Breakage>& breakages() {
              fs::create_symlink(p.parent_path() / "outside.cpp", p / "submissions/accepted/two/outside.cpp");
          },
          "package: 1 faults, 0 warnings"},  // the link's line alone: two/ builds from main.cpp
+        // The judge shows the samples after the statement, and runs each test: a sample in the statement, and an
+        // input in two tests, are each said once.
+        {"StatementHoldsTheSample", false,
+         [](const fs::path& p) {
+             put(p / "statement/problem.en.md", slurp(p / "statement/problem.en.md") + "\n## Sample\n\n```\n" + slurp(p / "data/sample/1.in") + "```\n");
+         },
+         "statement/problem.en.md: warning: holds the sample data/sample/1.in, which the judge shows after the statement", false},
+        {"LegacyStatementHoldsTheSample", true,
+         [](const fs::path& p) {
+             put(p / "problem_statement/problem.en.tex",
+                 slurp(p / "problem_statement/problem.en.tex") + "\\begin{verbatim}\n" + slurp(p / "data/sample/1.in") + "\\end{verbatim}\n");
+         },
+         "problem_statement/problem.en.tex: warning: holds the sample data/sample/1.in", false},
+        {"OneInputInTwoTests", false,
+         [](const fs::path& p) {
+             copy_into(p / "data/sample/1.in", p / "data/secret/again.in");
+             copy_into(p / "data/sample/1.ans", p / "data/secret/again.ans");
+         },
+         "data/secret/again.in: warning: the same input as data/sample/1.in", false},
         // A name with a return and a terminal's escape codes is shown escaped: it cannot redraw the line.
         {"NameWithControlBytes", false,
          [](const fs::path& p) {
@@ -652,6 +675,94 @@ TEST(PackageTimeLimit, DerivedFromRunsMeasuredMoreThanOnce) {
               std::string::npos) << bounded.out;
 }
 
+// Links as the field's packages hold them: a folder of tests and a submission that are links to places inside
+// the package are read as what they lead to; a link out of it, or to a folder that holds the link, is a fault
+// naming the link, and nothing through it is read or run.
+TEST(PackageLinks, InsideFollowedOutsideRefusedByTheirOwnPath) {
+    ScratchDir scratch;
+    const fs::path p = answer_package(scratch.path / "answer", "  time_limit: 1\n");
+    fs::rename(p / "data/secret", p / "tests");
+    fs::create_directory_symlink("../tests", p / "data/secret");
+    fs::create_symlink("answer.c", p / "submissions/accepted/same.c");
+    const ProcessResult check = package({"--check", p.string()});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(last_line(check.out), "package: 0 faults, 0 warnings") << check.out;
+
+    const fs::path outside = scratch.path / "outside";
+    add(outside / "wrong.c", "#include <stdio.h>\nint main(void) { puts(\"41\"); return 0; }\n");
+    fs::create_directory_symlink(outside, p / "submissions/wrong_answer");
+    fs::create_directory_symlink("..", p / "data/sample/up");
+    const ProcessResult refused = package({"--check", p.string()});
+    EXPECT_EQ(refused.status, 1) << refused.out;
+    for (const std::string line : {"submissions/wrong_answer: a symbolic link that leads out of the package: not followed",
+                                   "data/sample/up: a symbolic link to a folder that holds it: not followed"})
+        EXPECT_NE(refused.out.find(p.string() + "/" + line + "\n"), std::string::npos) << line << "\n" << refused.out;
+    EXPECT_EQ(refused.out.find("wrong.c"), std::string::npos) << refused.out;
+    EXPECT_EQ(last_line(refused.out), "package: 2 faults, 0 warnings") << refused.out;
+}
+
+// What the format ignores: files and folders whose names start with "." or "-" (a .gitkeep in each folder, as
+// version control leaves them, an editor's backup), in the data and beside a program's sources alike.
+TEST(PackageLayout, DotAndDashFilesAreNoPartOfThePackage) {
+    ScratchDir scratch;
+    const fs::path p = answer_package(scratch.path / "answer", "  time_limit: 1\n");
+    for (const char* keep : {"data/.gitkeep", "data/secret/.gitkeep", "submissions/accepted/.gitkeep", "submissions/wrong_answer/.gitkeep",
+                             "input_validators/-digits.c~", ".git/config", "data/secret/.hidden/1.in"})
+        add(p / keep, "x");
+    add(p / "submissions/accepted/folder/main.c", slurp(p / "submissions/accepted/answer.c"));
+    add(p / "submissions/accepted/folder/.gitkeep", "");
+    const ProcessResult check = package({"--check", p.string()});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(last_line(check.out), "package: 0 faults, 0 warnings") << check.out;
+}
+
+// A legacy statement without a language code is the English one.
+TEST(PackageLayout, LegacyStatementWithoutLanguageIsEnglish) {
+    ScratchDir scratch;
+    const fs::path p = answer_package(scratch.path / "answer", "");
+    put(p / "problem.yaml", "problem_format_version: legacy\nname: The Answer\n");
+    put(p / ".timelimit", "1\n");
+    fs::remove_all(p / "statement");
+    add(p / "problem_statement/problem.tex", "\\problemname{The Answer}\nGiven a number, print 42.\n");
+    const ProcessResult check = package({"--check", p.string()});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(last_line(check.out), "package: 0 faults, 0 warnings") << check.out;
+}
+
+// 2025-09's data: a group is a folder with test_group.yaml, which may stand in data/secret itself; other folders
+// only hold cases. A group's fault is one line, however many cases it holds; another version of the format is
+// refused in one line instead of being checked by these rules.
+TEST(PackageLayout, GroupsAsTheFormatHasThem) {
+    ScratchDir scratch;
+    const fs::path p = answer_package(scratch.path / "answer", "  time_limit: 1\n");
+    add(p / "data/secret/test_group.yaml", "input_validator_args: []\n");
+    add(p / "data/secret/part/3.in", "3\n");
+    add(p / "data/secret/part/3.ans", "42\n");
+    const ProcessResult check = package({"--check", p.string()});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(last_line(check.out), "package: 0 faults, 0 warnings") << check.out;
+
+    fs::remove(p / "data/secret/test_group.yaml");
+    fs::rename(p / "data/secret/2.in", p / "data/secret/part/2.in");
+    fs::rename(p / "data/secret/2.ans", p / "data/secret/part/2.ans");
+    add(p / "data/secret/part/test_group.yaml", "{}\n");
+    for (int i = 4; i < 7; ++i) {
+        add(p / "data/secret/part/inner" / (std::to_string(i) + ".in"), std::to_string(i) + "\n");
+        add(p / "data/secret/part/inner" / (std::to_string(i) + ".ans"), "42\n");
+    }
+    add(p / "data/secret/part/inner/test_group.yaml", "{}\n");
+    const ProcessResult nested = package({"--check", p.string()});
+    EXPECT_EQ(nested.status, 1) << nested.out;
+    EXPECT_EQ(nested.out, p.string() + "/data/secret/part/inner: a test group inside the group data/secret/part: groups may not nest\n"
+                          "package: 1 faults, 0 warnings\n");
+
+    replace_in(p / "problem.yaml", "2025-09", "2023-07-draft");
+    const ProcessResult draft = package({"--check", p.string()});
+    EXPECT_EQ(draft.status, 1) << draft.out;
+    EXPECT_EQ(draft.out, p.string() + "/problem.yaml: problem_format_version 2023-07-draft is not checked (2025-09 or legacy): "
+                         "the package is not checked further\npackage: 1 faults, 0 warnings\n");
+}
+
 // $TMPDIR of the tools a test starts (the runner hands them this process's environment) set to a folder of the
 // test, so that their work folders, and anything that would get out of them, stay inside it; put back after.
 struct TmpDirOfTools {
@@ -800,6 +911,32 @@ TEST(HostilePackage, DaemonOfASubmissionEndsWithTheCheck) {
         EXPECT_TRUE(kill(pid, 0) != 0 && errno == ESRCH) << "daemon " << pid << " outlives the check";
     }
     EXPECT_GT(daemons, 0u);
+}
+
+// No two tests of a package hold one input: a given test that is the bundled example (the sample) or another
+// given test is left out, and said; one that leaves no secret test is refused.
+TEST(Package, OneInputIsOneTest) {
+    ScratchDir scratch;
+    const fs::path tests = scratch.path / "tests";
+    write_tests(*find_problem("exitorder"), tests, false);
+    put(tests / "again.in", slurp(tests / "small_ties_0.in"));
+    put(tests / "example.in", std::string(find_problem("exitorder")->example()));
+    const fs::path out = scratch.path / "pkg";
+    const ProcessResult made = package({"exitorder", "--out", out.string(), "--tests", tests.string(), "--time-limit", "1"});
+    ASSERT_EQ(made.status, 0) << made.err;
+    EXPECT_NE(made.err.find("package: " + tests.string() + "/example.in left out: the same input as data/sample/1\n"), std::string::npos) << made.err;
+    EXPECT_NE(made.err.find("package: " + tests.string() + "/small_ties_0.in left out: the same input as data/secret/again\n"), std::string::npos) << made.err;
+    const PackageFiles files = tree(out);
+    EXPECT_FALSE(files.count("data/secret/example.in"));
+    EXPECT_FALSE(files.count("data/secret/small_ties_0.in"));
+    EXPECT_TRUE(files.count("data/secret/again.in"));
+
+    const fs::path only = scratch.path / "only";
+    fs::create_directories(only);
+    put(only / "example.in", std::string(find_problem("exitorder")->example()));
+    const ProcessResult refused = package({"exitorder", "--out", (scratch.path / "pkg2").string(), "--tests", only.string(), "--time-limit", "1"});
+    EXPECT_EQ(refused.status, 2) << refused.err;
+    EXPECT_NE(refused.err.find("holds no input but the bundled example"), std::string::npos) << refused.err;
 }
 
 // A FIFO among the tests to package is refused, not opened and waited on.

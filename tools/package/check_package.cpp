@@ -9,6 +9,7 @@
 #include <regex>
 #include <set>
 #include <sstream>
+#include <unordered_map>
 
 #include <yaml-cpp/yaml.h>
 
@@ -164,18 +165,32 @@ void check_problem_yaml(const YAML::Node& yaml, Rules& rules, Findings& f) {
 
 void check_statements(const PackageFiles& files, Rules& rules, Findings& f) {
     static const std::regex modern("statement/problem\\.([a-z]{2,3}(-[A-Za-z0-9]+)?)\\.(md|tex|pdf)");
-    static const std::regex legacy("problem_statement/problem\\.([a-z]{2,3}(-[A-Za-z0-9]+)?)\\.tex");
+    // A legacy statement without a language code (problem.tex, problem.pdf) is English, as the format has it.
+    static const std::regex legacy("problem_statement/problem\\.(([a-z]{2,3}(-[A-Za-z0-9]+)?)\\.)?(tex|pdf)");
     std::set<std::string> languages;
     for (const auto& [path, bytes] : files) {
         std::smatch m;
         if (!std::regex_match(path, m, rules.legacy ? legacy : modern)) continue;
-        languages.insert(m[1]);
-        if (rules.legacy && bytes.find("\\problemname{") == std::string::npos)
+        languages.insert(!rules.legacy ? m[1].str() : m[2].matched ? m[2].str() : "en");
+        if (rules.legacy && m[4] == "tex" && bytes.find("\\problemname{") == std::string::npos)
             f.fault(path, "holds no \\problemname{...}");
+    }
+    // The judge shows data/sample after the statement: a sample written into it too is shown twice. A sample of
+    // one short line could be any text of the statement, so only one of two lines or more is looked for.
+    for (const auto& [path, bytes] : files) {
+        std::smatch m;
+        if (!std::regex_match(path, m, rules.legacy ? legacy : modern) || m[rules.legacy ? 4 : 3] == "pdf") continue;
+        for (const auto& [sample, input] : files) {
+            if (sample.rfind("data/sample/", 0) != 0 || !sample.ends_with(".in")) continue;
+            if (std::count(input.begin(), input.end(), '\n') >= 2 && bytes.find(input) != std::string::npos) {
+                f.warn(path, "holds the sample " + sample + ", which the judge shows after the statement: it is shown twice");
+                break;
+            }
+        }
     }
     if (languages.empty())
         f.fault(rules.legacy ? "problem_statement" : "statement",
-                rules.legacy ? "no problem.LANG.tex" : "no problem.LANG.md, .tex or .pdf");
+                rules.legacy ? "no problem.LANG.tex (or problem.tex, .pdf)" : "no problem.LANG.md, .tex or .pdf");
     else if (!rules.legacy && !rules.name_languages.empty() && languages != rules.name_languages)
         f.fault("statement", "the statements' languages are not the languages of name in problem.yaml");
 }
@@ -229,11 +244,9 @@ Settings settings_of(const PackageFiles& files, const std::string& dir, Settings
 // The test cases of data/sample and data/secret, and the inputs of data/invalid_input, with their settings;
 // the layout's faults on the way.
 void collect_cases(const PackageFiles& files, Rules& rules, std::vector<TestCase>& cases, Findings& f) {
-    std::set<std::string> dirs;  // every folder under data/ that holds a file
-    for (const auto& [path, bytes] : files)
-        if (path.rfind("data/", 0) == 0) dirs.insert(fs::path(path).parent_path().string());
     const Settings top = settings_of(files, "data", Settings{}, rules, f);
-    std::set<std::string> warned;
+    std::set<std::string> warned, said;
+    std::set<std::string> loose, grouped;  // the areas with cases outside any group, and inside one
     for (const auto& [path, bytes] : files) {
         if (path.rfind("data/", 0) != 0) continue;
         const fs::path p(path);
@@ -256,28 +269,34 @@ void collect_cases(const PackageFiles& files, Rules& rules, std::vector<TestCase
             f.fault(path, "has no .ans");
             continue;
         }
-        const size_t depth = parts.size() - 3;  // folders below data/AREA
-        if (depth > 0 && !rules.legacy && (area != "secret" || depth > 1)) {
-            f.fault(path, area == "secret" ? "test groups may not nest" : "data/" + area + " may not hold groups");
-            continue;
+        // 2025-09: a group is a folder with test_group.yaml; any other folder is only where cases lie. A fault of
+        // a group is said once, not for each of its cases.
+        if (!rules.legacy) {
+            std::string group;  // the innermost group that holds the case
+            for (std::string dir = p.parent_path().string(); dir.size() > ("data/" + area).size(); dir = fs::path(dir).parent_path().string()) {
+                if (!files.count(dir + "/test_group.yaml")) continue;
+                if (group.empty()) group = dir;
+                else if (area == "secret" && said.insert(group).second)
+                    f.fault(group, "a test group inside the group " + terminal_text(dir) + ": groups may not nest");
+            }
+            if (!group.empty() && area != "secret" && said.insert(group).second) f.fault(group, "data/" + area + " may not hold test groups");
+            (group.empty() ? loose : grouped).insert(area);
         }
-        if (depth == 1 && !rules.legacy && !files.count((p.parent_path() / "test_group.yaml").string()))
-            f.fault(p.parent_path().string(), "a test group without test_group.yaml");
         Settings s = settings_of(files, "data/" + area, top, rules, f);
         std::string dir = "data/" + area;
         for (size_t i = 2; i + 1 < parts.size(); ++i) s = settings_of(files, dir += "/" + parts[i], s, rules, f);
         cases.push_back({stem, invalid, s});
     }
-    if (!rules.legacy) {
-        bool flat = false, grouped = false;
-        for (const std::string& d : dirs) {
-            flat |= d == "data/secret";
-            grouped |= d.rfind("data/secret/", 0) == 0;
-        }
-        if (flat && grouped) f.fault("data/secret", "holds both test cases and test groups");
-    }
+    if (loose.count("secret") && grouped.count("secret")) f.fault("data/secret", "holds both test cases and test groups");
     if (std::none_of(cases.begin(), cases.end(), [](const TestCase& c) { return c.path.rfind("data/secret/", 0) == 0; }))
         f.fault("data/secret", "no test cases");
+    // The format's checkers warn of one input in two tests: the judge runs it twice, and it stands for one test.
+    std::unordered_map<std::string_view, std::string> first;
+    for (const TestCase& c : cases) {
+        if (c.invalid) continue;
+        const auto [at, fresh] = first.emplace(files.at(c.path + ".in"), c.path + ".in");
+        if (!fresh) f.warn(c.path + ".in", "the same input as " + terminal_text(at->second));
+    }
 }
 
 }  // namespace
@@ -307,8 +326,18 @@ std::optional<double> seconds_of(const std::string& text) {
     return v;
 }
 
+// Whether the format ignores a path: a file or folder whose name starts with "." or "-" (a .gitkeep, an
+// editor's backup) is no part of the package. DOMjudge's .timelimit at the top is read all the same.
+bool ignored(const std::string& path) {
+    if (path == ".timelimit") return false;
+    for (const auto& part : fs::path(path))
+        if (const std::string s = part.string(); !s.empty() && (s[0] == '.' || s[0] == '-')) return true;
+    return false;
+}
+
 // What the files say, faults and warnings on the way, then the runs.
 void check_files_and_runs(const fs::path& root, PackageFiles& files, const fs::path& work, Findings& f) {
+    std::erase_if(files, [](const auto& file) { return ignored(file.first); });
     Rules rules;
     YAML::Node yaml;
     const auto it = files.find("problem.yaml");
@@ -325,8 +354,12 @@ void check_files_and_runs(const fs::path& root, PackageFiles& files, const fs::p
         const YAML::Node version = yaml["problem_format_version"];
         const std::string v = version && version.IsScalar() ? version.as<std::string>() : "legacy";
         if (v == "legacy") rules.for_legacy().legacy = true;
-        if (v != "legacy" && v != "2025-09")
-            f.fault("problem.yaml", "problem_format_version " + terminal_text(v) + " is not checked (2025-09 or legacy)");
+        // Another version's rules differ (2023-07-draft's layout and keys): its package is refused in one line,
+        // never checked by these rules into faults it does not have.
+        if (v != "legacy" && v != "2025-09") {
+            f.fault("problem.yaml", "problem_format_version " + terminal_text(v) + " is not checked (2025-09 or legacy): the package is not checked further");
+            return;
+        }
         check_problem_yaml(yaml, rules, f);
     }
     if (rules.legacy && files.count(".timelimit")) {

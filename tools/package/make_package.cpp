@@ -12,11 +12,13 @@
 #include <regex>
 #include <sstream>
 #include <tuple>
+#include <unordered_map>
 #include <thread>
 #include <atomic>
 
 #include "package_content.h"
 #include "package_files.h"
+#include "escape.h"
 #include "process.h"
 #include "signal_watch.h"
 #include "programs.h"
@@ -240,6 +242,24 @@ int make_package(const PackageRequest& r) {
     tests.push_back({"data/sample/1", std::string(problem.example()), ""});
     tests[0].answer = answer_of(ours, tests[0].input, "the bundled example");
     for (Test& t : r.tests.empty() ? tests_from_testset(r) : tests_from_folder(r, ours)) tests.push_back(std::move(t));
+    // No two tests hold one input (the judge would run it twice, and checkers warn of it): the first keeps it,
+    // the sample before the secret ones. One of the given tests left out is said; testset's are its own business.
+    {
+        std::unordered_map<std::string_view, std::string> first;  // views into tests, which stay in place here
+        std::vector<bool> kept;
+        for (const Test& t : tests) {
+            const auto [at, fresh] = first.emplace(t.input, t.path);
+            kept.push_back(fresh);
+            if (!fresh && !r.tests.empty())
+                std::fprintf(stderr, "package: %s left out: the same input as %s\n",
+                             terminal_text(r.tests + "/" + fs::path(t.path).filename().string() + ".in").c_str(), at->second.c_str());
+        }
+        std::vector<Test> unique;
+        for (size_t i = 0; i < tests.size(); ++i)
+            if (kept[i]) unique.push_back(std::move(tests[i]));
+        tests = std::move(unique);
+    }
+    if (tests.size() == 1) fail(ExitStatus::usage, r.tests + " holds no input but the bundled example, which is the sample");
     PackageFiles files;
     for (const Test& t : tests) {
         files[t.path + ".in"] = t.input;

@@ -74,57 +74,73 @@ std::optional<std::string> read_tree(const fs::path& dir, PackageFiles& files, L
     if (ec) return "cannot read " + dir.string() + ": " + ec.message();
     uint64_t total = 0;
     size_t count = 0;
-    for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::file_status st = it->symlink_status(ec);
-        if (ec) break;
-        if (fs::is_directory(st)) continue;
-        const std::string rel = it->path().lexically_relative(dir).string();
-        fs::path file = it->path();
-        if (fs::is_symlink(st)) {
-            // The format allows links to files inside the package: those are read as the files they lead to.
-            std::error_code link;
-            const fs::path target = fs::canonical(file, link);
-            if (link) {
-                left.entries.push_back({rel, "a symbolic link that loops or leads nowhere (" + link.message() + ")"});
+    // The folders to read: the package, then each folder a link inside it leads to, read under the link's own
+    // path. Every file taken counts against the bounds, so links that lead round in a ring end there at the latest.
+    std::vector<std::pair<fs::path, fs::path>> folders{{dir, ""}};  // on disk, as the package names it
+    for (size_t next = 0; next < folders.size() && !left.stopped; ++next) {
+        const auto [folder, named] = folders[next];
+        for (fs::recursive_directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            const fs::file_status st = it->symlink_status(ec);
+            if (ec) break;
+            if (fs::is_directory(st)) continue;
+            const std::string rel = (named / it->path().lexically_relative(folder)).string();
+            fs::path file = it->path();
+            if (fs::is_symlink(st)) {
+                // The format allows links inside the package: each is read as the file or folder it leads to.
+                std::error_code link;
+                const fs::path target = fs::canonical(file, link);
+                if (link) {
+                    left.entries.push_back({rel, "a symbolic link that loops or leads nowhere (" + link.message() + ")"});
+                    continue;
+                }
+                const fs::path inside = target.lexically_relative(top);
+                if (inside.empty() || *inside.begin() == "..") {
+                    left.entries.push_back({rel, "a symbolic link that leads out of the package: not followed"});
+                    continue;
+                }
+                if (fs::is_directory(target, link)) {
+                    // A link to a folder that holds the link itself would hold itself again and again.
+                    const fs::path from = fs::canonical(file.parent_path(), link).lexically_relative(target);
+                    if (!link && (from.empty() || *from.begin() != "..")) {
+                        left.entries.push_back({rel, "a symbolic link to a folder that holds it: not followed"});
+                        continue;
+                    }
+                    folders.push_back({target, rel});
+                    continue;
+                }
+                if (!fs::is_regular_file(target, link)) {
+                    left.entries.push_back({rel, "a symbolic link to no regular file or folder: not followed"});
+                    continue;
+                }
+                file = target;
+            } else if (!fs::is_regular_file(st)) {
+                left.entries.push_back({rel, "not a regular file (a FIFO, socket or device): not read"});
                 continue;
             }
-            const fs::path inside = target.lexically_relative(top);
-            if (inside.empty() || *inside.begin() == "..") {
-                left.entries.push_back({rel, "a symbolic link that leads out of the package: not followed"});
+            // Opened without waiting and checked again, so that a file swapped for a FIFO meanwhile cannot hang it.
+            const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
+            struct stat opened {};
+            if (fd < 0 || fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+                if (fd >= 0) close(fd);
+                left.entries.push_back({rel, "cannot be read as a regular file"});
                 continue;
             }
-            if (!fs::is_regular_file(target, link)) {
-                left.entries.push_back({rel, "a symbolic link to a folder or to no regular file: not followed"});
+            const Take t = take(left, total, count, rel, static_cast<uint64_t>(opened.st_size));
+            std::string bytes;
+            std::optional<std::string> error;
+            if (t == Take::yes) error = read_at_most(fd, MAX_PACKAGE_FILE_BYTES, bytes);
+            close(fd);
+            if (t == Take::stop) break;
+            if (t == Take::skip) continue;
+            if (error) return "cannot read " + rel + ": " + *error;
+            if (bytes.size() > MAX_PACKAGE_FILE_BYTES) {
+                left.entries.push_back({rel, "grew past the " + mib(MAX_PACKAGE_FILE_BYTES) + " a file of a package may hold: left out"});
                 continue;
             }
-            file = target;
-        } else if (!fs::is_regular_file(st)) {
-            left.entries.push_back({rel, "not a regular file (a FIFO, socket or device): not read"});
-            continue;
+            files[rel] = std::move(bytes);
         }
-        // Opened without waiting and checked again, so that a file swapped for a FIFO meanwhile cannot hang it.
-        const int fd = open(file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOFOLLOW);
-        struct stat opened {};
-        if (fd < 0 || fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
-            if (fd >= 0) close(fd);
-            left.entries.push_back({rel, "cannot be read as a regular file"});
-            continue;
-        }
-        const Take t = take(left, total, count, rel, static_cast<uint64_t>(opened.st_size));
-        std::string bytes;
-        std::optional<std::string> error;
-        if (t == Take::yes) error = read_at_most(fd, MAX_PACKAGE_FILE_BYTES, bytes);
-        close(fd);
-        if (t == Take::stop) break;
-        if (t == Take::skip) continue;
-        if (error) return "cannot read " + rel + ": " + *error;
-        if (bytes.size() > MAX_PACKAGE_FILE_BYTES) {
-            left.entries.push_back({rel, "grew past the " + mib(MAX_PACKAGE_FILE_BYTES) + " a file of a package may hold: left out"});
-            continue;
-        }
-        files[rel] = std::move(bytes);
+        if (ec) return "cannot read " + folder.string() + ": " + ec.message();
     }
-    if (ec) return "cannot read " + dir.string() + ": " + ec.message();
     return std::nullopt;
 }
 

@@ -135,12 +135,14 @@ BuiltProgram build_program(const fs::path& root, const fs::path& path) {
             built.error = "not checked: a program with build and run scripts";
             return built;
         }
-        // A link is followed only to a file inside the package, as the check reads the package.
+        // A link is followed only to a file inside the package, as the check reads the package; a name starting
+        // with "." or "-" is no part of the program, as the format has it.
         const fs::path top = fs::weakly_canonical(root, ec);
         for (const auto& entry : fs::directory_iterator(path, ec)) {
             std::error_code link;
+            const std::string n = entry.path().filename().string();
             const fs::path inside = fs::canonical(entry.path(), link).lexically_relative(top);
-            if (entry.is_regular_file(link) && !link && !inside.empty() && *inside.begin() != "..")
+            if (entry.is_regular_file(link) && !link && !inside.empty() && *inside.begin() != ".." && n[0] != '.' && n[0] != '-')
                 files.push_back(entry.path());
         }
         std::sort(files.begin(), files.end());
