@@ -763,6 +763,30 @@ TEST(PackageLayout, GroupsAsTheFormatHasThem) {
                          "the package is not checked further\npackage: 1 faults, 0 warnings\n");
 }
 
+// Each run of a program happens in a folder of its own holding its own files: a submission reads a file of its
+// folder by its plain name, and what it writes there is neither in the caller's folder nor seen by its next run.
+TEST(PackageRuns, EachRunInAFolderOfItsOwnWithItsOwnFiles) {
+    ScratchDir scratch;
+    const fs::path p = answer_package(scratch.path / "answer", "  time_limit: 1\n");
+    add(p / "submissions/accepted/reader/main.c",
+        "#include <stdio.h>\n"
+        "int main(void) {\n"
+        "    FILE* seen = fopen(\"left-by-a-run.txt\", \"r\");\n"
+        "    FILE* mine = fopen(\"answer.txt\", \"r\");\n"
+        "    int answer = 0;\n"
+        "    if (!seen && mine && fscanf(mine, \"%d\", &answer) == 1) printf(\"%d\\n\", answer);\n"
+        "    FILE* left = fopen(\"left-by-a-run.txt\", \"w\");\n"
+        "    if (left) fclose(left);\n"
+        "    return 0;\n"
+        "}\n");
+    add(p / "submissions/accepted/reader/answer.txt", "42\n");
+    const ProcessResult check = package({"--check", p.string()});
+    EXPECT_EQ(check.status, 0) << check.out;
+    EXPECT_EQ(last_line(check.out), "package: 0 faults, 0 warnings") << check.out;
+    for (const fs::path& where : {fs::current_path(), p, p / "submissions/accepted/reader"})
+        EXPECT_FALSE(fs::exists(where / "left-by-a-run.txt")) << where;
+}
+
 // $TMPDIR of the tools a test starts (the runner hands them this process's environment) set to a folder of the
 // test, so that their work folders, and anything that would get out of them, stay inside it; put back after.
 struct TmpDirOfTools {

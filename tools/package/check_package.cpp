@@ -291,9 +291,10 @@ void collect_cases(const PackageFiles& files, Rules& rules, std::vector<TestCase
     if (std::none_of(cases.begin(), cases.end(), [](const TestCase& c) { return c.path.rfind("data/secret/", 0) == 0; }))
         f.fault("data/secret", "no test cases");
     // The format's checkers warn of one input in two tests: the judge runs it twice, and it stands for one test.
+    // An empty input is the one a problem without input has in every test.
     std::unordered_map<std::string_view, std::string> first;
     for (const TestCase& c : cases) {
-        if (c.invalid) continue;
+        if (c.invalid || files.at(c.path + ".in").empty()) continue;
         const auto [at, fresh] = first.emplace(files.at(c.path + ".in"), c.path + ".in");
         if (!fresh) f.warn(c.path + ".in", "the same input as " + terminal_text(at->second));
     }

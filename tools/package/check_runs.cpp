@@ -41,19 +41,27 @@ BuiltProgram built(const fs::path& root, const fs::path& program, Findings& f) {
     return b;
 }
 
+// Where each run's own folder is made: the check's work folder.
+fs::path work_of_runs;
+
 // A validator's exit status on input, under the validation limits of problem.yaml; -1 when it did not exit, with
 // how it ended in `end`.
 int validator_status(const BuiltProgram& v, const fs::path& input, const std::vector<std::string>& args,
                      const Rules& rules, RunEnd& end) {
+    // In a folder of its own, with its own files beside it.
+    const fs::path folder = run_folder(v.own_files, work_of_runs);
+    const std::vector<std::string> command = in_folder(v.command, folder);
     ProcessOptions options;
-    options.args = std::vector<std::string>(v.command.begin() + 1, v.command.end());
+    options.args = std::vector<std::string>(command.begin() + 1, command.end());
     options.args.insert(options.args.end(), args.begin(), args.end());
     options.stdin_path = input.string();
     options.timeout_seconds = rules.validation_seconds;
     options.address_limit = static_cast<unsigned long>(rules.validation_memory_mib) << 20;
     options.output_cap = static_cast<size_t>(rules.validation_output_mib) << 20;
-    const ProcessResult r = run_process(v.command[0], "", options);
+    const ProcessResult r = run_process(command[0], "", options);
     SignalWatch::hold_if_stopping(r.end == RunEnd::stopped);
+    std::error_code ec;
+    if (!folder.empty()) fs::remove_all(folder, ec);
     end = r.end;
     return r.end == RunEnd::exited ? r.status : -1;
 }
@@ -133,6 +141,7 @@ void check_input_validators(const fs::path& root, const PackageFiles& files, con
 constexpr size_t TIMED_RUNS = 3;
 constexpr size_t TIMED_TESTS = 3;
 constexpr double NO_LIMIT_SECONDS = 10;
+constexpr double WALL_PATIENCE = 10;
 
 struct Submission {
     BuiltProgram program;
@@ -149,6 +158,7 @@ const std::map<std::string, Outcome> FOLDERS{{"accepted", Outcome::accepted},
 
 void check_runs(const fs::path& root, const PackageFiles& files, const Rules& rules, const std::vector<TestCase>& cases,
                 const fs::path& work, Findings& f) {
+    work_of_runs = work;
     check_input_validators(root, files, rules, cases, work, f);
 
     // How answers are judged: a custom output validator, or the default one with its flags.
@@ -166,6 +176,7 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
             return;
         }
         comparison.custom = v.command;
+        comparison.custom_files = v.own_files;
     }
     const std::vector<std::string>& flags = rules.output_flags;
     for (size_t i = 0; i < flags.size(); ++i) {
@@ -213,11 +224,19 @@ void check_runs(const fs::path& root, const PackageFiles& files, const Rules& ru
     bounds.validator_memory_mib = static_cast<unsigned long>(rules.validation_memory_mib);
     bounds.validator_output_bytes = static_cast<size_t>(rules.validation_output_mib * (1 << 20));
     // Test i under `seconds` of CPU time and `wall` of wall time.
+    // A run the wall clock ended before it had its CPU time (a busy machine starves a run as a wait does) is run
+    // once more under WALL_PATIENCE times that clock: only what it does then is its verdict. A time-out
+    // submission is not, since the clock ending it is what it is there for.
     auto judge_one = [&](const Submission& s, size_t i, double seconds, double wall) {
         Comparison here = comparison;
         here.arguments = tests[i].settings.output_args;
-        return run_test(s.program.command, root / (tests[i].path + ".in"), root / (tests[i].path + ".ans"), seconds, wall,
-                        memory, here, work, bounds);
+        auto run = [&](double clock) {
+            return run_test(s.program.command, root / (tests[i].path + ".in"), root / (tests[i].path + ".ans"), seconds, clock,
+                            memory, here, work, bounds, s.program.own_files);
+        };
+        const TestRun first = run(wall);
+        if (s.meant == Outcome::time_limit_exceeded || first.outcome != Outcome::time_limit_exceeded || first.seconds > seconds) return first;
+        return run(wall * WALL_PATIENCE);
     };
     auto judge_all = [&](const Submission& s, double seconds, double wall, int jobs) {
         std::vector<TestRun> runs(tests.size());

@@ -149,16 +149,28 @@ BuiltProgram build_program(const fs::path& root, const fs::path& path) {
     } else {
         files.push_back(path);
     }
-    std::string language;
+    built.own_files = files;
+    // The language of the sources; in a folder, a file of no language built here (a data file, notes) beside
+    // them is no source, only one of the program's own files.
+    std::string language, other;
     for (const fs::path& f : files) {
         const std::string l = language_of(f);
         if (l.empty()) continue;
+        if (l != "C" && l != "C++" && l != "Python") {
+            if (other.empty()) other = l;
+            continue;
+        }
         if (!language.empty() && l != language) {
             built.error = "not checked: sources in " + language + " and " + l;
             return built;
         }
         language = l;
     }
+    if (language.empty()) language = other;
+    std::vector<fs::path> sources;
+    for (const fs::path& f : files)
+        if (language_of(f) == language || (language_of(f).empty() && (f.extension() == ".h" || f.extension() == ".hpp"))) sources.push_back(f);
+    files = sources;
     built.language = language;
     if (language == "Python") {
         if (files.size() != 1 || !on_path("python3")) {
@@ -267,15 +279,40 @@ std::string default_compare(const std::string& expected, const std::string& got,
     return "";
 }
 
+fs::path run_folder(const std::vector<fs::path>& own_files, const fs::path& work) {
+    static std::atomic<int> serial{0};
+    const fs::path folder = fs::absolute(work) / ("run-" + std::to_string(serial++));
+    std::error_code ec;
+    if (!fs::create_directories(folder, ec) || ec) return "";
+    for (const fs::path& f : own_files)
+        if (!fs::copy_file(f, folder / f.filename(), ec) || ec) return "";
+    return folder;
+}
+
+std::vector<std::string> in_folder(const std::vector<std::string>& command, const fs::path& folder) {
+    if (folder.empty()) return command;
+    std::vector<std::string> wrapped{"env", "-C", folder.string(), "--"};
+    wrapped.insert(wrapped.end(), command.begin(), command.end());
+    return wrapped;
+}
+
 TestRun run_test(const std::vector<std::string>& command, const fs::path& in, const fs::path& ans, double seconds,
                  double wall_seconds, unsigned long memory_mib, const Comparison& comparison, const fs::path& work,
-                 const RunBounds& bounds) {
+                 const RunBounds& bounds, const std::vector<fs::path>& own_files) {
     Limits limits;
     limits.timeout_seconds = wall_seconds;
     limits.memory_bytes = memory_mib << 20;
     limits.output_cap = bounds.output_bytes;
     TestRun t;
-    const ProcessResult run = run_solution(command, "", limits, in.string());
+    std::error_code ec;
+    const fs::path folder = own_files.empty() ? fs::path() : run_folder(own_files, work);
+    if (!own_files.empty() && folder.empty()) {
+        t.outcome = Outcome::judge_error;
+        t.detail = "cannot make a folder for the run in " + work.string();
+        return t;
+    }
+    const ProcessResult run = run_solution(in_folder(command, folder), "", limits, in.string());
+    if (!folder.empty()) fs::remove_all(folder, ec);
     SignalWatch::hold_if_stopping(run.end == RunEnd::stopped);
     t.seconds = run.cpu_seconds;
     if (run.end == RunEnd::exited && run.cpu_seconds > seconds) {
@@ -300,23 +337,27 @@ TestRun run_test(const std::vector<std::string>& command, const fs::path& in, co
     static std::atomic<int> serial{0};
     const fs::path output = work / ("output-" + std::to_string(serial++));
     const fs::path feedback = output.string() + ".feedback";
-    std::error_code ec;
     fs::create_directories(feedback, ec);
     if (std::optional<std::string> error = write_file(output, run.out)) {
         t.outcome = Outcome::judge_error;
         t.detail = *error;
         return t;
     }
+    const fs::path v_folder = comparison.custom_files.empty() ? fs::path() : run_folder(comparison.custom_files, work);
+    const std::vector<std::string> validator = in_folder(comparison.custom, v_folder);
     ProcessOptions options;
-    options.args = std::vector<std::string>(comparison.custom.begin() + 1, comparison.custom.end());
-    for (const std::string& a : {in.string(), ans.string(), feedback.string() + "/"}) options.args.push_back(a);
+    options.args = std::vector<std::string>(validator.begin() + 1, validator.end());
+    // Absolute, since the validator runs in a folder of its own.
+    for (const std::string& a : {fs::absolute(in).string(), fs::absolute(ans).string(), fs::absolute(feedback).string() + "/"})
+        options.args.push_back(a);
     options.args.insert(options.args.end(), comparison.arguments.begin(), comparison.arguments.end());
     options.stdin_path = output.string();
     options.timeout_seconds = bounds.validator_seconds;
     options.address_limit = bounds.validator_memory_mib << 20;
     options.output_cap = bounds.validator_output_bytes;
-    const ProcessResult v_run = run_process(comparison.custom[0], "", options);
+    const ProcessResult v_run = run_process(validator[0], "", options);
     SignalWatch::hold_if_stopping(v_run.end == RunEnd::stopped);
+    if (!v_folder.empty()) fs::remove_all(v_folder, ec);
     fs::remove(output, ec);
     // Its message is read only as far as the line shown needs.
     std::string judge_message;

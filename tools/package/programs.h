@@ -29,8 +29,17 @@ struct BuiltProgram {
     std::vector<std::string> command;  // empty when not built
     std::string language;              // "C", "C++", "Python", or what it is when not checked
     std::string error;                 // why it was not built: a compiler's last line, or "not checked: ..."
+    std::vector<std::filesystem::path> own_files;  // its source file, or its folder's files: what each run of it has beside it
     bool checked() const { return !command.empty(); }
 };
+
+// A fresh folder under `work` holding a copy of `own_files`, where one run of a program happens: what a run writes
+// stays there, and neither the caller's folder nor the next run sees it. "" when it cannot be made. Costs a copy
+// of the files; the caller removes it.
+std::filesystem::path run_folder(const std::vector<std::filesystem::path>& own_files, const std::filesystem::path& work);
+// `command` run inside `folder` (through env -C, which executes it in its own place: the same process); `command`
+// itself when `folder` is "".
+std::vector<std::string> in_folder(const std::vector<std::string>& command, const std::filesystem::path& folder);
 
 // Builds `path` (inside the package at `root`) through the tools' one builder (build_cache.h), cached by the
 // files' names and bytes. The compiler runs with a time limit of two minutes; nothing from outside the program's
@@ -53,6 +62,7 @@ struct Comparison {
     double float_absolute = -1;  // < 0: no tolerance (tokens compared as text)
     double float_relative = -1;
     std::vector<std::string> custom;  // a built custom output validator's command; empty: the default one
+    std::vector<std::filesystem::path> custom_files;  // its own files, beside it in a folder of its own each run
     std::vector<std::string> arguments;  // the custom validator's arguments
 };
 
@@ -74,9 +84,11 @@ struct RunBounds {
 // One run of `command` on `in` (answer `ans`) under the time limit `seconds` of CPU time, ended at `wall_seconds`
 // of wall time (a time-out too), and `memory_mib` (0: none); its output judged by `comparison` (a custom validator
 // gets a feedback folder under `work`). CPU time decides, as judges time: a loaded machine slows the wall clock.
+// With `own_files`, the run happens in a run_folder of them under `work`.
 TestRun run_test(const std::vector<std::string>& command, const std::filesystem::path& in,
                  const std::filesystem::path& ans, double seconds, double wall_seconds, unsigned long memory_mib,
-                 const Comparison& comparison, const std::filesystem::path& work, const RunBounds& bounds = {});
+                 const Comparison& comparison, const std::filesystem::path& work, const RunBounds& bounds = {},
+                 const std::vector<std::filesystem::path>& own_files = {});
 
 // Whether `got` matches `expected` under the default output validator's rules; "" when it does, else the first
 // difference.
