@@ -202,7 +202,7 @@ TEST_F(BuildCacheTest, ABuildEndsWithTheToolHoweverItEnds) {
     put(source, "int main() {}\n");
     const fs::path package = dir.path / "package";
     fs::create_directories(package / "submissions" / "accepted");
-    put(package / "problem.yaml", "problem_format_version: 2023-07-draft\nname: slow\n");
+    put(package / "problem.yaml", "problem_format_version: 2025-09\nname: slow\n");
     put(package / "submissions" / "accepted" / "slow.cpp", "int main() {}\n");
     const fs::path pids = dir.path / "pids";
     // The compiler's second process (cc1plus, say) sleeps in its group, the first waits for it. It is $CXX for
