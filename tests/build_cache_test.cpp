@@ -219,7 +219,10 @@ TEST_F(BuildCacheTest, ABuildEndsWithTheToolHoweverItEnds) {
         {STRESS_BIN, {"sweeptour", "--tests", "1", "--out", (dir.path / "f").string(), "--", source.string()}},
         {PACKAGE_BIN, {"--check", package.string()}},
     };
-    for (const auto& [bin, args] : tools) {
+    for (const auto& tool_and_args : tools) {
+        // Named, not bound: clang 14 (the sanitizer build's) captures no structured binding in a lambda.
+        const std::string& bin = tool_and_args.first;
+        const std::vector<std::string>& args = tool_and_args.second;
         for (int sig : {SIGINT, SIGTERM, SIGKILL}) {
             SCOPED_TRACE(bin + " " + signal_name(sig));
             fs::remove(pids);
