@@ -376,7 +376,12 @@ TEST(Judge, HugeInputIsRefusedAtItsFirstFault) {
     ASSERT_EQ(tests.size(), 1u) << r.out;
     EXPECT_EQ(tests[0].verdict.rfind("not judged: " + (scratch.path / "big.in").string() + ":1:1: not a decimal integer", 0), 0u)
         << tests[0].verdict;
+#if defined(SOLVERS_SANITIZE)
+    // The sanitizers' allocator holds freed blocks back: a few hundred MiB more, still far below 2 GiB.
+    EXPECT_LT(r.peak_rss_kib, 768 << 10) << "judge's peak";
+#else
     EXPECT_LT(r.peak_rss_kib, 256 << 10) << "judge's peak";
+#endif
 }
 
 // Every NAME.in is judged or named, whatever it is; an answer that is no regular file is refused, never read
